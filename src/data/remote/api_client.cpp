@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
@@ -398,14 +399,16 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
 } // namespace
 
 // The one request helper: base URL, headers, token, timeouts, status rule and retries.
-static QCoro::Task<HttpResponse> perform(QNetworkAccessManager *nam, TokenStorage *tokenStorage, bool retries,
-                                         QUrl baseUrl, RequestSpec spec)
+static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, TokenStorage *tokenStorage,
+                                         bool retries, QUrl baseUrl, RequestSpec spec)
 {
     if (!HttpClient::isAllowedBaseUrl(baseUrl))
         throw TransportError(TransportErrorKind::Other,
                              QStringLiteral("Server ünvanı təhlükəsiz deyil: yalnız https bağlantısına icazə verilir"));
     const QUrl url = buildUrl(baseUrl, spec.path, spec.query);
     for (int attempt = 0;; ++attempt) {
+        if (!nam)  // the client went away while this request waited for its retry
+            throw TransportError(TransportErrorKind::Cancelled, kindMessage(TransportErrorKind::Cancelled));
         try {
             co_return co_await sendOnce(nam, tokenStorage, url, spec);
         } catch (const TransportError &e) {
