@@ -3,7 +3,7 @@
 #include "data/local/token_storage.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroSignal>
 #include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -415,7 +415,12 @@ static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, To
             if (!retries || attempt >= kMaxRetries || !isRetriable(e))
                 throw;
         }
-        co_await QCoro::sleepFor(std::chrono::milliseconds(attempt == 0 ? 1000 : 3000));
+        // A precise timer: a coarse one may end the wait up to 5 % early.
+        QTimer wait;
+        wait.setTimerType(Qt::PreciseTimer);
+        wait.setSingleShot(true);
+        wait.start(attempt == 0 ? 1000 : 3000);
+        co_await qCoro(&wait, &QTimer::timeout);
     }
 }
 
