@@ -83,7 +83,7 @@ Outcome<T> await(QCoro::Task<T> task, int timeoutMs = 30000)
     QDeadlineTimer deadline(timeoutMs);
     while (!out->finished && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return *out;
+    return std::move(*out);
 }
 
 // Spins the event loop until pred() holds or timeoutMs passes.
