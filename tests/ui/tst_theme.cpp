@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
 
 using namespace dersova;
@@ -170,6 +171,21 @@ private slots:
         QEvent paletteChange(QEvent::ApplicationPaletteChange);
         QCoreApplication::sendEvent(qApp, &paletteChange);
         QTRY_COMPARE(effective.count(), 1);
+        QVERIFY(AppTheme::current().isDarkMode);
+    }
+
+    // A change of theme fades the old look of visible windows out, and the veil goes away.
+    void crossFadeCleansUp()
+    {
+        store(QVariant());
+        ThemeController c;
+        c.setAutoApply(true);
+        QWidget window;
+        window.resize(300, 200);
+        window.show();
+        c.setMode(ThemeMode::dark);
+        QVERIFY(window.findChild<QWidget *>(QStringLiteral("themeCrossFade")));
+        QTRY_VERIFY(!window.findChild<QWidget *>(QStringLiteral("themeCrossFade")));
         QVERIFY(AppTheme::current().isDarkMode);
     }
 
