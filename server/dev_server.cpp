@@ -646,7 +646,12 @@ HttpResponse DevServer::login(Ctx &c)
         row = m_db.one(QStringLiteral("SELECT * FROM users WHERE email = ? COLLATE NOCASE"), {loginText});
     else
         row = m_db.one(QStringLiteral("SELECT * FROM users WHERE phone = ?"), {normalizePhone(loginText)});
-    if (row.isEmpty() || !verifyPassword(row, password))
+    if (row.isEmpty()) {
+        // Same work as for a known login, so the answer time does not tell which logins exist.
+        hashPassword(password, QByteArray(16, '\0'), m_options.passwordIterations);
+        return message(401, QStringLiteral("Giriş məlumatları yanlışdır."));
+    }
+    if (!verifyPassword(row, password))
         return message(401, QStringLiteral("Giriş məlumatları yanlışdır."));
     if (row.value(QStringLiteral("is_active")).toInt() == 0)
         return message(403, QStringLiteral("Hesabınız deaktiv edilib."));

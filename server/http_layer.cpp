@@ -36,6 +36,17 @@ HttpLayer::HttpLayer(Handler handler, QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, &HttpLayer::onNewConnection);
 }
 
+HttpLayer::~HttpLayer()
+{
+    const QList<QTcpSocket *> sockets = m_connections.keys();
+    m_connections.clear();
+    for (QTcpSocket *socket : sockets) {
+        socket->disconnect(this);
+        socket->abort();
+        delete socket;
+    }
+}
+
 bool HttpLayer::listen(const QHostAddress &address, quint16 port)
 {
     return m_server.listen(address, port);
@@ -44,7 +55,7 @@ bool HttpLayer::listen(const QHostAddress &address, quint16 port)
 void HttpLayer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        m_connections.insert(socket, Connection{socket, {}, false});
+        m_connections.insert(socket, Connection{socket, {}, false, false});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { process(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_connections.remove(socket);
@@ -119,8 +130,15 @@ void HttpLayer::process(QTcpSocket *socket)
                 return;
             }
         }
-        if (buf.size() < headerEnd + 4 + length)
+        if (buf.size() < headerEnd + 4 + length) {
+            // A client that waits for permission before sending a large body gets it once.
+            if (req.headers.value("expect").toLower() == "100-continue" && !it->continued) {
+                it->continued = true;
+                socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+            }
             return;  // wait for the rest of the body
+        }
+        it->continued = false;
         req.body = buf.mid(headerEnd + 4, length);
         buf.remove(0, headerEnd + 4 + length);
 

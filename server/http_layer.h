@@ -51,6 +51,7 @@ public:
     using Handler = std::function<HttpResponse(const HttpRequest &)>;
 
     explicit HttpLayer(Handler handler, QObject *parent = nullptr);
+    ~HttpLayer() override;
 
     bool listen(const QHostAddress &address, quint16 port);
     quint16 port() const { return m_server.serverPort(); }
@@ -66,6 +67,7 @@ private:
         QPointer<QTcpSocket> socket;
         QByteArray buffer;
         bool waiting = false;  // an answer is pending (delayed); later requests wait
+        bool continued = false;  // "100 Continue" was sent for the request being read
     };
 
     void onNewConnection();
