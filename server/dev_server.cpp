@@ -1075,7 +1075,6 @@ HttpResponse DevServer::deleteStudent(Ctx &c, const QString &uuid)
     const qint64 now = nowMs();
     m_db.exec(QStringLiteral("UPDATE students SET deleted_at = ?, updated_at = ? WHERE id = ?"),
               {now, now, s.value(QStringLiteral("id"))});
-    m_db.exec(QStringLiteral("DELETE FROM parent_children WHERE student_id = ?"), {s.value(QStringLiteral("id"))});
     // A removed student's sign-in stops working.
     if (!s.value(QStringLiteral("user_id")).isNull()) {
         m_db.exec(QStringLiteral("UPDATE users SET is_active = 0, updated_at = ? WHERE id = ?"),
@@ -1202,15 +1201,11 @@ HttpResponse DevServer::syncPull(Ctx &c)
                                            changedParams))
         changed.append(studentJson(r));
     QJsonArray deleted;
+    // Students and parents learn only of their own records' removal (links stay after a removal).
     QVariantList deletedParams = params;
     deletedParams << since;
-    // Students and parents learn only of their own records' removal; a removed record no
-    // longer has parent links, so for parents every removal in the window is listed by uuid only.
-    const QString deletedScope = c.user->role == QLatin1String("parent") ? QStringLiteral("1") : scope;
-    if (c.user->role == QLatin1String("parent"))
-        deletedParams = {since};
     for (const QVariantMap &r : m_db.query(QStringLiteral("SELECT uuid FROM students WHERE deleted_at IS NOT NULL AND ")
-                                               + deletedScope + QStringLiteral(" AND deleted_at >= ? ORDER BY deleted_at"),
+                                               + scope + QStringLiteral(" AND deleted_at >= ? ORDER BY deleted_at"),
                                            deletedParams))
         deleted.append(r.value(QStringLiteral("uuid")).toString());
 

@@ -142,7 +142,7 @@ void HttpLayer::process(QTcpSocket *socket)
         req.body = buf.mid(headerEnd + 4, length);
         buf.remove(0, headerEnd + 4 + length);
 
-        const QUrl url(QString::fromLatin1(requestLine[1]));
+        const QUrl url(QString::fromUtf8(requestLine[1]));
         req.path = url.path(QUrl::FullyDecoded);
         req.query = QUrlQuery(url.query(QUrl::FullyEncoded));
 

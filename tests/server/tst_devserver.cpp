@@ -264,6 +264,10 @@ private slots:
             QCOMPARE(call("GET", QStringLiteral("/students/") + c.toObject().value(QStringLiteral("uuid")).toString(), token).status, 200);
         const QString other = someStudentNotOwnedBy(QStringLiteral("parent1@demo.dersova"));
         QCOMPARE(call("GET", QStringLiteral("/students/") + other, token).status, 403);
+        const QJsonObject pulled = call("GET", QStringLiteral("/sync/pull"), token, {},
+                                        QUrlQuery(QStringLiteral("since=1970-01-01T00:00:00.000Z")))
+                                       .json()[QStringLiteral("tables")][QStringLiteral("students")].toObject();
+        QCOMPARE(pulled.value(QStringLiteral("changed")).toArray().size(), 2);
     }
 
     void createStudentValidatesFields()
