@@ -38,7 +38,8 @@ HttpLayer::HttpLayer(Handler handler, QObject *parent)
 
 HttpLayer::~HttpLayer()
 {
-    const QList<QTcpSocket *> sockets = m_connections.keys();
+    // Every socket (also one already being closed) goes before the members its handlers use.
+    const QList<QTcpSocket *> sockets = m_server.findChildren<QTcpSocket *>();
     m_connections.clear();
     for (QTcpSocket *socket : sockets) {
         socket->disconnect(this);
@@ -212,10 +213,9 @@ void HttpLayer::send(QTcpSocket *socket, const HttpResponse &response, bool keep
         out += response.body;
     socket->write(out);
     if (!keepAlive) {
+        // Nothing more is read from a connection that is being closed.
+        m_connections.remove(socket);
         socket->disconnectFromHost();
-        auto it = m_connections.find(socket);
-        if (it != m_connections.end())
-            it->buffer.clear();
     }
 }
 

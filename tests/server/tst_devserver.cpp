@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -585,6 +586,49 @@ private slots:
         QCOMPARE(r.status, 200);
         QCOMPARE(r.json()[QStringLiteral("user")][QStringLiteral("full_name")].toString(), QStringLiteral("Yeni Tələbə"));
         QCOMPARE(r.json()[QStringLiteral("user")][QStringLiteral("email")].toString(), QStringLiteral("yeni.telebe@demo.dersova"));
+    }
+
+    void rawHttpInput_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QByteArrayList>("statusLines");
+        QTest::newRow("two pipelined requests")
+            << QByteArray("GET /api/v1/health HTTP/1.1\r\nHost: x\r\n\r\nGET /api/v1/nope HTTP/1.1\r\nHost: x\r\n\r\n")
+            << QByteArrayList{"HTTP/1.1 200", "HTTP/1.1 404"};
+        QTest::newRow("bad request line") << QByteArray("HELLO\r\n\r\n") << QByteArrayList{"HTTP/1.1 400"};
+        QTest::newRow("bad content length")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: -5\r\n\r\n") << QByteArrayList{"HTTP/1.1 400"};
+        QTest::newRow("chunked body")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n") << QByteArrayList{"HTTP/1.1 411"};
+        QTest::newRow("body too large")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n") << QByteArrayList{"HTTP/1.1 413"};
+        QTest::newRow("endless header") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(70000, 'a') << QByteArrayList{"HTTP/1.1 431"};
+    }
+    void rawHttpInput()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QByteArrayList, statusLines);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QVERIFY(socket.waitForConnected(3000));
+        socket.write(raw);
+        QByteArray got;
+        for (int i = 0; i < 50 && got.count("HTTP/1.1 ") < statusLines.size(); ++i) {
+            QEventLoop loop;
+            connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+            connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            loop.exec();
+            got += socket.readAll();
+        }
+        qsizetype from = 0;
+        for (const QByteArray &line : statusLines) {
+            from = got.indexOf(line, from);
+            QVERIFY2(from >= 0, got.left(300).constData());
+            ++from;
+        }
+        // The server still answers others.
+        QCOMPARE(call("GET", QStringLiteral("/health")).status, 200);
     }
 
     void faultSpec_data()
