@@ -167,13 +167,18 @@ bool DevServer::start(QString *error)
             *error = QStringLiteral("the development server listens on a loopback address only");
         return false;
     }
-    if (!openStore(error))
-        return false;
+    // Listen first: a client that connects while a new database is being seeded waits in the
+    // backlog and is answered as soon as the event loop runs, instead of being refused.
     m_http = std::make_unique<HttpLayer>([this](const HttpRequest &r) { return handle(r); });
     m_http->setLogging(m_options.logRequests);
     if (!m_http->listen(m_options.bind, m_options.port)) {
         if (error)
             *error = m_http->errorString();
+        m_http.reset();
+        return false;
+    }
+    if (!openStore(error)) {
+        m_http.reset();
         return false;
     }
     return true;
