@@ -210,6 +210,7 @@ private slots:
         QVERIFY(faulty.ok());
         if (!faulty.value->success)
             QCOMPARE(engine.status(), PullStatus::error);
+        QVERIFY(await(bench.db->injectFaultAtStatement(0)).ok());  // a pull shorter than failAt left it armed
         auto clean = await(engine.pullNow());
         QVERIFY(clean.value->success);
         QVERIFY(!student(bench, 1).has_value());
