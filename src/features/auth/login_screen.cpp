@@ -1,5 +1,6 @@
 #include "features/auth/login_screen.h"
 
+#include "core/validators/app_validators.h"
 #include "data/remote/endpoints/branding_api.h"
 #include "features/auth/auth_controller.h"
 #include "ui/icons/icons.h"
@@ -30,15 +31,6 @@ namespace {
 
 constexpr QRgb kPanelTop = 0xFF141517;
 constexpr QRgb kPanelBottom = 0xFF08090A;
-
-QString passwordRule(const QString &value, int minLength)
-{
-    if (value.isEmpty())
-        return QStringLiteral("Şifrə mütləqdir");
-    if (value.size() < minLength)
-        return QStringLiteral("Şifrə minimum %1 simvol olmalıdır").arg(minLength);
-    return {};
-}
 
 } // namespace
 
@@ -260,7 +252,7 @@ QString LoginScreen::validateLogin(const QString &text)
 
 QString LoginScreen::validatePassword(const QString &text)
 {
-    return passwordRule(text, 6);
+    return AppValidators::password(text, 6).value_or(QString());
 }
 
 void LoginScreen::buildUi()
