@@ -7,6 +7,7 @@
 #include "data/repositories/auth_repository_impl.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/login_screen.h"
+#include "ui/widgets/form_field.h"
 #include "support/await.h"
 #include "support/fake_server.h"
 
@@ -43,8 +44,10 @@ struct Stack {
         screen->resize(1280, 800);
         screen->show();
     }
-    QLineEdit *login() const { return screen->findChild<QLineEdit *>("loginField"); }
-    QLineEdit *password() const { return screen->findChild<QLineEdit *>("passwordField"); }
+    FormField *loginField() const { return screen->findChild<FormField *>("loginField"); }
+    FormField *passwordField() const { return screen->findChild<FormField *>("passwordField"); }
+    QLineEdit *login() const { return loginField()->lineEdit(); }
+    QLineEdit *password() const { return passwordField()->lineEdit(); }
     QPushButton *button() const { return screen->findChild<QPushButton *>("loginButton"); }
     QWidget *errorBox() const { return screen->findChild<QWidget *>("errorBox"); }
     QLabel *label(const char *name) const { return screen->findChild<QLabel *>(name); }
@@ -101,15 +104,11 @@ void TestLoginScreen::validationMessages()
     s.login()->setText(login);
     s.password()->setText(password);
     // Nothing is validated while typing.
-    QVERIFY(!s.visible("loginError"));
-    QVERIFY(!s.visible("passwordError"));
+    QVERIFY(!s.loginField()->hasError());
+    QVERIFY(!s.passwordField()->hasError());
     QTest::mouseClick(s.button(), Qt::LeftButton);
-    QCOMPARE(s.visible("loginError"), !loginMessage.isEmpty());
-    QCOMPARE(s.visible("passwordError"), !passwordMessage.isEmpty());
-    if (!loginMessage.isEmpty())
-        QCOMPARE(s.label("loginError")->text(), loginMessage);
-    if (!passwordMessage.isEmpty())
-        QCOMPARE(s.label("passwordError")->text(), passwordMessage);
+    QCOMPARE(s.loginField()->error().value_or(QString()), loginMessage);
+    QCOMPARE(s.passwordField()->error().value_or(QString()), passwordMessage);
     const bool valid = loginMessage.isEmpty() && passwordMessage.isEmpty();
     if (valid)
         QVERIFY(s.server.waitForRequests(1));
@@ -138,7 +137,7 @@ void TestLoginScreen::enterMovesThenSubmits()
     s.login()->setFocus();
     s.login()->setText("abcd");
     QTest::keyClick(s.login(), Qt::Key_Return);
-    QVERIFY(s.password()->hasFocus());
+    QCOMPARE(s.screen->focusWidget(), static_cast<QWidget *>(s.password()));
     QCOMPARE(s.server.requestCount(), 0);
     s.password()->setText("secret1");
     QTest::keyClick(s.password(), Qt::Key_Return);
@@ -189,7 +188,7 @@ void TestLoginScreen::errorBoxOnlyInErrorState()
 void TestLoginScreen::passwordToggle()
 {
     Stack s;
-    auto *eye = s.screen->findChild<QAction *>("passwordToggle");
+    auto *eye = s.passwordField()->findChild<QAction *>("formFieldEye");
     QVERIFY(eye);
     QCOMPARE(s.password()->echoMode(), QLineEdit::Password);
     eye->trigger();
