@@ -201,7 +201,7 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QColor(255, 255, 255, 14), 2));
         p.drawEllipse(QPointF(w * 0.80, h * 0.70), w * 0.12, w * 0.12);
-        p.setOpacity(0.06);
+        p.setOpacity(0.045);
         const QPixmap book = Icons::pixmap(QStringLiteral("menu_book"), fixedColor(FixedColors::white), 120);
         const QPixmap cap = Icons::pixmap(QStringLiteral("school"), fixedColor(FixedColors::white), 150);
         p.drawPixmap(QPointF(w - 170, h * 0.40), book);
@@ -317,6 +317,7 @@ void LoginScreen::buildUi()
     m_title->setObjectName(QStringLiteral("loginTitle"));
     setTextStyle(m_title, TextRole::headlineMedium);
     QFont tf = m_title->font();
+    tf.setPixelSize(28);
     tf.setWeight(QFont::Bold);
     m_title->setFont(tf);
     col->addWidget(m_title);
