@@ -315,11 +315,7 @@ void LoginScreen::buildUi()
 
     m_title = new QLabel(QStringLiteral("Xoş gəlmisiniz"), column);
     m_title->setObjectName(QStringLiteral("loginTitle"));
-    setTextStyle(m_title, TextRole::headlineMedium);
-    QFont tf = m_title->font();
-    tf.setPixelSize(28);
-    tf.setWeight(QFont::Bold);
-    m_title->setFont(tf);
+    setTextStyle(m_title, TextRole::headlineLarge);
     col->addWidget(m_title);
     col->addSpacing(6);
     m_subtitle = new QLabel(QStringLiteral("Hesabınıza daxil olun"), column);
