@@ -41,6 +41,7 @@ class SecureStore;
 class TokenStorage;
 class HttpClient;
 class ApiClient;
+class AppDatabase;
 class VantoroClient;
 class AuthApi;
 class BrandingApi;
@@ -77,6 +78,8 @@ public:
     TokenStorage *tokenStorage();
     ApiClient *apiClient();
     VantoroClient *vantoroClient();
+    // The local database (closed when the container is torn down).
+    AppDatabase *appDatabase();
     // ---- Endpoint classes, repositories, state holders --------------------------------------
     AuthApi *authApi();
     BrandingApi *brandingApi();
@@ -200,6 +203,8 @@ private:
                                               [](AsyncValue<T> *p) { p->deleteLater(); });
     }
     void checkCreation(const std::string &name);
+    // The platform's credential store (an in-memory one when the platform has none).
+    static std::unique_ptr<SecureStore> makePlatformSecureStore();
 
     AppConfig m_config;
     std::vector<Entry> m_entries;  // creation order

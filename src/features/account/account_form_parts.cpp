@@ -3,6 +3,7 @@
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/stylesheet.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QAction>
 #include <QFrame>
@@ -170,6 +171,16 @@ QFrame *makeNote(const QString &iconName, const QString &text, const QColor &col
     h->addWidget(icon, 0, Qt::AlignTop);
     h->addWidget(label, 1);
     return box;
+}
+
+void showBar(QWidget *anchor, const QString &text, const QColor &color, int durationMs)
+{
+    SnackKind kind = SnackKind::success;
+    if (color.rgba() == FixedColors::errorBar || color.rgba() == FixedColors::danger)
+        kind = SnackKind::error;
+    else if (color.rgba() == FixedColors::amberBar || color.rgba() == FixedColors::warning)
+        kind = SnackKind::warning;
+    SnackBar::showMessage(anchor, kind, text, durationMs);
 }
 
 } // namespace dersova::account

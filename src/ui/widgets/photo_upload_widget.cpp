@@ -219,8 +219,7 @@ QCoro::Task<void> PhotoUploadWidget::upload()
         co_return;
     QPointer<PhotoUploadWidget> self(this);
     if (!isSaved()) {
-        SnackBar::show(this, QStringLiteral("Əvvəlcə qeydi yadda saxlayın, sonra şəkil yükləyin"),
-                       fixedColor(FixedColors::amberBar), 4000);
+        SnackBar::warning(this, QStringLiteral("Əvvəlcə qeydi yadda saxlayın, sonra şəkil yükləyin"), 4000);
         co_return;
     }
     const QString path = pickImageFile(this);
@@ -246,7 +245,7 @@ QCoro::Task<void> PhotoUploadWidget::upload()
         co_return;
     setBusy(false);
     if (error) {
-        SnackBar::show(this, QStringLiteral("Xəta: ") + textOf(error), fixedColor(FixedColors::errorBar), 3000);
+        SnackBar::error(this, QStringLiteral("Xəta: ") + textOf(error), 3000);
         co_return;
     }
     m_cacheBust = QDateTime::currentMSecsSinceEpoch();
@@ -254,7 +253,7 @@ QCoro::Task<void> PhotoUploadWidget::upload()
     if (m_options.onChanged)
         m_options.onChanged();
     if (self)
-        SnackBar::show(this, QStringLiteral("Şəkil yükləndi"), fixedColor(FixedColors::successBar), 2000);
+        SnackBar::success(this, QStringLiteral("Şəkil yükləndi"), 2000);
 }
 
 QCoro::Task<void> PhotoUploadWidget::remove()
@@ -305,7 +304,7 @@ QCoro::Task<void> PhotoUploadWidget::remove()
         co_return;
     setBusy(false);
     if (error) {
-        SnackBar::show(this, QStringLiteral("Silmə xətası: ") + textOf(error), fixedColor(FixedColors::errorBar), 3000);
+        SnackBar::error(this, QStringLiteral("Silmə xətası: ") + textOf(error), 3000);
         co_return;
     }
     m_cacheBust = QDateTime::currentMSecsSinceEpoch();
@@ -314,7 +313,7 @@ QCoro::Task<void> PhotoUploadWidget::remove()
     if (m_options.onChanged)
         m_options.onChanged();
     if (self)
-        SnackBar::show(this, m_options.label + QStringLiteral(" silindi"), fixedColor(FixedColors::successBar), 2000);
+        SnackBar::success(this, m_options.label + QStringLiteral(" silindi"), 2000);
 }
 
 } // namespace dersova
