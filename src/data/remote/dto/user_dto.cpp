@@ -1,5 +1,7 @@
 #include "data/remote/dto/user_dto.h"
 
+#include "core/utils/json_helpers.h"
+
 namespace dersova {
 
 namespace {
@@ -16,12 +18,7 @@ std::optional<QDateTime> UserDto::readDateTime(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
-    QDateTime dt = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(value.toString(), Qt::ISODate);
-    if (!dt.isValid())
-        return std::nullopt;
-    return dt;
+    return parseDateTime(value.toString());
 }
 
 User UserDto::fromJson(const QJsonObject &json)
