@@ -1,5 +1,6 @@
 #include "features/account/account_creation_dialog.h"
 
+#include "core/errors/failures.h"
 #include "core/validators/app_validators.h"
 #include "data/remote/api_client.h"
 #include "features/account/account_form_parts.h"

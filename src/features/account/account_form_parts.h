@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QAction;
+class QBoxLayout;
 class QFrame;
 class QHBoxLayout;
 class QToolButton;
@@ -48,7 +49,7 @@ private:
 };
 
 // Icon in a brand-tinted square, title, subtitle and a close button; returns the close button.
-QToolButton *addDialogHeader(QWidget *dialog, class QBoxLayout *layout, const QString &iconName,
+QToolButton *addDialogHeader(QWidget *dialog, QBoxLayout *layout, const QString &iconName,
                              const QString &title, const QString &subtitle, const QString &subtitleObjectName = {});
 
 // A coloured, tinted note box (amber, indigo ...) with an icon and wrapping text.

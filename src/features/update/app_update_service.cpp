@@ -81,7 +81,8 @@ QCoro::Task<AppUpdateInfo> AppUpdateService::check()
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("platform"), QStringLiteral("windows"));
         query.addQueryItem(QStringLiteral("current"), current);
-        const HttpResponse response = co_await m_client->get(QStringLiteral("/app/latest"), query);
+        const QString path = QStringLiteral("/app/latest");
+        const HttpResponse response = co_await m_client->get(path, query);
         if (response.status < 200 || response.status > 299)
             co_return AppUpdateInfo::none();
         const QJsonValue data = response.body.toObject().value(QStringLiteral("data"));

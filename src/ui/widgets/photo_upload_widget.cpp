@@ -1,5 +1,6 @@
 #include "ui/widgets/photo_upload_widget.h"
 
+#include "core/errors/failures.h"
 #include "data/remote/api_client.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"
@@ -236,7 +237,10 @@ QCoro::Task<void> PhotoUploadWidget::upload()
         part.data = file.readAll();
         part.fileName = QFileInfo(path).fileName();
         part.contentType = contentTypeFor(path);
-        const HttpResponse response = co_await m_client->postMultipart(endpoint(), MultipartForm{part});
+        MultipartForm form;
+        form.append(part);
+        const QString target = endpoint();
+        const HttpResponse response = co_await m_client->postMultipart(target, form);
         ensureSuccess(response);  // a refusal must not be reported as success
     } catch (...) {
         error = std::current_exception();
@@ -295,7 +299,8 @@ QCoro::Task<void> PhotoUploadWidget::remove()
     setBusy(true);
     std::exception_ptr error;
     try {
-        const HttpResponse response = co_await m_client->del(endpoint());
+        const QString path = endpoint();
+        const HttpResponse response = co_await m_client->del(path);
         ensureSuccess(response);
     } catch (...) {
         error = std::current_exception();
