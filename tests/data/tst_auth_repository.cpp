@@ -7,8 +7,8 @@
 #include "data/remote/endpoints/auth_api.h"
 #include "data/remote/endpoints/branding_api.h"
 #include "data/repositories/auth_repository_impl.h"
-#include "await.h"
-#include "fake_server.h"
+#include "support/await.h"
+#include "support/fake_server.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -436,7 +436,7 @@ void TestAuthRepository::brandingServerDownAndLogoUrl()
     auto r = test::await(branding.fetch());
     QVERIFY(r.ok());
     QCOMPARE(*r.value, BrandingInfo::defaults());
-    QCOMPARE(branding.logoUrl(42), deadBaseUrl().toString() + QStringLiteral("/branding/logo?t=42"));
+    QCOMPARE(branding.logoUrl(42), f.client.baseUrl().toString() + QStringLiteral("/branding/logo?t=42"));
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     const QString url = branding.logoUrl();
     const qint64 t = url.section(QStringLiteral("?t="), 1).toLongLong();

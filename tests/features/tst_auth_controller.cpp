@@ -5,8 +5,8 @@
 #include "data/remote/endpoints/auth_api.h"
 #include "data/repositories/auth_repository_impl.h"
 #include "features/auth/auth_controller.h"
-#include "await.h"
-#include "fake_server.h"
+#include "support/await.h"
+#include "support/fake_server.h"
 
 #include <QtTest>
 
@@ -123,7 +123,8 @@ void TestAuthController::loginSuccessAndFailure()
     QVERIFY(bad.ok());
     QCOMPARE(*bad.value, false);
     QCOMPARE(rec.kinds, QList<int>({Loading, Error}));
-    const auto *err = std::get_if<AuthError>(&c.state());
+    AuthState st = c.state();
+    const auto *err = std::get_if<AuthError>(&st);
     QVERIFY(err && err->failure);
     QCOMPARE(err->failure->className(), QStringLiteral("AuthFailure"));
     QCOMPARE(err->failure->message(), QStringLiteral("Login və ya şifrə yanlışdır"));
@@ -141,7 +142,8 @@ void TestAuthController::loginSuccessAndFailure()
     rec.kinds.clear();
     s.server.enqueue("POST", "/auth/login", FakeResponse::json(200, QJsonObject{{"token", "t"}}));
     QCOMPARE(*test::await(c.login("rauf", "right-pass")).value, false);
-    err = std::get_if<AuthError>(&c.state());
+    st = c.state();
+    err = std::get_if<AuthError>(&st);
     QVERIFY(err && err->failure);
     QCOMPARE(err->failure->className(), QStringLiteral("UnknownFailure"));
 }

@@ -7,8 +7,8 @@
 #include "data/repositories/auth_repository_impl.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/login_screen.h"
-#include "await.h"
-#include "fake_server.h"
+#include "support/await.h"
+#include "support/fake_server.h"
 
 #include <QAction>
 #include <QBuffer>

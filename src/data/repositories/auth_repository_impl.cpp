@@ -5,6 +5,7 @@
 #include "data/remote/dto/user_dto.h"
 #include "data/remote/endpoints/auth_api.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace dersova {
@@ -66,17 +67,6 @@ FieldErrors bodyErrors(const TransportError &e)
     throw UnknownFailure(msg.value_or(QStringLiteral("Naməlum xəta baş verdi.")));
 }
 
-// Runs one endpoint call, mapping transport errors; every other error passes unchanged.
-template<typename F>
-QCoro::Task<QJsonObject> guarded(F call)
-{
-    try {
-        co_return co_await call();
-    } catch (const TransportError &e) {
-        throwMapped(e);
-    }
-}
-
 // Reads the "user" object of an answer; an answer that cannot be read is an UnknownFailure.
 User readUser(const QJsonObject &body)
 {
@@ -92,18 +82,35 @@ User readUser(const QJsonObject &body)
 
 } // namespace
 
+// Each endpoint call is guarded the same way: a transport error becomes this family's Failure
+// (thrown outside the handler); every other error passes unchanged.
+#define DERSOVA_GUARDED(target, call)                   \
+    {                                                   \
+        std::optional<TransportError> transportError;   \
+        try {                                           \
+            target = co_await call;                     \
+        } catch (const TransportError &e) {             \
+            transportError = e;                         \
+        }                                               \
+        if (transportError)                             \
+            throwMapped(*transportError);               \
+    }
+
 QCoro::Task<User> AuthRepositoryImpl::login(QString deviceName, QString login, QString password)
 {
-    AuthApi *api = m_api;
-    const QJsonObject body = co_await guarded([=]() { return api->login(login, password, deviceName); });
+    QJsonObject body;
+    DERSOVA_GUARDED(body, m_api->login(login, password, deviceName));
     // Read everything before storing anything, so a bad answer leaves no half session behind.
     const QJsonValue token = body.value(QStringLiteral("token"));
     if (!token.isString() || token.toString().isEmpty())
         throw UnknownFailure(QStringLiteral("Serverin cavabında giriş açarı (\"token\") yoxdur."));
     const User user = readUser(body);
-    co_await m_tokens->saveToken(token.toString());
-    if (user.id)
-        co_await m_tokens->saveUserContext(userRoleWire(user.role), *user.id);
+    const QString tokenText = token.toString();
+    co_await m_tokens->saveToken(tokenText);
+    if (user.id) {
+        const QString role = userRoleWire(user.role);
+        co_await m_tokens->saveUserContext(role, *user.id);
+    }
     co_return user;
 }
 
@@ -124,13 +131,21 @@ QCoro::Task<void> AuthRepositoryImpl::logout()
 
 QCoro::Task<std::optional<User>> AuthRepositoryImpl::currentUser()
 {
-    if (!co_await m_tokens->hasToken())
+    const bool hasToken = co_await m_tokens->hasToken();
+    if (!hasToken)
         co_return std::nullopt;
     QJsonObject body;
+    bool failed = false;
+    bool unauthorized = false;
     try {
         body = co_await m_api->me();
     } catch (const TransportError &e) {
-        if (e.status() == 401)
+        failed = true;
+        unauthorized = e.status() == 401;
+    }
+    if (failed) {
+        // Only a refused token ends the stored session; anything else keeps it for the next start.
+        if (unauthorized)
             co_await m_tokens->clear();
         co_return std::nullopt;
     }
@@ -139,27 +154,30 @@ QCoro::Task<std::optional<User>> AuthRepositoryImpl::currentUser()
 
 QCoro::Task<void> AuthRepositoryImpl::changePassword(QString currentPassword, QString newPassword)
 {
-    AuthApi *api = m_api;
-    co_await guarded([=]() { return api->changePassword(currentPassword, newPassword); });
+    QJsonObject body;
+    DERSOVA_GUARDED(body, m_api->changePassword(currentPassword, newPassword));
 }
 
 QCoro::Task<User> AuthRepositoryImpl::updateProfile(std::optional<QString> email, QString fullName,
                                                     std::optional<QString> phone)
 {
-    AuthApi *api = m_api;
-    co_return readUser(co_await guarded([=]() { return api->updateProfile(email, fullName, phone); }));
+    QJsonObject body;
+    DERSOVA_GUARDED(body, m_api->updateProfile(email, fullName, phone));
+    co_return readUser(body);
 }
 
 QCoro::Task<User> AuthRepositoryImpl::uploadAvatar(QString filePath)
 {
-    AuthApi *api = m_api;
-    co_return readUser(co_await guarded([=]() { return api->uploadAvatar(filePath); }));
+    QJsonObject body;
+    DERSOVA_GUARDED(body, m_api->uploadAvatar(filePath));
+    co_return readUser(body);
 }
 
 QCoro::Task<User> AuthRepositoryImpl::deleteAvatar()
 {
-    AuthApi *api = m_api;
-    co_return readUser(co_await guarded([=]() { return api->deleteAvatar(); }));
+    QJsonObject body;
+    DERSOVA_GUARDED(body, m_api->deleteAvatar());
+    co_return readUser(body);
 }
 
 } // namespace dersova

@@ -1,5 +1,6 @@
 #include "features/auth/auth_controller.h"
 
+#include "data/remote/endpoints/auth_api.h"
 #include "domain/repositories/auth_repository.h"
 
 #include <QPointer>
@@ -67,7 +68,8 @@ QCoro::Task<bool> AuthController::login(QString login, QString password)
     std::shared_ptr<const Failure> failure;
     std::optional<User> user;
     try {
-        user = co_await m_repository->login(QStringLiteral("Windows Desktop"), login, password);
+        const QString device = QString::fromLatin1(AuthApi::deviceName);
+        user = co_await m_repository->login(device, login, password);
     } catch (const Failure &f) {
         failure = shareFailure(f);
     } catch (const std::exception &e) {

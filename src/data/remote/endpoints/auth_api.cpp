@@ -11,9 +11,7 @@ namespace dersova {
 
 QJsonObject AuthApi::ensureSuccess(const HttpResponse &response)
 {
-    if (response.status >= 200 && response.status <= 299)
-        return response.body.isObject() ? response.body.toObject() : QJsonObject();
-    throw TransportError(TransportErrorKind::BadResponse, QStringLiteral("HTTP %1").arg(response.status), response);
+    return ensureSuccessAuth(response);
 }
 
 QCoro::Task<QJsonObject> AuthApi::login(QString login, QString password, QString deviceName)
@@ -23,17 +21,20 @@ QCoro::Task<QJsonObject> AuthApi::login(QString login, QString password, QString
         {QStringLiteral("password"), password},
         {QStringLiteral("device_name"), deviceName},
     };
-    co_return ensureSuccess(co_await m_client->post(QStringLiteral("/auth/login"), body));
+    const QString path = QStringLiteral("/auth/login");
+    co_return ensureSuccess(co_await m_client->post(path, body));
 }
 
 QCoro::Task<QJsonObject> AuthApi::logout()
 {
-    co_return ensureSuccess(co_await m_client->post(QStringLiteral("/auth/logout")));
+    const QString path = QStringLiteral("/auth/logout");
+    co_return ensureSuccess(co_await m_client->post(path));
 }
 
 QCoro::Task<QJsonObject> AuthApi::me()
 {
-    co_return ensureSuccess(co_await m_client->get(QStringLiteral("/auth/me")));
+    const QString path = QStringLiteral("/auth/me");
+    co_return ensureSuccess(co_await m_client->get(path));
 }
 
 QCoro::Task<QJsonObject> AuthApi::changePassword(QString currentPassword, QString newPassword)
@@ -43,7 +44,8 @@ QCoro::Task<QJsonObject> AuthApi::changePassword(QString currentPassword, QStrin
         {QStringLiteral("new_password"), newPassword},
         {QStringLiteral("new_password_confirmation"), newPassword},
     };
-    co_return ensureSuccess(co_await m_client->post(QStringLiteral("/auth/change-password"), body));
+    const QString path = QStringLiteral("/auth/change-password");
+    co_return ensureSuccess(co_await m_client->post(path, body));
 }
 
 QCoro::Task<QJsonObject> AuthApi::updateProfile(std::optional<QString> email, QString fullName,
@@ -54,7 +56,8 @@ QCoro::Task<QJsonObject> AuthApi::updateProfile(std::optional<QString> email, QS
         body.insert(QStringLiteral("email"), *email);
     if (phone)
         body.insert(QStringLiteral("phone"), *phone);
-    co_return ensureSuccess(co_await m_client->put(QStringLiteral("/auth/me"), body));
+    const QString path = QStringLiteral("/auth/me");
+    co_return ensureSuccess(co_await m_client->put(path, body));
 }
 
 QCoro::Task<QJsonObject> AuthApi::uploadAvatar(QString filePath)
@@ -68,12 +71,15 @@ QCoro::Task<QJsonObject> AuthApi::uploadAvatar(QString filePath)
     part.fileName = QFileInfo(filePath).fileName();
     part.contentType = QMimeDatabase().mimeTypeForFile(filePath).name();
     file.close();
-    co_return ensureSuccess(co_await m_client->postMultipart(QStringLiteral("/auth/me/avatar"), MultipartForm{part}));
+    MultipartForm form{part};
+    const QString path = QStringLiteral("/auth/me/avatar");
+    co_return ensureSuccess(co_await m_client->postMultipart(path, form));
 }
 
 QCoro::Task<QJsonObject> AuthApi::deleteAvatar()
 {
-    co_return ensureSuccess(co_await m_client->del(QStringLiteral("/auth/me/avatar")));
+    const QString path = QStringLiteral("/auth/me/avatar");
+    co_return ensureSuccess(co_await m_client->del(path));
 }
 
 } // namespace dersova

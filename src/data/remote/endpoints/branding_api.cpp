@@ -11,7 +11,8 @@ QCoro::Task<BrandingInfo> BrandingApi::fetch()
 {
     HttpResponse response;
     try {
-        response = co_await m_client->get(QStringLiteral("/branding"));
+        const QString path = QStringLiteral("/branding");
+        response = co_await m_client->get(path);
     } catch (...) {
         co_return BrandingInfo::defaults();
     }
