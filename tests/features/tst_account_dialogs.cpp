@@ -86,6 +86,29 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Nigar\nLogin: +994501234567\nŞifrə: abc123"));
     }
 
+    void showReportsTheOutcome()
+    {
+        ShellEnv env;
+        env.server.on("POST", "/students/s-9/account", FakeResponse::json(201, QJsonObject{{"data", QJsonObject{{"email", "n@d.az"}}}}));
+        QWidget parent;
+        std::optional<bool> outcome;
+        auto *d = AccountCreationDialog::show(&parent, env.container->apiClient(), QStringLiteral("n@d.az"), QString(),
+                                              QStringLiteral("Nərmin"), AccountTarget::student, QStringLiteral("s-9"),
+                                              [&](bool created) { outcome = created; });
+        d->findChild<QPushButton *>(QStringLiteral("accountCreateButton"))->click();
+        QVERIFY(waitUntil([&] { return d->created(); }));
+        d->findChild<QPushButton *>(QStringLiteral("accountDoneButton"))->click();
+        QVERIFY(waitUntil([&] { return outcome.has_value(); }));
+        QCOMPARE(*outcome, true);
+
+        std::optional<bool> cancelled;
+        auto *e = AccountCreationDialog::show(&parent, env.container->apiClient(), QString(), QString(), QStringLiteral("X"),
+                                              AccountTarget::teacher, QStringLiteral("t-1"), [&](bool c) { cancelled = c; });
+        e->findChild<QPushButton *>(QStringLiteral("accountCancelButton"))->click();
+        QVERIFY(waitUntil([&] { return cancelled.has_value(); }));
+        QCOMPARE(*cancelled, false);
+    }
+
     void refusalShowsTheServersReason_data()
     {
         QTest::addColumn<int>("status");
