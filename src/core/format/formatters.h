@@ -1,0 +1,38 @@
+#pragma once
+// Azerbaijani presentation of dates and amounts, and the date form sent to the server.
+// A date-time is always shown in its own time spec: a UTC value shows its UTC clock
+// time and is never turned into local time. Invalid dates give an empty text.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace dersova {
+
+// "Yanvar" .. "Dekabr" for 1..12; empty text outside that range.
+QString azMonthName(int month);
+// "Bazar ertəsi" (1 = Monday) .. "Bazar" (7 = Sunday); empty text outside that range.
+QString azWeekdayName(int dayOfWeek);
+
+// "07.03.2025"
+QString azDate(const QDate &date);
+QString azDate(const QDateTime &dateTime);
+// "07.03.2025 09:05" (24-hour clock)
+QString azDateTime(const QDateTime &dateTime);
+// "7 Mart 2025"
+QString azFullDate(const QDate &date);
+QString azFullDate(const QDateTime &dateTime);
+// "Cümə"
+QString azWeekday(const QDate &date);
+QString azWeekday(const QDateTime &dateTime);
+
+// A day as sent to the server in queries and bodies: "2025-03-07".
+QString wireDate(const QDate &date);
+
+// Grouped money: 1234567.891 -> "1,234,567.89", -1234.5 -> "-1,234.50", 0 -> "0.00".
+QString formatMoney(double amount);
+// The amount with a fixed count of decimals (rounded to nearest), never "-0".
+QString formatFixed(double amount, int decimals);
+// formatFixed followed by " AZN": formatAzn(1500, 0) -> "1500 AZN".
+QString formatAzn(double amount, int decimals = 0);
+
+} // namespace dersova
