@@ -33,7 +33,9 @@ QCoro::Task<QJsonObject> SettingsApi::uploadLogo(QString filePath)
     part.data = file.readAll();
     part.fileName = QFileInfo(filePath).fileName();
     part.contentType = QMimeDatabase().mimeTypeForFile(filePath).name();
-    const HttpResponse response = co_await m_client.postMultipart(QStringLiteral("/settings/center/logo"), {part});
+    MultipartForm form;
+    form.append(part);
+    const HttpResponse response = co_await m_client.postMultipart(QStringLiteral("/settings/center/logo"), form);
     ensureSuccess(response);
     co_return *wire::dataObject(response.body);
 }
