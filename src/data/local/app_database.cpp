@@ -124,38 +124,45 @@ QString AppDatabase::path() const
 
 QCoro::Task<void> AppDatabase::open()
 {
-    co_await run([](DatabaseSession &) {});
+    return run([](DatabaseSession &) {});
 }
+
+namespace {
+QCoro::Task<void> awaitFuture(QFuture<void> future)
+{
+    co_await future;
+}
+} // namespace
 
 QCoro::Task<void> AppDatabase::close()
 {
     std::shared_ptr<State> state = m_state;
-    co_await QtConcurrent::run(m_pool.get(), [state] { state->connection.close(); });
+    return awaitFuture(QtConcurrent::run(m_pool.get(), [state] { state->connection.close(); }));
 }
 
 QCoro::Task<qint64> AppDatabase::upsertStudent(Columns columns)
 {
-    co_return co_await transaction([columns](DatabaseSession &s) { return s.upsertStudent(columns); });
+    return transaction([columns](DatabaseSession &s) { return s.upsertStudent(columns); });
 }
 
 QCoro::Task<std::optional<StudentRow>> AppDatabase::studentByUuid(QString uuid)
 {
-    co_return co_await run([uuid](DatabaseSession &s) { return s.studentByUuid(uuid); });
+    return run([uuid](DatabaseSession &s) { return s.studentByUuid(uuid); });
 }
 
 QCoro::Task<QList<StudentRow>> AppDatabase::queryStudents(StudentQuery query)
 {
-    co_return co_await run([query](DatabaseSession &s) { return s.queryStudents(query); });
+    return run([query](DatabaseSession &s) { return s.queryStudents(query); });
 }
 
 QCoro::Task<qint64> AppDatabase::deleteStudentsByUuid(QString uuid)
 {
-    co_return co_await run([uuid](DatabaseSession &s) { return s.deleteStudentsByUuid(uuid); });
+    return run([uuid](DatabaseSession &s) { return s.deleteStudentsByUuid(uuid); });
 }
 
 QCoro::Task<void> AppDatabase::cacheStudents(QList<Columns> rows, bool replaceAll)
 {
-    co_await transaction([rows, replaceAll](DatabaseSession &s) {
+    return transaction([rows, replaceAll](DatabaseSession &s) {
         if (replaceAll)
             s.deleteAllStudents();
         for (const Columns &row : rows)
@@ -165,59 +172,59 @@ QCoro::Task<void> AppDatabase::cacheStudents(QList<Columns> rows, bool replaceAl
 
 QCoro::Task<std::optional<SettingRow>> AppDatabase::settingsRow()
 {
-    co_return co_await run([](DatabaseSession &s) { return s.settingsRow(); });
+    return run([](DatabaseSession &s) { return s.settingsRow(); });
 }
 
 QCoro::Task<void> AppDatabase::replaceSettings(Columns columns)
 {
-    co_await run([columns](DatabaseSession &s) { s.replaceSettings(columns); });
+    return run([columns](DatabaseSession &s) { s.replaceSettings(columns); });
 }
 
 QCoro::Task<qint64> AppDatabase::queueOperation(QString tableName, QString recordUuid, QString operation, QString payload)
 {
-    co_return co_await run([=](DatabaseSession &s) {
+    return run([=](DatabaseSession &s) {
         return s.queueOperation(tableName, recordUuid, operation, payload);
     });
 }
 
 QCoro::Task<QList<SyncQueueRow>> AppDatabase::pendingOperations()
 {
-    co_return co_await run([](DatabaseSession &s) { return s.pendingOperations(); });
+    return run([](DatabaseSession &s) { return s.pendingOperations(); });
 }
 
 QCoro::Task<QList<SyncQueueRow>> AppDatabase::allQueueRows()
 {
-    co_return co_await run([](DatabaseSession &s) { return s.allQueueRows(); });
+    return run([](DatabaseSession &s) { return s.allQueueRows(); });
 }
 
 QCoro::Task<void> AppDatabase::markSyncQueueItem(qint64 id, QString status, std::optional<QString> error)
 {
-    co_await run([=](DatabaseSession &s) { s.markSyncQueueItem(id, status, error); });
+    return run([=](DatabaseSession &s) { s.markSyncQueueItem(id, status, error); });
 }
 
 QCoro::Task<void> AppDatabase::removeSyncQueueItem(qint64 id)
 {
-    co_await run([id](DatabaseSession &s) { s.removeSyncQueueItem(id); });
+    return run([id](DatabaseSession &s) { s.removeSyncQueueItem(id); });
 }
 
 QCoro::Task<int> AppDatabase::pendingCount()
 {
-    co_return co_await run([](DatabaseSession &s) { return s.pendingCount(); });
+    return run([](DatabaseSession &s) { return s.pendingCount(); });
 }
 
 QCoro::Task<qint64> AppDatabase::getLastPullAt(QString tableName)
 {
-    co_return co_await run([tableName](DatabaseSession &s) { return s.getLastPullAt(tableName); });
+    return run([tableName](DatabaseSession &s) { return s.getLastPullAt(tableName); });
 }
 
 QCoro::Task<void> AppDatabase::setLastPullAt(QString tableName, qint64 timeMs)
 {
-    co_await run([tableName, timeMs](DatabaseSession &s) { s.setLastPullAt(tableName, timeMs); });
+    return run([tableName, timeMs](DatabaseSession &s) { s.setLastPullAt(tableName, timeMs); });
 }
 
 QCoro::Task<void> AppDatabase::injectFaultAtStatement(int n)
 {
-    co_await run([n](DatabaseSession &s) { s.connection().failNthStatement(n); });
+    return run([n](DatabaseSession &s) { s.connection().failNthStatement(n); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -190,10 +190,8 @@ auto AppDatabase::transaction(F f) -> QCoro::Task<std::invoke_result_t<F &, Data
             return result;
         }
     };
-    if constexpr (std::is_void_v<R>)
-        co_await run(std::move(inTransaction));
-    else
-        co_return co_await run(std::move(inTransaction));
+    // Not a coroutine itself: the work travels by value into run()'s frame.
+    return run(std::move(inTransaction));
 }
 
 } // namespace dersova

@@ -5,9 +5,24 @@
 // every status below 500 (4xx included) is returned as an ordinary response.
 // ApiClient adds "Authorization: Bearer <token>" (token read anew for every attempt) and retries
 // transient failures (1 s, then 3 s; at most 2 retries). VantoroClient has no hooks.
+//
+// Base URL: https for any host; plain http only for a loopback host (127.0.0.0/8, ::1,
+// "localhost"). Any other base URL is kept but every request refuses with
+// TransportError(Other) before anything is sent (nothing is retried), and healthCheck() answers
+// false. Certificate errors are never ignored.
+//
+// Timeouts per attempt: connect (until the request starts going out) 15 s; send (inactivity while
+// the body goes out) 30 s; receive (inactivity while waiting for and reading the answer) 30 s,
+// 120 s for download(). A timeout aborts the attempt with the matching TransportErrorKind.
+//
+// Redirects: followed only within the same origin (so the token never leaves the server); a
+// download never follows a redirect (the 3xx counts as a non-2xx answer).
+//
+// The clients keep no per-request state: every request's state lives in its own coroutine.
 #include "data/remote/http_types.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
 #include <QUrl>
@@ -23,12 +38,18 @@ class TokenStorage;
 
 struct RequestOptions {
     std::optional<int> sendTimeoutMs;     // default 30 s
-    std::optional<int> receiveTimeoutMs;  // default 30 s
+    std::optional<int> receiveTimeoutMs;  // default 30 s (120 s for download())
+    std::optional<int> connectTimeoutMs;  // default 15 s
 };
 
 class HttpClient : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kConnectTimeoutMs = 15000;
+    static constexpr int kSendTimeoutMs = 30000;
+    static constexpr int kReceiveTimeoutMs = 30000;
+    static constexpr int kDownloadReceiveTimeoutMs = 120000;
+
     // tokenStorage may be null (no Authorization header); retries on/off.
     HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, QObject *parent = nullptr);
     ~HttpClient() override;
@@ -36,16 +57,28 @@ public:
     QUrl baseUrl() const { return m_baseUrl; }
     // Files the server stores: base URL without "/api/v1", then "/storage/" and the stored path.
     QUrl storageUrl(const QString &storedPath) const;
+    // https for any host, http only for a loopback host.
+    static bool isAllowedBaseUrl(const QUrl &url);
 
+    // path is relative to the base URL ("/students"); a "?a=b" suffix is merged into query.
     QCoro::Task<HttpResponse> get(QString path, QUrlQuery query = {}, RequestOptions options = {});
     QCoro::Task<HttpResponse> post(QString path, QJsonValue body = QJsonValue(), QUrlQuery query = {});
     QCoro::Task<HttpResponse> put(QString path, QJsonValue body = QJsonValue());
     QCoro::Task<HttpResponse> patch(QString path, QJsonValue body = QJsonValue());
     QCoro::Task<HttpResponse> del(QString path, QJsonValue body = QJsonValue());
+    // Sent as "multipart/form-data"; every attempt builds the body from a fresh copy of the form.
     QCoro::Task<HttpResponse> postMultipart(QString path, MultipartForm form);
-    // Streams a 2xx body into destinationFile (written under a temporary name, renamed on
-    // success). A non-2xx status throws TransportError(BadResponse) and leaves no file.
-    QCoro::Task<HttpResponse> download(QString path, QString destinationFile, QUrlQuery query = {});
+    // Streams a 2xx body into destinationFile (written under a temporary name in the same
+    // directory, renamed on success, replacing an older file). A non-2xx status throws
+    // TransportError(BadResponse) and leaves no file; an interrupted transfer leaves no file.
+    // The returned response has the status and content type, no body. A file that cannot be
+    // written throws std::runtime_error.
+    QCoro::Task<HttpResponse> download(QString path, QString destinationFile, QUrlQuery query = {},
+                                       RequestOptions options = {});
+
+    // The general form behind the helpers above (method such as "GET", "POST", "PATCH").
+    QCoro::Task<HttpResponse> request(QByteArray method, QString path, QJsonValue body = QJsonValue(),
+                                      QUrlQuery query = {}, RequestOptions options = {});
 
 protected:
     struct Private;
@@ -57,7 +90,7 @@ class ApiClient : public HttpClient {
     Q_OBJECT
 public:
     explicit ApiClient(QUrl baseUrl, TokenStorage *tokenStorage, QObject *parent = nullptr);
-    // GET "/health" with 5 s timeouts: true exactly when the status is 200.
+    // GET "/health" with 5 s timeouts: true exactly when the status is 200. Never throws.
     QCoro::Task<bool> healthCheck();
 };
 
@@ -67,7 +100,15 @@ public:
     explicit VantoroClient(QUrl baseUrl, QObject *parent = nullptr);
 };
 
-// The shared status check: 200..299 passes, anything else throws TransportError(BadResponse).
+// The shared status check: 200..299 passes, anything else throws TransportError(BadResponse)
+// carrying the response, with the message "HTTP <status>".
 void ensureSuccess(const HttpResponse &response);
+// The sign-in family's status check: 200..299 returns the body when it is a JSON object, else an
+// empty object; anything else (a missing status counts as 0) throws TransportError(BadResponse)
+// carrying the response, with the message "HTTP <status>".
+QJsonObject ensureSuccessAuth(const HttpResponse &response);
+
+// Decodes a body as JSON (any JSON value); Undefined when empty or not JSON.
+QJsonValue decodeJsonBody(const QByteArray &raw);
 
 } // namespace dersova

@@ -1,0 +1,538 @@
+#include "data/remote/api_client.h"
+
+#include "data/local/token_storage.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
+#include <QHostAddress>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace dersova {
+
+namespace {
+
+constexpr int kMaxRetries = 2;
+constexpr int kMaxErrorBodyBytes = 1 << 20;
+
+// Everything one exchange needs; copied into every attempt so that a retry sends the same request.
+struct RequestSpec {
+    QByteArray method;
+    QString path;
+    QUrlQuery query;
+    QByteArray body;
+    bool hasBody = false;
+    std::optional<MultipartForm> form;
+    int connectTimeoutMs = HttpClient::kConnectTimeoutMs;
+    int sendTimeoutMs = HttpClient::kSendTimeoutMs;
+    int receiveTimeoutMs = HttpClient::kReceiveTimeoutMs;
+    QString destinationFile;  // non-empty for a download
+};
+
+QByteArray encodeJson(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    // A scalar: encode it inside an array and take the element's text.
+    QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+void applyOptions(RequestSpec &spec, const RequestOptions &options)
+{
+    if (options.connectTimeoutMs)
+        spec.connectTimeoutMs = *options.connectTimeoutMs;
+    if (options.sendTimeoutMs)
+        spec.sendTimeoutMs = *options.sendTimeoutMs;
+    if (options.receiveTimeoutMs)
+        spec.receiveTimeoutMs = *options.receiveTimeoutMs;
+}
+
+QString kindMessage(TransportErrorKind kind)
+{
+    switch (kind) {
+    case TransportErrorKind::ConnectionError:
+        return QStringLiteral("Server ilə əlaqə qurula bilmədi");
+    case TransportErrorKind::ConnectTimeout:
+        return QStringLiteral("Serverə qoşulma vaxtı bitdi");
+    case TransportErrorKind::SendTimeout:
+        return QStringLiteral("Sorğunun göndərilmə vaxtı bitdi");
+    case TransportErrorKind::ReceiveTimeout:
+        return QStringLiteral("Serverin cavab vaxtı bitdi");
+    case TransportErrorKind::BadResponse:
+        return QStringLiteral("Serverdən yanlış cavab gəldi");
+    case TransportErrorKind::Cancelled:
+        return QStringLiteral("Sorğu ləğv edildi");
+    case TransportErrorKind::BadCertificate:
+        return QStringLiteral("Serverin sertifikatı etibarsızdır");
+    case TransportErrorKind::Other:
+        break;
+    }
+    return QStringLiteral("Şəbəkə xətası baş verdi");
+}
+
+QString statusMessage(int status)
+{
+    return QStringLiteral("HTTP ") + QString::number(status);
+}
+
+TransportErrorKind classifyNetworkError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return TransportErrorKind::ConnectionError;
+    case QNetworkReply::TimeoutError:
+        return TransportErrorKind::ReceiveTimeout;
+    case QNetworkReply::ProxyTimeoutError:
+        return TransportErrorKind::ConnectTimeout;
+    case QNetworkReply::OperationCanceledError:
+        return TransportErrorKind::Cancelled;
+    case QNetworkReply::SslHandshakeFailedError:
+        return TransportErrorKind::BadCertificate;
+    default:
+        return TransportErrorKind::Other;
+    }
+}
+
+// True when the reply's error only reflects the HTTP status of a complete answer
+// (Qt reports 4xx/5xx statuses as errors too).
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::NoError)
+        return true;
+    const int code = int(error);
+    if (code >= 201 && code <= 299)  // content errors: 401, 403, 404, 409, 410, other 4xx
+        return true;
+    if (code >= 401 && code <= 499)  // server errors: 5xx
+        return true;
+    return error == QNetworkReply::ProtocolInvalidOperationError  // 400
+        || error == QNetworkReply::ProxyAuthenticationRequiredError;  // 407
+}
+
+bool isRetriable(const TransportError &error)
+{
+    static const int kStatuses[] = {408, 429, 440, 460, 499, 500, 502, 503, 504, 520,
+                                    521, 522, 523, 524, 525, 527, 598, 599};
+    switch (error.kind()) {
+    case TransportErrorKind::BadResponse: {
+        const int status = error.response() ? error.response()->status : 0;
+        return std::find(std::begin(kStatuses), std::end(kStatuses), status) != std::end(kStatuses);
+    }
+    case TransportErrorKind::Cancelled:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QHttpMultiPart *buildMultipart(const MultipartForm &form)
+{
+    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const MultipartPart &field : form) {
+        QHttpPart part;
+        QString name = field.name;
+        name.replace(u'"', QStringLiteral("%22"));
+        QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(name);
+        if (!field.fileName.isEmpty()) {
+            QString fileName = field.fileName;
+            fileName.replace(u'"', QStringLiteral("%22"));
+            fileName.remove(u'\r');
+            fileName.remove(u'\n');
+            disposition += QStringLiteral("; filename=\"%1\"").arg(fileName);
+        }
+        part.setRawHeader("Content-Disposition", disposition.toUtf8());
+        if (!field.contentType.isEmpty())
+            part.setRawHeader("Content-Type", field.contentType.toUtf8());
+        else if (!field.fileName.isEmpty())
+            part.setRawHeader("Content-Type", "application/octet-stream");
+        part.setBody(field.data);
+        multi->append(part);
+    }
+    return multi;
+}
+
+// Aborts and releases a reply when the attempt ends, also when the awaiting coroutine is destroyed.
+struct ReplyGuard {
+    QNetworkReply *reply = nullptr;
+    ~ReplyGuard()
+    {
+        if (!reply)
+            return;
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
+
+} // namespace
+
+struct HttpClient::Private {
+    QNetworkAccessManager *nam = nullptr;
+    TokenStorage *tokenStorage = nullptr;
+    bool retries = false;
+};
+
+HttpClient::HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, QObject *parent)
+    : QObject(parent), d(std::make_unique<Private>()), m_baseUrl(std::move(baseUrl))
+{
+    d->nam = new QNetworkAccessManager(this);
+    d->nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    d->tokenStorage = tokenStorage;
+    d->retries = retries;
+}
+
+HttpClient::~HttpClient() = default;
+
+bool HttpClient::isAllowedBaseUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QUrl HttpClient::storageUrl(const QString &storedPath) const
+{
+    QUrl url = m_baseUrl;
+    QString root = url.path();
+    while (root.endsWith(u'/'))
+        root.chop(1);
+    if (root.endsWith(QLatin1String("/api/v1")))
+        root.chop(int(qstrlen("/api/v1")));
+    QString stored = storedPath;
+    while (stored.startsWith(u'/'))
+        stored.remove(0, 1);
+    url.setPath(root + QStringLiteral("/storage/") + stored);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+namespace {
+
+QUrl buildUrl(const QUrl &base, QString path, QUrlQuery query)
+{
+    const qsizetype mark = path.indexOf(u'?');
+    if (mark >= 0) {
+        const QUrlQuery inline_(path.mid(mark + 1));
+        for (const auto &item : inline_.queryItems(QUrl::FullyDecoded))
+            query.addQueryItem(item.first, item.second);
+        path.truncate(mark);
+    }
+    QUrl url = base;
+    QString root = url.path();
+    while (root.endsWith(u'/'))
+        root.chop(1);
+    if (!path.isEmpty() && !path.startsWith(u'/'))
+        path.prepend(u'/');
+    url.setPath(root + path);
+    if (query.isEmpty())
+        url.setQuery(QString());
+    else
+        url.setQuery(query);
+    return url;
+}
+
+// One attempt of one exchange. Throws TransportError for every failed exchange.
+QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tokenStorage, QUrl url,
+                                   RequestSpec spec)
+{
+    QNetworkRequest request(url);
+    if (!spec.form)
+        request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+    if (tokenStorage) {
+        // Read for every attempt, so a sign-in or sign-out takes effect at once.
+        const std::optional<QString> token = co_await tokenStorage->getToken();
+        if (token && !token->isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    }
+    const bool isDownload = !spec.destinationFile.isEmpty();
+    if (isDownload)
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    std::unique_ptr<QSaveFile> file;
+    if (isDownload) {
+        file = std::make_unique<QSaveFile>(spec.destinationFile);
+        file->setDirectWriteFallback(false);
+        if (!file->open(QIODevice::WriteOnly))
+            throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(spec.destinationFile).toStdString());
+    }
+
+    ReplyGuard guard;
+    if (spec.form) {
+        QHttpMultiPart *multi = buildMultipart(*spec.form);
+        guard.reply = nam->post(request, multi);
+        multi->setParent(guard.reply);
+    } else if (spec.method == "GET" && !spec.hasBody) {
+        guard.reply = nam->get(request);
+    } else {
+        guard.reply = nam->sendCustomRequest(request, spec.method, spec.body);
+    }
+    QNetworkReply *reply = guard.reply;
+
+    // Timeouts: connect until the request starts going out, then send inactivity while the body
+    // goes out, then receive inactivity until the answer is complete.
+    QTimer timer;
+    timer.setSingleShot(true);
+    TransportErrorKind phase = TransportErrorKind::ConnectTimeout;
+    std::optional<TransportErrorKind> timedOut;
+    timer.start(spec.connectTimeoutMs);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&]() {
+        timedOut = phase;
+        reply->abort();
+    });
+    auto receiving = [&]() {
+        phase = TransportErrorKind::ReceiveTimeout;
+        timer.start(spec.receiveTimeoutMs);
+    };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [&](qint64 sent, qint64 total) {
+        if (sent <= 0 || phase == TransportErrorKind::ReceiveTimeout)
+            return;
+        if (total > 0 && sent >= total) {
+            receiving();
+            return;
+        }
+        phase = TransportErrorKind::SendTimeout;
+        timer.start(spec.sendTimeoutMs);
+    });
+    QObject::connect(reply, &QNetworkReply::requestSent, &timer, receiving);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, receiving);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &timer, receiving);
+
+    // A download streams a 2xx body into the file; another answer's body is kept for the error.
+    QByteArray errorBody;
+    bool writeFailed = false;
+    auto statusOf = [reply]() {
+        const QVariant attr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        return attr.isValid() ? attr.toInt() : 0;
+    };
+    auto drain = [&]() {
+        const int status = statusOf();
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return;
+        if (status >= 200 && status <= 299) {
+            if (!writeFailed && file->write(chunk) != chunk.size()) {
+                writeFailed = true;
+                reply->abort();
+            }
+        } else if (errorBody.size() < kMaxErrorBodyBytes) {
+            errorBody.append(chunk.left(kMaxErrorBodyBytes - errorBody.size()));
+        }
+    };
+    if (isDownload)
+        QObject::connect(reply, &QIODevice::readyRead, &timer, drain);
+
+    co_await reply;
+    timer.stop();
+    QObject::disconnect(reply, nullptr, &timer, nullptr);
+
+    if (timedOut)
+        throw TransportError(*timedOut, kindMessage(*timedOut));
+    if (writeFailed)
+        throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(spec.destinationFile).toStdString());
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool answered = statusAttr.isValid() && isStatusError(error);
+    if (!answered && error != QNetworkReply::NoError) {
+        const TransportErrorKind kind = classifyNetworkError(error);
+        throw TransportError(kind, kindMessage(kind));
+    }
+
+    HttpResponse response;
+    response.status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+    response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    if (isDownload) {
+        drain();
+        if (writeFailed)
+            throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(spec.destinationFile).toStdString());
+        if (response.status < 200 || response.status > 299) {
+            file->cancelWriting();
+            response.rawBody = errorBody;
+            response.body = decodeJsonBody(errorBody);
+            throw TransportError(TransportErrorKind::BadResponse, statusMessage(response.status), response);
+        }
+        if (!file->commit())
+            throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(spec.destinationFile).toStdString());
+        co_return response;
+    }
+
+    response.rawBody = reply->readAll();
+    response.body = decodeJsonBody(response.rawBody);
+    if (response.status == 0 || response.status >= 500)
+        throw TransportError(TransportErrorKind::BadResponse, statusMessage(response.status), response);
+    co_return response;
+}
+
+} // namespace
+
+// The one request helper: base URL, headers, token, timeouts, status rule and retries.
+static QCoro::Task<HttpResponse> perform(QNetworkAccessManager *nam, TokenStorage *tokenStorage, bool retries,
+                                         QUrl baseUrl, RequestSpec spec)
+{
+    if (!HttpClient::isAllowedBaseUrl(baseUrl))
+        throw TransportError(TransportErrorKind::Other,
+                             QStringLiteral("Server ünvanı təhlükəsiz deyil: yalnız https bağlantısına icazə verilir"));
+    const QUrl url = buildUrl(baseUrl, spec.path, spec.query);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            co_return co_await sendOnce(nam, tokenStorage, url, spec);
+        } catch (const TransportError &e) {
+            if (!retries || attempt >= kMaxRetries || !isRetriable(e))
+                throw;
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(attempt == 0 ? 1000 : 3000));
+    }
+}
+
+QCoro::Task<HttpResponse> HttpClient::request(QByteArray method, QString path, QJsonValue body, QUrlQuery query,
+                                              RequestOptions options)
+{
+    RequestSpec spec;
+    spec.method = method.toUpper();
+    spec.path = std::move(path);
+    spec.query = std::move(query);
+    if (!body.isNull() && !body.isUndefined()) {
+        spec.body = encodeJson(body);
+        spec.hasBody = true;
+    }
+    applyOptions(spec, options);
+    return perform(d->nam, d->tokenStorage, d->retries, m_baseUrl, std::move(spec));
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QString path, QUrlQuery query, RequestOptions options)
+{
+    return request("GET", std::move(path), QJsonValue(), std::move(query), options);
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QString path, QJsonValue body, QUrlQuery query)
+{
+    return request("POST", std::move(path), std::move(body), std::move(query));
+}
+
+QCoro::Task<HttpResponse> HttpClient::put(QString path, QJsonValue body)
+{
+    return request("PUT", std::move(path), std::move(body));
+}
+
+QCoro::Task<HttpResponse> HttpClient::patch(QString path, QJsonValue body)
+{
+    return request("PATCH", std::move(path), std::move(body));
+}
+
+QCoro::Task<HttpResponse> HttpClient::del(QString path, QJsonValue body)
+{
+    return request("DELETE", std::move(path), std::move(body));
+}
+
+QCoro::Task<HttpResponse> HttpClient::postMultipart(QString path, MultipartForm form)
+{
+    RequestSpec spec;
+    spec.method = "POST";
+    spec.path = std::move(path);
+    spec.form = std::move(form);
+    return perform(d->nam, d->tokenStorage, d->retries, m_baseUrl, std::move(spec));
+}
+
+QCoro::Task<HttpResponse> HttpClient::download(QString path, QString destinationFile, QUrlQuery query,
+                                               RequestOptions options)
+{
+    RequestSpec spec;
+    spec.method = "GET";
+    spec.path = std::move(path);
+    spec.query = std::move(query);
+    spec.receiveTimeoutMs = kDownloadReceiveTimeoutMs;
+    applyOptions(spec, options);
+    spec.destinationFile = std::move(destinationFile);
+    if (spec.destinationFile.isEmpty())
+        throw std::invalid_argument("download needs a destination file");
+    return perform(d->nam, d->tokenStorage, d->retries, m_baseUrl, std::move(spec));
+}
+
+ApiClient::ApiClient(QUrl baseUrl, TokenStorage *tokenStorage, QObject *parent)
+    : HttpClient(std::move(baseUrl), tokenStorage, true, parent)
+{
+}
+
+QCoro::Task<bool> ApiClient::healthCheck()
+{
+    RequestOptions options;
+    options.sendTimeoutMs = 5000;
+    options.receiveTimeoutMs = 5000;
+    try {
+        const HttpResponse response = co_await get(QStringLiteral("/health"), {}, options);
+        co_return response.status == 200;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+VantoroClient::VantoroClient(QUrl baseUrl, QObject *parent)
+    : HttpClient(std::move(baseUrl), nullptr, false, parent)
+{
+}
+
+void ensureSuccess(const HttpResponse &response)
+{
+    if (response.status >= 200 && response.status <= 299)
+        return;
+    throw TransportError(TransportErrorKind::BadResponse, statusMessage(response.status), response);
+}
+
+QJsonObject ensureSuccessAuth(const HttpResponse &response)
+{
+    ensureSuccess(response);
+    return response.body.isObject() ? response.body.toObject() : QJsonObject();
+}
+
+QJsonValue decodeJsonBody(const QByteArray &raw)
+{
+    if (raw.trimmed().isEmpty())
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(raw, &error);
+    if (error.error == QJsonParseError::NoError) {
+        if (doc.isObject())
+            return doc.object();
+        if (doc.isArray())
+            return doc.array();
+    }
+    // A scalar at the top level (true, 12, "text", null).
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + raw + "]", &error);
+    if (error.error == QJsonParseError::NoError && wrapped.isArray() && wrapped.array().size() == 1)
+        return wrapped.array().at(0);
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+} // namespace dersova

@@ -1,0 +1,292 @@
+#include "data/remote/failure_mapping.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+
+namespace dersova {
+
+namespace {
+
+enum class FailureType { Auth, Forbidden, NotFound, Validation, Network, Server, Unknown };
+
+enum class Text {
+    BodyOr,          // the body message, else the rule's text
+    Fixed,           // the rule's text as it stands
+    FixedWithStatus, // the rule's text followed by the status
+    TransportOr,     // the transport error's own message, else the rule's text
+};
+
+using K = TransportErrorKind;
+
+// A rule applies when every condition it sets holds; a rule that sets none always applies.
+struct When {
+    std::optional<int> status;
+    bool status500OrMore = false;
+    bool noStatusOrBelow500 = false;
+    QList<TransportErrorKind> kinds;  // empty: any kind
+};
+
+struct Rule {
+    When when;
+    FailureType type;
+    Text text;
+    QString fallback;
+};
+
+When status(int s) { return When{s, false, false, {}}; }
+When kinds(QList<TransportErrorKind> k) { return When{std::nullopt, false, false, std::move(k)}; }
+When fiveHundredOrMore() { return When{std::nullopt, true, false, {}}; }
+When noStatusOrBelow500() { return When{std::nullopt, false, true, {}}; }
+When noStatusOrBelow500With(TransportErrorKind k) { return When{std::nullopt, false, true, {k}}; }
+When always() { return When{}; }
+
+const QList<TransportErrorKind> kUnreachable{K::ConnectionError, K::ConnectTimeout, K::SendTimeout, K::ReceiveTimeout};
+
+Rule rule(When when, FailureType type, Text text, const char *fallback)
+{
+    return Rule{std::move(when), type, text, QString::fromUtf8(fallback)};
+}
+
+using Table = QHash<ErrorMapping, QList<Rule>>;
+
+Table buildTable()
+{
+    using F = FailureType;
+    using T = Text;
+    Table t;
+    t[ErrorMapping::Auth] = {
+        rule(kinds(kUnreachable), F::Network, T::Fixed, "Server ilə əlaqə qurula bilmir. İnternet bağlantınızı yoxlayın."),
+        rule(status(401), F::Auth, T::BodyOr, "Giriş məlumatları yanlışdır."),
+        rule(status(403), F::Forbidden, T::BodyOr, "İcazə yoxdur."),
+        rule(status(422), F::Validation, T::BodyOr, "Daxil edilən məlumatlar yanlışdır."),
+        rule(fiveHundredOrMore(), F::Server, T::FixedWithStatus, "Server xətası: "),
+        rule(always(), F::Unknown, T::BodyOr, "Naməlum xəta baş verdi."),
+    };
+    t[ErrorMapping::Settings] = {
+        rule(kinds(kUnreachable), F::Network, T::BodyOr, "Şəbəkə xətası"),
+        rule(status(401), F::Auth, T::BodyOr, "İcazə yoxdur"),
+        rule(status(403), F::Forbidden, T::BodyOr, "Yalnız müdriyyət edə bilər"),
+        rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
+        rule(fiveHundredOrMore(), F::Server, T::Fixed, "Server xətası"),
+        rule(always(), F::Unknown, T::BodyOr, "Naməlum xəta"),
+    };
+    t[ErrorMapping::Students] = {
+        rule(kinds(kUnreachable), F::Network, T::BodyOr, "Şəbəkə xətası"),
+        rule(status(401), F::Auth, T::BodyOr, "İcazə yoxdur"),
+        rule(status(403), F::Forbidden, T::BodyOr, "Bu əməliyyat üçün icazə yoxdur"),
+        rule(status(404), F::NotFound, T::BodyOr, "Tələbə tapılmadı"),
+        rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
+        rule(fiveHundredOrMore(), F::Server, T::Fixed, "Server xətası"),
+        rule(always(), F::Unknown, T::BodyOr, "Naməlum xəta"),
+    };
+    t[ErrorMapping::Teachers] = {
+        rule(kinds({K::ConnectionError, K::ConnectTimeout}), F::Network, T::BodyOr, "Şəbəkə xətası"),
+        rule(status(401), F::Auth, T::BodyOr, "İcazə yoxdur"),
+        rule(status(403), F::Forbidden, T::BodyOr, "Bu əməliyyat üçün icazə yoxdur"),
+        rule(status(404), F::NotFound, T::BodyOr, "Müəllim tapılmadı"),
+        rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
+        rule(noStatusOrBelow500(), F::Unknown, T::BodyOr, "Naməlum xəta"),
+        rule(always(), F::Server, T::Fixed, "Server xətası"),
+    };
+    t[ErrorMapping::Groups] = {
+        rule(status(401), F::Auth, T::BodyOr, "İcazə yoxdur"),
+        rule(status(403), F::Forbidden, T::BodyOr, "İcazə yoxdur"),
+        rule(status(404), F::NotFound, T::BodyOr, "Tapılmadı"),
+        rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
+        rule(noStatusOrBelow500With(K::ConnectionError), F::Network, T::BodyOr, "Şəbəkə xətası"),
+        rule(noStatusOrBelow500(), F::Unknown, T::BodyOr, "Xəta"),
+        rule(always(), F::Server, T::Fixed, "Server xətası"),
+    };
+    t[ErrorMapping::Schedules] = {
+        rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
+        rule(status(404), F::NotFound, T::BodyOr, "Cədvəl tapılmadı"),
+        rule(noStatusOrBelow500With(K::ConnectionError), F::Network, T::BodyOr, "Şəbəkə xətası"),
+        rule(noStatusOrBelow500(), F::Unknown, T::BodyOr, "Xəta"),
+        rule(always(), F::Server, T::Fixed, "Server xətası"),
+    };
+    const QList<Rule> money = {
+        rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
+        rule(status(403), F::Forbidden, T::BodyOr, "İcazə yoxdur"),
+        rule(status(404), F::NotFound, T::BodyOr, "Tapılmadı"),
+        rule(kinds({K::ConnectionError}), F::Network, T::BodyOr, "Şəbəkə xətası"),
+        rule(noStatusOrBelow500(), F::Unknown, T::BodyOr, "Xəta"),
+        rule(always(), F::Server, T::Fixed, "Server xətası"),
+    };
+    t[ErrorMapping::Payments] = money;
+    t[ErrorMapping::Salaries] = money;
+    t[ErrorMapping::Attendance] = {
+        rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
+        rule(status(404), F::NotFound, T::BodyOr, "Tapılmadı"),
+        rule(kinds({K::ConnectionError}), F::Network, T::BodyOr, "Şəbəkə xətası"),
+        rule(noStatusOrBelow500(), F::Unknown, T::BodyOr, "Xəta"),
+        rule(always(), F::Server, T::Fixed, "Server xətası"),
+    };
+    t[ErrorMapping::Reports] = {
+        rule(status(401), F::Auth, T::BodyOr, "İcazə yoxdur"),
+        rule(kinds({K::ConnectionError}), F::Network, T::BodyOr, "Şəbəkə xətası"),
+        rule(noStatusOrBelow500(), F::Unknown, T::BodyOr, "Xəta"),
+        rule(always(), F::Server, T::Fixed, "Server xətası"),
+    };
+    t[ErrorMapping::Notifications] = {
+        rule(status(403), F::Forbidden, T::BodyOr, "İcazə yoxdur"),
+        rule(status(401), F::Auth, T::BodyOr, "İcazə yoxdur"),
+        rule(kinds({K::ConnectionError}), F::Network, T::BodyOr, "Şəbəkə xətası"),
+        rule(always(), F::Unknown, T::BodyOr, "Xəta"),
+    };
+    t[ErrorMapping::Subjects] = {
+        rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
+        rule(status(404), F::NotFound, T::BodyOr, "Tapılmadı"),
+        rule(always(), F::Unknown, T::BodyOr, "Xəta"),
+    };
+    const QList<Rule> content = {
+        rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
+        rule(always(), F::Unknown, T::BodyOr, "Xəta"),
+    };
+    t[ErrorMapping::Assignments] = content;
+    t[ErrorMapping::Materials] = content;
+    t[ErrorMapping::Announcements] = content;
+    t[ErrorMapping::Transactions] = content;
+    t[ErrorMapping::Parent] = {
+        rule(status(403), F::Unknown, T::BodyOr, "Bu tələbəyə girişiniz yoxdur"),
+        rule(always(), F::Unknown, T::BodyOr, "Xəta"),
+    };
+    t[ErrorMapping::Rooms] = {
+        rule(always(), F::Unknown, T::TransportOr, "Xəta"),
+    };
+    t[ErrorMapping::Import] = {
+        rule(always(), F::Unknown, T::BodyOr, "İdxal alınmadı"),
+    };
+    t[ErrorMapping::ImportTemplate] = {
+        rule(always(), F::Unknown, T::BodyOr, "Şablon endirilmədi"),
+    };
+    return t;
+}
+
+const Table &table()
+{
+    static const Table t = buildTable();
+    return t;
+}
+
+bool holds(const When &when, const TransportError &error)
+{
+    const std::optional<int> s = error.status();
+    if (when.status && s != when.status)
+        return false;
+    if (when.status500OrMore && !(s && *s >= 500))
+        return false;
+    if (when.noStatusOrBelow500 && s && *s >= 500)
+        return false;
+    if (!when.kinds.isEmpty() && !when.kinds.contains(error.kind()))
+        return false;
+    return true;
+}
+
+QString textOf(const Rule &rule, const TransportError &error)
+{
+    switch (rule.text) {
+    case Text::BodyOr:
+        return bodyMessage(error).value_or(rule.fallback);
+    case Text::Fixed:
+        return rule.fallback;
+    case Text::FixedWithStatus:
+        return rule.fallback + QString::number(error.status().value_or(0));
+    case Text::TransportOr:
+        return error.message().isEmpty() ? rule.fallback : error.message();
+    }
+    return rule.fallback;
+}
+
+std::exception_ptr make(FailureType type, QString message, const TransportError &error)
+{
+    switch (type) {
+    case FailureType::Auth:
+        return std::make_exception_ptr(AuthFailure(std::move(message)));
+    case FailureType::Forbidden:
+        return std::make_exception_ptr(ForbiddenFailure(std::move(message)));
+    case FailureType::NotFound:
+        return std::make_exception_ptr(NotFoundFailure(std::move(message)));
+    case FailureType::Validation:
+        return std::make_exception_ptr(ValidationFailure(std::move(message), bodyValidationErrors(error)));
+    case FailureType::Network:
+        return std::make_exception_ptr(NetworkFailure(std::move(message)));
+    case FailureType::Server:
+        return std::make_exception_ptr(ServerFailure(std::move(message)));
+    case FailureType::Unknown:
+        break;
+    }
+    return std::make_exception_ptr(UnknownFailure(std::move(message)));
+}
+
+QString elementText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return QString::number(value.toDouble());
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return QString();
+}
+
+} // namespace
+
+std::optional<QString> bodyMessage(const TransportError &error)
+{
+    if (!error.response() || !error.response()->body.isObject())
+        return std::nullopt;
+    const QJsonValue message = error.response()->body.toObject().value(QStringLiteral("message"));
+    if (!message.isString() || message.toString().trimmed().isEmpty())
+        return std::nullopt;
+    return message.toString();
+}
+
+FieldErrors bodyValidationErrors(const TransportError &error)
+{
+    FieldErrors out;
+    if (!error.response() || !error.response()->body.isObject())
+        return out;
+    const QJsonValue errors = error.response()->body.toObject().value(QStringLiteral("errors"));
+    if (!errors.isObject())
+        return out;
+    const QJsonObject object = errors.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        QStringList messages;
+        if (it.value().isArray()) {
+            for (const QJsonValue &element : it.value().toArray())
+                messages.append(elementText(element));
+        } else if (!it.value().isNull() && !it.value().isUndefined()) {
+            messages.append(elementText(it.value()));
+        }
+        out.insert(it.key(), messages);
+    }
+    return out;
+}
+
+std::exception_ptr mapTransportError(ErrorMapping mapping, const TransportError &error)
+{
+    for (const Rule &rule : table().value(mapping)) {
+        if (holds(rule.when, error))
+            return make(rule.type, textOf(rule, error), error);
+    }
+    return std::make_exception_ptr(UnknownFailure(bodyMessage(error).value_or(QStringLiteral("Xəta"))));
+}
+
+void throwMapped(ErrorMapping mapping, const TransportError &error)
+{
+    std::rethrow_exception(mapTransportError(mapping, error));
+}
+
+} // namespace dersova

@@ -1,0 +1,105 @@
+#include "data/remote/pdf_service.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <stdexcept>
+
+namespace dersova {
+
+namespace {
+
+// Record ids go into request paths and file names, so only the canonical 8-4-4-4-12 hex form passes.
+bool isCanonicalUuidText(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    return text.size() == 36 && pattern.match(text).hasMatch();
+}
+
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
+
+[[noreturn]] void refuse(const QString &text)
+{
+    throw std::invalid_argument(text.toStdString());
+}
+
+// The wire date form: year-month-day, zero-padded.
+QString dateOnly(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+PdfService::PdfService(HttpClient *client, QString directory)
+    : m_client(client), m_directory(std::move(directory))
+{
+}
+
+QString PdfService::directory() const
+{
+    if (!m_directory.isEmpty())
+        return m_directory;
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+}
+
+QCoro::Task<QString> PdfService::receipt(QString paymentUuid)
+{
+    return document(QStringLiteral("qebz-"), QStringLiteral("/pdf/receipt/"), std::move(paymentUuid));
+}
+
+QCoro::Task<QString> PdfService::salarySlip(QString salaryUuid)
+{
+    return document(QStringLiteral("maas-bordrosu-"), QStringLiteral("/pdf/salary/"), std::move(salaryUuid));
+}
+
+QCoro::Task<QString> PdfService::studentReport(QString studentUuid)
+{
+    return document(QStringLiteral("telebe-hesabat-"), QStringLiteral("/pdf/student/"), std::move(studentUuid));
+}
+
+QCoro::Task<QString> PdfService::groupAttendance(QString groupUuid)
+{
+    return document(QStringLiteral("qrup-davamiyyet-"), QStringLiteral("/pdf/group-attendance/"), std::move(groupUuid));
+}
+
+QCoro::Task<QString> PdfService::financialSummary(QDate from, QDate to)
+{
+    if (!from.isValid() || !to.isValid())
+        refuse(QStringLiteral("Tarix aralığı yanlışdır"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("from"), dateOnly(from));
+    query.addQueryItem(QStringLiteral("to"), dateOnly(to));
+    co_return co_await downloadToTemp(QStringLiteral("maliyye-") + dateOnly(from) + QStringLiteral(".pdf"),
+                                      QStringLiteral("/pdf/financial"), query);
+}
+
+QCoro::Task<QString> PdfService::document(QString prefix, QString pathPrefix, QString uuid)
+{
+    if (!isCanonicalUuidText(uuid))
+        refuse(QStringLiteral("Sənədin identifikatoru yanlışdır"));
+    co_return co_await downloadToTemp(prefix + uuid + QStringLiteral(".pdf"), pathPrefix + uuid);
+}
+
+QCoro::Task<QString> PdfService::downloadToTemp(QString fileName, QString path, QUrlQuery query)
+{
+    if (!isPlainFileName(fileName))
+        refuse(QStringLiteral("Faylın adı yanlışdır"));
+    const QString target = QDir(directory()).filePath(fileName);
+    RequestOptions options;
+    options.receiveTimeoutMs = HttpClient::kDownloadReceiveTimeoutMs;
+    co_await m_client->download(std::move(path), target, std::move(query), options);
+    co_return target;
+}
+
+} // namespace dersova

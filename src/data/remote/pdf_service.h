@@ -1,0 +1,43 @@
+#pragma once
+// Documents the server renders as PDF: downloaded through the signed-in client into the temporary
+// directory, for the calling screen to open with the system's PDF program.
+//
+// Every operation answers the full path of the file. Failures are not mapped: a transport error
+// reaches the caller as TransportError (a non-2xx answer included: it is never saved), a record id
+// that is not a canonical UUID is refused with std::invalid_argument before anything is sent, and
+// a file that cannot be written throws std::runtime_error. An interrupted download leaves no file;
+// downloading the same document again replaces the earlier copy.
+#include "data/remote/api_client.h"
+
+#include <QDate>
+#include <QString>
+#include <QUrlQuery>
+
+namespace dersova {
+
+class PdfService {
+public:
+    // directory: where the files go; empty means the platform's temporary directory.
+    explicit PdfService(HttpClient *client, QString directory = {});
+
+    QCoro::Task<QString> receipt(QString paymentUuid);        // "qebz-<uuid>.pdf"
+    QCoro::Task<QString> salarySlip(QString salaryUuid);      // "maas-bordrosu-<uuid>.pdf"
+    QCoro::Task<QString> studentReport(QString studentUuid);  // "telebe-hesabat-<uuid>.pdf"
+    QCoro::Task<QString> groupAttendance(QString groupUuid);  // "qrup-davamiyyet-<uuid>.pdf"
+    // GET "/pdf/financial" with "from" and "to" (year-month-day); "maliyye-<from>.pdf".
+    QCoro::Task<QString> financialSummary(QDate from, QDate to);
+
+    // The shared step: downloads path (with query) into <directory>/<fileName> with a 120 s
+    // receive timeout and no redirects. fileName must be a plain file name.
+    QCoro::Task<QString> downloadToTemp(QString fileName, QString path, QUrlQuery query = {});
+
+    QString directory() const;
+
+private:
+    QCoro::Task<QString> document(QString prefix, QString pathPrefix, QString uuid);
+
+    HttpClient *m_client;
+    QString m_directory;
+};
+
+} // namespace dersova

@@ -1,0 +1,356 @@
+#include "ui/widgets/form_field.h"
+
+#include "ui/icons/icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/stylesheet.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace dersova {
+
+namespace {
+constexpr int iconSize = 20;
+}
+
+// ---------------------------------------------------------------- FormFieldBase
+
+FormFieldBase::FormFieldBase(const QString &label, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setObjectName(QStringLiteral("formFieldError"));
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setContentsMargins(16, 0, 16, 0);
+    setTextStyle(m_errorLabel, TextRole::bodySmall);
+    setTextTone(m_errorLabel, TextTone::danger);
+    m_errorLabel->hide();
+
+    m_helperLabel = new QLabel(this);
+    m_helperLabel->setObjectName(QStringLiteral("formFieldHelper"));
+    m_helperLabel->setWordWrap(true);
+    m_helperLabel->setContentsMargins(16, 0, 16, 0);
+    setTextStyle(m_helperLabel, TextRole::bodySmall);
+    m_helperLabel->hide();
+
+    // The label is created with the input (it lives inside it).
+    m_label = new QLabel(label);
+    m_label->setObjectName(QStringLiteral("formFieldLabel"));
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void FormFieldBase::attachInput(QWidget *input)
+{
+    m_input = input;
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->addWidget(input);
+    layout->addWidget(m_errorLabel);
+    layout->addWidget(m_helperLabel);
+    m_label->setParent(input);
+    input->installEventFilter(this);
+    input->setProperty("floatingLabel", !m_label->text().isEmpty());
+    setFocusProxy(input);
+    updateLabel();
+}
+
+QString FormFieldBase::label() const { return m_label->text(); }
+
+void FormFieldBase::setLabel(const QString &label)
+{
+    m_label->setText(label);
+    if (m_input) {
+        m_input->setProperty("floatingLabel", !label.isEmpty());
+        repolish(m_input);
+    }
+    updateLabel();
+}
+
+void FormFieldBase::setError(std::optional<QString> message)
+{
+    m_error = std::move(message);
+    if (m_error)
+        m_errorLabel->setText(*m_error);
+    setErrorState(m_input, m_error.has_value());
+    updateLines();
+    updateLabel();
+}
+
+void FormFieldBase::setHelperText(const QString &text)
+{
+    m_helperLabel->setText(text);
+    updateLines();
+}
+
+void FormFieldBase::updateLines()
+{
+    m_errorLabel->setVisible(m_error.has_value() && !m_error->isEmpty());
+    m_helperLabel->setVisible(!m_error && !m_helperLabel->text().isEmpty());
+}
+
+void FormFieldBase::updateLabel()
+{
+    if (!m_input)
+        return;
+    m_label->setVisible(!m_label->text().isEmpty());
+    const bool focused = m_input->hasFocus();
+    const bool floated = focused || hasValue();
+    const char *style = floated ? "bodySmall" : "bodyMedium";
+    const char *tone = m_error ? "danger" : (floated && focused ? "brand" : "muted");
+    if (m_label->property("textStyle").toString() != QLatin1String(style)
+        || m_label->property("tone").toString() != QLatin1String(tone)) {
+        m_label->setProperty("textStyle", QLatin1String(style));
+        m_label->setProperty("tone", QLatin1String(tone));
+        repolish(m_label);
+    }
+    m_label->adjustSize();
+
+    int x = 17;
+    if (auto *edit = qobject_cast<QLineEdit *>(m_input)) {
+        // Where the text starts: after the frame, the inner margin and any leading icon.
+        x = edit->property("labelX").toInt();
+        if (x <= 0 || edit->text().isEmpty()) {
+            edit->ensurePolished();
+            x = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+            if (edit->text().isEmpty())
+                edit->setProperty("labelX", x);
+        }
+    }
+    const int maxW = qMax(0, m_input->width() - x - 40);
+    m_label->setMaximumWidth(maxW);
+    const int h = m_label->sizeHint().height();
+    const int y = floated ? 7 : (m_input->height() - h) / 2;
+    m_label->move(x, y);
+    m_label->raise();
+}
+
+bool FormFieldBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_input) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Polish:
+            updateLabel();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormFieldBase::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        updateLabel();
+}
+
+// ---------------------------------------------------------------- FormField
+
+FormField::FormField(const QString &label, QWidget *parent)
+    : FormFieldBase(label, parent)
+    , m_edit(new QLineEdit(this))
+{
+    setObjectName(QStringLiteral("formField"));
+    m_edit->setObjectName(QStringLiteral("formFieldEdit"));
+    attachInput(m_edit);
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &t) {
+        updateLabel();
+        emit textChanged(t);
+    });
+    // Typing clears a shown error; the next validate() decides again.
+    connect(m_edit, &QLineEdit::textEdited, this, [this] {
+        if (hasError())
+            setError(std::nullopt);
+    });
+    connect(m_edit, &QLineEdit::returnPressed, this, &FormField::returnPressed);
+    connect(m_edit, &QLineEdit::editingFinished, this, &FormField::editingFinished);
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &FormField::refreshIcons);
+}
+
+QString FormField::text() const { return m_edit->text(); }
+
+void FormField::setText(const QString &text)
+{
+    m_edit->setText(text);
+    m_edit->setCursorPosition(0);
+    updateLabel();
+}
+
+void FormField::setPlaceholder(const QString &text)
+{
+    m_placeholder = text;
+    updatePlaceholder();
+}
+
+void FormField::updatePlaceholder()
+{
+    // With a label, the hint shows only once the label has moved up (on focus).
+    const bool show = label().isEmpty() || m_edit->hasFocus();
+    m_edit->setPlaceholderText(show ? m_placeholder : QString());
+}
+
+bool FormField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        updatePlaceholder();
+    return FormFieldBase::eventFilter(watched, event);
+}
+
+bool FormField::validate()
+{
+    std::optional<QString> message;
+    if (m_validator)
+        message = m_validator(m_edit->text());
+    setError(message);
+    return !message.has_value();
+}
+
+bool FormField::hasValue() const { return !m_edit->text().isEmpty(); }
+
+void FormField::setPasswordMode(bool on)
+{
+    m_password = on;
+    if (on && !m_eye) {
+        m_eye = m_edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+        m_eye->setObjectName(QStringLiteral("formFieldEye"));
+        connect(m_eye, &QAction::triggered, this, [this] { setTextVisible(!isTextVisible()); });
+    }
+    if (m_eye)
+        m_eye->setVisible(on);
+    m_edit->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+    updateEye();
+}
+
+void FormField::setTextVisible(bool visible)
+{
+    if (!m_password)
+        return;
+    m_edit->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
+    updateEye();
+}
+
+bool FormField::isTextVisible() const { return m_edit->echoMode() == QLineEdit::Normal; }
+
+void FormField::updateEye()
+{
+    if (!m_eye)
+        return;
+    const bool visible = isTextVisible();
+    // The crossed-out eye while the text is hidden, the open eye while it is shown.
+    m_eye->setIcon(Icons::icon(visible ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                               AppTheme::current().mutedTextColor, iconSize));
+    m_eye->setToolTip(visible ? QStringLiteral("Gizlət") : QStringLiteral("Göstər"));
+}
+
+void FormField::setReadOnly(bool readOnly) { m_edit->setReadOnly(readOnly); }
+bool FormField::isReadOnly() const { return m_edit->isReadOnly(); }
+
+void FormField::setLeadingIcon(const QString &iconName)
+{
+    m_leadingIcon = iconName;
+    if (iconName.isEmpty()) {
+        if (m_leading) {
+            m_edit->removeAction(m_leading);
+            m_leading->deleteLater();
+            m_leading = nullptr;
+        }
+    } else {
+        if (!m_leading)
+            m_leading = m_edit->addAction(QIcon(), QLineEdit::LeadingPosition);
+        m_leading->setIcon(Icons::icon(iconName, AppTheme::current().mutedTextColor, iconSize));
+    }
+    m_edit->setProperty("labelX", 0);
+    updateLabel();
+}
+
+QAction *FormField::addTrailingAction(const QString &iconName, const QString &toolTip)
+{
+    QAction *a = m_edit->addAction(Icons::icon(iconName, AppTheme::current().mutedTextColor, iconSize),
+                                   QLineEdit::TrailingPosition);
+    a->setToolTip(toolTip);
+    m_trailing.append({a, iconName});
+    return a;
+}
+
+void FormField::refreshIcons()
+{
+    const QColor c = AppTheme::current().mutedTextColor;
+    if (m_leading)
+        m_leading->setIcon(Icons::icon(m_leadingIcon, c, iconSize));
+    for (const Trailing &t : std::as_const(m_trailing))
+        t.action->setIcon(Icons::icon(t.icon, c, iconSize));
+    updateEye();
+}
+
+// ---------------------------------------------------------------- FormComboField
+
+FormComboField::FormComboField(const QString &label, QWidget *parent)
+    : FormFieldBase(label, parent)
+    , m_combo(new QComboBox(this))
+{
+    setObjectName(QStringLiteral("formComboField"));
+    m_combo->setObjectName(QStringLiteral("formFieldCombo"));
+    attachInput(m_combo);
+    connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (hasError() && index >= 0)
+            setError(std::nullopt);
+        updateLabel();
+        emit currentIndexChanged(index);
+    });
+}
+
+void FormComboField::addItem(const QString &text, const QVariant &data)
+{
+    const bool first = m_combo->count() == 0;
+    m_combo->addItem(text, data);
+    // Nothing is chosen until the user or the caller picks an item.
+    if (first)
+        m_combo->setCurrentIndex(-1);
+    updateLabel();
+}
+
+void FormComboField::clearItems()
+{
+    m_combo->clear();
+    updateLabel();
+}
+
+int FormComboField::count() const { return m_combo->count(); }
+int FormComboField::currentIndex() const { return m_combo->currentIndex(); }
+void FormComboField::setCurrentIndex(int index) { m_combo->setCurrentIndex(index); }
+QVariant FormComboField::currentData() const { return m_combo->currentData(); }
+QString FormComboField::currentText() const { return m_combo->currentText(); }
+
+bool FormComboField::setCurrentData(const QVariant &data)
+{
+    const int i = m_combo->findData(data);
+    if (i < 0)
+        return false;
+    m_combo->setCurrentIndex(i);
+    return true;
+}
+
+bool FormComboField::validate()
+{
+    std::optional<QString> message;
+    if (m_validator)
+        message = m_validator(m_combo->currentData(), m_combo->currentText());
+    setError(message);
+    return !message.has_value();
+}
+
+bool FormComboField::hasValue() const { return m_combo->currentIndex() >= 0 && !m_combo->currentText().isEmpty(); }
+
+} // namespace dersova

@@ -1,0 +1,154 @@
+#pragma once
+// Form inputs with a floating label, an error line under them and a validator hook.
+// Child object names (for tests): "formFieldEdit" / "formFieldCombo", "formFieldLabel",
+// "formFieldError", "formFieldHelper", and the eye action "formFieldEye".
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace dersova {
+
+// The shared part: floating label, error and helper lines, error state of the input.
+class FormFieldBase : public QWidget
+{
+    Q_OBJECT
+public:
+    QString label() const;
+    void setLabel(const QString &label);
+
+    // A message shows in red under the input and gives it a red border; nullopt clears it.
+    void setError(std::optional<QString> message);
+    std::optional<QString> error() const { return m_error; }
+    bool hasError() const { return m_error.has_value(); }
+
+    // A grey line under the input, hidden while an error shows.
+    void setHelperText(const QString &text);
+
+    QWidget *input() const { return m_input; }
+
+protected:
+    FormFieldBase(const QString &label, QWidget *parent);
+    // Takes the input into the layout and watches it for focus and size changes.
+    void attachInput(QWidget *input);
+    virtual bool hasValue() const = 0;
+    void updateLabel();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateLines();
+
+    QWidget *m_input = nullptr;
+    QLabel *m_label = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QLabel *m_helperLabel = nullptr;
+    std::optional<QString> m_error;
+};
+
+class FormField : public FormFieldBase
+{
+    Q_OBJECT
+public:
+    using Validator = std::function<std::optional<QString>(const QString &)>;
+
+    explicit FormField(const QString &label = {}, QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+
+    // Shown inside the input while it has the focus and is empty.
+    QString placeholder() const { return m_placeholder; }
+    void setPlaceholder(const QString &text);
+
+    void setValidator(Validator validator) { m_validator = std::move(validator); }
+    // Runs the validator on the current text, shows its message (or clears it); true when valid.
+    bool validate();
+
+    // Hides the text and adds an eye button that shows or hides it.
+    void setPasswordMode(bool on);
+    bool isPasswordMode() const { return m_password; }
+    void setTextVisible(bool visible);
+    bool isTextVisible() const;
+
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
+
+    // An icon at the start of the input ("" removes it).
+    void setLeadingIcon(const QString &iconName);
+    // A clickable icon at the end of the input; the caller connects to its triggered().
+    QAction *addTrailingAction(const QString &iconName, const QString &toolTip);
+
+    QLineEdit *lineEdit() const { return m_edit; }
+
+signals:
+    void textChanged(const QString &text);
+    void returnPressed();
+    void editingFinished();
+
+protected:
+    bool hasValue() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateEye();
+    void updatePlaceholder();
+    void refreshIcons();
+
+    QLineEdit *m_edit;
+    Validator m_validator;
+    QString m_placeholder;
+    bool m_password = false;
+    QAction *m_eye = nullptr;
+    QAction *m_leading = nullptr;
+    QString m_leadingIcon;
+    struct Trailing {
+        QAction *action;
+        QString icon;
+    };
+    QList<Trailing> m_trailing;
+};
+
+class FormComboField : public FormFieldBase
+{
+    Q_OBJECT
+public:
+    // Gets the current item's data and text; returns a message when the choice is not valid.
+    using Validator = std::function<std::optional<QString>(const QVariant &data, const QString &text)>;
+
+    explicit FormComboField(const QString &label = {}, QWidget *parent = nullptr);
+
+    void addItem(const QString &text, const QVariant &data = {});
+    void clearItems();
+    int count() const;
+    int currentIndex() const;
+    void setCurrentIndex(int index);
+    QVariant currentData() const;
+    QString currentText() const;
+    // Selects the first item whose data equals `data`; false when none does.
+    bool setCurrentData(const QVariant &data);
+
+    void setValidator(Validator validator) { m_validator = std::move(validator); }
+    bool validate();
+
+    QComboBox *comboBox() const { return m_combo; }
+
+signals:
+    void currentIndexChanged(int index);
+
+protected:
+    bool hasValue() const override;
+
+private:
+    QComboBox *m_combo;
+    Validator m_validator;
+};
+
+} // namespace dersova

@@ -1,0 +1,54 @@
+#pragma once
+// A circular progress indicator, painted: spinning (indeterminate) or showing a fraction.
+#include <QBasicTimer>
+#include <QColor>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <optional>
+
+namespace dersova {
+
+class ProgressRing : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ProgressRing(int diameter = 36, QWidget *parent = nullptr);
+
+    int diameter() const { return m_diameter; }
+    void setDiameter(int diameter);
+    qreal strokeWidth() const { return m_stroke; }
+    void setStrokeWidth(qreal width);
+
+    // nullopt: the current theme's brand colour (follows theme changes).
+    void setColor(std::optional<QColor> color);
+    QColor effectiveColor() const;
+
+    // A fraction 0..1 shows a determinate ring; nullopt spins.
+    void setValue(std::optional<qreal> value);
+    std::optional<qreal> value() const { return m_value; }
+
+    // Whether the spinning animation is running (only while visible and indeterminate).
+    bool isAnimating() const { return m_timer.isActive(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void updateTimer();
+
+    int m_diameter;
+    qreal m_stroke;
+    std::optional<QColor> m_color;
+    std::optional<qreal> m_value;
+    QBasicTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+} // namespace dersova
