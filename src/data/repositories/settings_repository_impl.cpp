@@ -7,9 +7,8 @@
 #include "data/local/secure_store.h"
 #include "data/remote/dto/setting_dto.h"
 #include "data/remote/endpoints/settings_api.h"
-#include "data/remote/http_types.h"
+#include "data/remote/failure_mapping.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -30,36 +29,6 @@ bool isUnreachable(const TransportError &e)
     }
 }
 
-[[noreturn]] void throwSettingsFailure(const TransportError &e)
-{
-    const QJsonObject body = e.response() ? e.response()->body.toObject() : QJsonObject();
-    const QJsonValue message = body.value(QStringLiteral("message"));
-    auto msg = [&](const char *fallback) {
-        return message.isString() ? message.toString() : QString::fromUtf8(fallback);
-    };
-    const int status = e.status().value_or(0);
-    if (isUnreachable(e))
-        throw NetworkFailure(msg("Şəbəkə xətası"));
-    if (status == 401)
-        throw AuthFailure(msg("İcazə yoxdur"));
-    if (status == 403)
-        throw ForbiddenFailure(msg("Yalnız müdriyyət edə bilər"));
-    if (status == 422) {
-        FieldErrors errors;
-        const QJsonObject fields = body.value(QStringLiteral("errors")).toObject();
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            QStringList texts;
-            for (const QJsonValue &v : it.value().toArray())
-                texts << v.toVariant().toString();
-            errors.insert(it.key(), texts);
-        }
-        throw ValidationFailure(msg("Yanlış məlumat"), errors);
-    }
-    if (status >= 500)
-        throw ServerFailure(QStringLiteral("Server xətası"));
-    throw UnknownFailure(msg("Naməlum xəta"));
-}
-
 } // namespace
 
 QCoro::Task<std::optional<Setting>> SettingsRepositoryImpl::getCenter()
@@ -74,12 +43,12 @@ QCoro::Task<std::optional<Setting>> SettingsRepositoryImpl::getCenter()
         co_return setting;
     } catch (const TransportError &e) {
         if (!isUnreachable(e))
-            throwSettingsFailure(e);
+            throwMapped(ErrorMapping::Settings, e);
         offline = e;
     }
     std::optional<Setting> local = co_await localRow();
     if (!local)
-        throwSettingsFailure(*offline);
+        throwMapped(ErrorMapping::Settings, *offline);
     co_return local;
 }
 
@@ -92,7 +61,7 @@ QCoro::Task<Setting> SettingsRepositoryImpl::updateCenter(Setting setting)
         co_return saved;
     } catch (const TransportError &e) {
         if (!isUnreachable(e) || !m_database)
-            throwSettingsFailure(e);
+            throwMapped(ErrorMapping::Settings, e);
     }
     co_await queueOffline(setting);
     setting.callmebotAdminApikey.reset();
@@ -102,12 +71,7 @@ QCoro::Task<Setting> SettingsRepositoryImpl::updateCenter(Setting setting)
 
 QCoro::Task<Setting> SettingsRepositoryImpl::uploadLogo(QString filePath)
 {
-    QJsonObject data;
-    try {
-        data = co_await m_api.uploadLogo(filePath);
-    } catch (const TransportError &e) {
-        throwSettingsFailure(e);
-    }
+    const QJsonObject data = co_await guarded(ErrorMapping::Settings, m_api.uploadLogo(filePath));
     const Setting saved = SettingDto::fromJson(data);
     co_await replaceLocal(saved);
     co_return saved;
@@ -115,12 +79,7 @@ QCoro::Task<Setting> SettingsRepositoryImpl::uploadLogo(QString filePath)
 
 QCoro::Task<Setting> SettingsRepositoryImpl::deleteLogo()
 {
-    QJsonObject data;
-    try {
-        data = co_await m_api.deleteLogo();
-    } catch (const TransportError &e) {
-        throwSettingsFailure(e);
-    }
+    const QJsonObject data = co_await guarded(ErrorMapping::Settings, m_api.deleteLogo());
     const Setting saved = SettingDto::fromJson(data);
     co_await replaceLocal(saved);
     co_return saved;

@@ -5,9 +5,8 @@
 #include "data/local/mappers/student_mapper.h"
 #include "data/remote/dto/student_dto.h"
 #include "data/remote/endpoints/students_api.h"
-#include "data/remote/http_types.h"
+#include "data/remote/failure_mapping.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 
 namespace dersova {
@@ -27,38 +26,6 @@ bool isUnreachable(const TransportError &e)
     }
 }
 
-[[noreturn]] void throwStudentsFailure(const TransportError &e)
-{
-    const QJsonObject body = e.response() ? e.response()->body.toObject() : QJsonObject();
-    const QJsonValue message = body.value(QStringLiteral("message"));
-    auto msg = [&](const char *fallback) {
-        return message.isString() ? message.toString() : QString::fromUtf8(fallback);
-    };
-    const int status = e.status().value_or(0);
-    if (isUnreachable(e))
-        throw NetworkFailure(msg("Şəbəkə xətası"));
-    if (status == 401)
-        throw AuthFailure(msg("İcazə yoxdur"));
-    if (status == 403)
-        throw ForbiddenFailure(msg("Bu əməliyyat üçün icazə yoxdur"));
-    if (status == 404)
-        throw NotFoundFailure(msg("Tələbə tapılmadı"));
-    if (status == 422) {
-        FieldErrors errors;
-        const QJsonObject fields = body.value(QStringLiteral("errors")).toObject();
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            QStringList texts;
-            for (const QJsonValue &v : it.value().toArray())
-                texts << v.toVariant().toString();
-            errors.insert(it.key(), texts);
-        }
-        throw ValidationFailure(msg("Yanlış məlumat"), errors);
-    }
-    if (status >= 500)
-        throw ServerFailure(QStringLiteral("Server xətası"));
-    throw UnknownFailure(msg("Naməlum xəta"));
-}
-
 } // namespace
 
 QCoro::Task<StudentsPage> StudentsRepositoryImpl::list(StudentsQuery query)
@@ -72,12 +39,12 @@ QCoro::Task<StudentsPage> StudentsRepositoryImpl::list(StudentsQuery query)
         co_return page;
     } catch (const TransportError &e) {
         if (!isUnreachable(e))
-            throwStudentsFailure(e);
+            throwMapped(ErrorMapping::Students, e);
         offline = e;
     }
     const QList<Student> local = co_await loadLocal(query);
     if (local.isEmpty())
-        throwStudentsFailure(*offline);
+        throwMapped(ErrorMapping::Students, *offline);
     StudentsPage page;
     page.data = local;
     page.total = int(local.size());
@@ -86,12 +53,8 @@ QCoro::Task<StudentsPage> StudentsRepositoryImpl::list(StudentsQuery query)
 
 QCoro::Task<Student> StudentsRepositoryImpl::create(Student student)
 {
-    QJsonObject data;
-    try {
-        data = co_await m_api.create(StudentDto::toJson(student, StudentDto::Absent::omit));
-    } catch (const TransportError &e) {
-        throwStudentsFailure(e);
-    }
+    const QJsonObject data = co_await guarded(
+        ErrorMapping::Students, m_api.create(StudentDto::toJson(student, StudentDto::Absent::omit)));
     Student saved = StudentDto::fromJson(data);
     co_await cacheOne(saved);
     co_return saved;
@@ -99,12 +62,9 @@ QCoro::Task<Student> StudentsRepositoryImpl::create(Student student)
 
 QCoro::Task<Student> StudentsRepositoryImpl::update(Student student)
 {
-    QJsonObject data;
-    try {
-        data = co_await m_api.update(student.uuid, StudentDto::toJson(student, StudentDto::Absent::sendNull));
-    } catch (const TransportError &e) {
-        throwStudentsFailure(e);
-    }
+    // Fields left empty in the form go as null, so the server clears them too.
+    const QJsonObject data = co_await guarded(
+        ErrorMapping::Students, m_api.update(student.uuid, StudentDto::toJson(student, StudentDto::Absent::sendNull)));
     Student saved = StudentDto::fromJson(data);
     co_await cacheOne(saved);
     co_return saved;
@@ -112,11 +72,7 @@ QCoro::Task<Student> StudentsRepositoryImpl::update(Student student)
 
 QCoro::Task<void> StudentsRepositoryImpl::remove(QString uuid)
 {
-    try {
-        co_await m_api.remove(uuid);
-    } catch (const TransportError &e) {
-        throwStudentsFailure(e);
-    }
+    co_await guarded(ErrorMapping::Students, m_api.remove(uuid));
     co_await deleteLocal(uuid);
 }
 
@@ -182,9 +138,12 @@ QCoro::Task<QList<Student>> StudentsRepositoryImpl::loadLocal(StudentsQuery quer
     }
     sql += QStringLiteral(" ORDER BY updated_at_ms DESC LIMIT ?");
     params << query.perPage;
+    // The statement object is a named local: a lambda made inside the co_await expression
+    // is destroyed twice by g++ 12.
+    auto select = [sql, params](DatabaseSession &s) { return s.select(sql, params); };
     QList<QVariantMap> rows;
     try {
-        rows = co_await m_database->run([sql, params](DatabaseSession &s) { return s.select(sql, params); });
+        rows = co_await m_database->run(std::move(select));
     } catch (const std::exception &) {
         co_return QList<Student>{};
     }
