@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     AuthStateHolder auth(AuthUnauthenticated{});
 
     MainWindow window;
-    window.setContent(new Router(&auth, [] { return new PendingSignInPage(); }, [] { return new PendingSignInPage(); }));
+    window.setContent(new Router(&auth, [] { return new PendingSignInPage(); }, nullptr));
     window.applyWindowOptions();
     window.showAndFocus();
     return app.exec();

@@ -207,14 +207,22 @@ void TestApiClient::serviceUnavailableIsRetriedTwiceThenFails()
     server.on("GET", "/groups", FakeResponse::error(503, QStringLiteral("busy")));
     MemorySecureStore store;
     TokenStorage tokens(&store);
+    server.on("GET", "/rooms", FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}));
     ApiClient client(server.baseUrl(), &tokens);
-    const auto r = test::await(client.get("/groups"), 20000);
+    QCoro::Task<HttpResponse> retrying = client.get("/groups");
+    // Waiting for a retry blocks nothing else.
+    QVERIFY(server.waitForRequests(1));
+    const auto other = test::await(client.get("/rooms"));
+    QVERIFY(other.ok());
+    QCOMPARE(server.requests("GET", "/groups").size(), 1);
+
+    const auto r = test::await(std::move(retrying), 20000);
     QVERIFY(r.finished);
     const TransportError e = transportErrorOf(r);
     QCOMPARE(e.kind(), TransportErrorKind::BadResponse);
     QCOMPARE(e.status(), std::optional<int>(503));
     QCOMPARE(e.response()->body.toObject()["message"].toString(), QStringLiteral("busy"));
-    const auto log = server.requests();
+    const auto log = server.requests("GET", "/groups");
     QCOMPARE(log.size(), 3);
     const qint64 first = log[1].arrivedMs - log[0].arrivedMs;
     const qint64 second = log[2].arrivedMs - log[1].arrivedMs;

@@ -15,6 +15,7 @@
 // Answers for a route: first the queued one-shot answers in order, then the standing answer set
 // with on(), else a handler set with handle(), else 404 {"message": "Not found"}.
 // The most recently added route wins when several match.
+// Request bodies are read by Content-Length (chunked request bodies are not supported).
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "data/local/token_storage.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroSignal>
 #include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
@@ -26,7 +27,7 @@ constexpr int kMaxRetries = 2;
 constexpr int kMaxErrorBodyBytes = 1 << 20;
 
 // Everything one exchange needs; copied into every attempt so that a retry sends the same request.
-struct RequestSpec {
+struct RequestPlan {
     QByteArray method;
     QString path;
     QUrlQuery query;
@@ -50,14 +51,14 @@ QByteArray encodeJson(const QJsonValue &value)
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
-void applyOptions(RequestSpec &spec, const RequestOptions &options)
+void applyOptions(RequestPlan &plan, const RequestOptions &options)
 {
     if (options.connectTimeoutMs)
-        spec.connectTimeoutMs = *options.connectTimeoutMs;
+        plan.connectTimeoutMs = *options.connectTimeoutMs;
     if (options.sendTimeoutMs)
-        spec.sendTimeoutMs = *options.sendTimeoutMs;
+        plan.sendTimeoutMs = *options.sendTimeoutMs;
     if (options.receiveTimeoutMs)
-        spec.receiveTimeoutMs = *options.receiveTimeoutMs;
+        plan.receiveTimeoutMs = *options.receiveTimeoutMs;
 }
 
 QString kindMessage(TransportErrorKind kind)
@@ -264,10 +265,10 @@ QUrl buildUrl(const QUrl &base, QString path, QUrlQuery query)
 
 // One attempt of one exchange. Throws TransportError for every failed exchange.
 QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tokenStorage, QUrl url,
-                                   RequestSpec spec)
+                                   RequestPlan plan)
 {
     QNetworkRequest request(url);
-    if (!spec.form)
+    if (!plan.form)
         request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Accept", "application/json");
     if (tokenStorage) {
@@ -276,27 +277,27 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
         if (token && !token->isEmpty())
             request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }
-    const bool isDownload = !spec.destinationFile.isEmpty();
+    const bool isDownload = !plan.destinationFile.isEmpty();
     if (isDownload)
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     std::unique_ptr<QSaveFile> file;
     if (isDownload) {
-        file = std::make_unique<QSaveFile>(spec.destinationFile);
+        file = std::make_unique<QSaveFile>(plan.destinationFile);
         file->setDirectWriteFallback(false);
         if (!file->open(QIODevice::WriteOnly))
-            throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(spec.destinationFile).toStdString());
+            throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(plan.destinationFile).toStdString());
     }
 
     ReplyGuard guard;
-    if (spec.form) {
-        QHttpMultiPart *multi = buildMultipart(*spec.form);
+    if (plan.form) {
+        QHttpMultiPart *multi = buildMultipart(*plan.form);
         guard.reply = nam->post(request, multi);
         multi->setParent(guard.reply);
-    } else if (spec.method == "GET" && !spec.hasBody) {
+    } else if (plan.method == "GET" && !plan.hasBody) {
         guard.reply = nam->get(request);
     } else {
-        guard.reply = nam->sendCustomRequest(request, spec.method, spec.body);
+        guard.reply = nam->sendCustomRequest(request, plan.method, plan.body);
     }
     QNetworkReply *reply = guard.reply;
 
@@ -306,14 +307,14 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
     timer.setSingleShot(true);
     TransportErrorKind phase = TransportErrorKind::ConnectTimeout;
     std::optional<TransportErrorKind> timedOut;
-    timer.start(spec.connectTimeoutMs);
+    timer.start(plan.connectTimeoutMs);
     QObject::connect(&timer, &QTimer::timeout, reply, [&]() {
         timedOut = phase;
         reply->abort();
     });
     auto receiving = [&]() {
         phase = TransportErrorKind::ReceiveTimeout;
-        timer.start(spec.receiveTimeoutMs);
+        timer.start(plan.receiveTimeoutMs);
     };
     QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [&](qint64 sent, qint64 total) {
         if (sent <= 0 || phase == TransportErrorKind::ReceiveTimeout)
@@ -323,7 +324,7 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
             return;
         }
         phase = TransportErrorKind::SendTimeout;
-        timer.start(spec.sendTimeoutMs);
+        timer.start(plan.sendTimeoutMs);
     });
     QObject::connect(reply, &QNetworkReply::requestSent, &timer, receiving);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, receiving);
@@ -360,7 +361,7 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
     if (timedOut)
         throw TransportError(*timedOut, kindMessage(*timedOut));
     if (writeFailed)
-        throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(spec.destinationFile).toStdString());
+        throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(plan.destinationFile).toStdString());
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -376,7 +377,7 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
     if (isDownload) {
         drain();
         if (writeFailed)
-            throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(spec.destinationFile).toStdString());
+            throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(plan.destinationFile).toStdString());
         if (response.status < 200 || response.status > 299) {
             file->cancelWriting();
             response.rawBody = errorBody;
@@ -384,7 +385,7 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
             throw TransportError(TransportErrorKind::BadResponse, statusMessage(response.status), response);
         }
         if (!file->commit())
-            throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(spec.destinationFile).toStdString());
+            throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(plan.destinationFile).toStdString());
         co_return response;
     }
 
@@ -398,37 +399,44 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
 } // namespace
 
 // The one request helper: base URL, headers, token, timeouts, status rule and retries.
-static QCoro::Task<HttpResponse> perform(QNetworkAccessManager *nam, TokenStorage *tokenStorage, bool retries,
-                                         QUrl baseUrl, RequestSpec spec)
+static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, TokenStorage *tokenStorage,
+                                         bool retries, QUrl baseUrl, RequestPlan plan)
 {
     if (!HttpClient::isAllowedBaseUrl(baseUrl))
         throw TransportError(TransportErrorKind::Other,
                              QStringLiteral("Server ünvanı təhlükəsiz deyil: yalnız https bağlantısına icazə verilir"));
-    const QUrl url = buildUrl(baseUrl, spec.path, spec.query);
+    const QUrl url = buildUrl(baseUrl, plan.path, plan.query);
     for (int attempt = 0;; ++attempt) {
+        if (!nam)  // the client went away while this request waited for its retry
+            throw TransportError(TransportErrorKind::Cancelled, kindMessage(TransportErrorKind::Cancelled));
         try {
-            co_return co_await sendOnce(nam, tokenStorage, url, spec);
+            co_return co_await sendOnce(nam, tokenStorage, url, plan);
         } catch (const TransportError &e) {
             if (!retries || attempt >= kMaxRetries || !isRetriable(e))
                 throw;
         }
-        co_await QCoro::sleepFor(std::chrono::milliseconds(attempt == 0 ? 1000 : 3000));
+        // A precise timer: a coarse one may end the wait up to 5 % early.
+        QTimer wait;
+        wait.setTimerType(Qt::PreciseTimer);
+        wait.setSingleShot(true);
+        wait.start(attempt == 0 ? 1000 : 3000);
+        co_await qCoro(&wait, &QTimer::timeout);
     }
 }
 
 QCoro::Task<HttpResponse> HttpClient::request(QByteArray method, QString path, QJsonValue body, QUrlQuery query,
                                               RequestOptions options)
 {
-    RequestSpec spec;
-    spec.method = method.toUpper();
-    spec.path = std::move(path);
-    spec.query = std::move(query);
+    RequestPlan plan;
+    plan.method = method.toUpper();
+    plan.path = std::move(path);
+    plan.query = std::move(query);
     if (!body.isNull() && !body.isUndefined()) {
-        spec.body = encodeJson(body);
-        spec.hasBody = true;
+        plan.body = encodeJson(body);
+        plan.hasBody = true;
     }
-    applyOptions(spec, options);
-    return perform(d->nam, d->tokenStorage, d->retries, m_baseUrl, std::move(spec));
+    applyOptions(plan, options);
+    return perform(d->nam, d->tokenStorage, d->retries, m_baseUrl, std::move(plan));
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(QString path, QUrlQuery query, RequestOptions options)
@@ -458,26 +466,26 @@ QCoro::Task<HttpResponse> HttpClient::del(QString path, QJsonValue body)
 
 QCoro::Task<HttpResponse> HttpClient::postMultipart(QString path, MultipartForm form)
 {
-    RequestSpec spec;
-    spec.method = "POST";
-    spec.path = std::move(path);
-    spec.form = std::move(form);
-    return perform(d->nam, d->tokenStorage, d->retries, m_baseUrl, std::move(spec));
+    RequestPlan plan;
+    plan.method = "POST";
+    plan.path = std::move(path);
+    plan.form = std::move(form);
+    return perform(d->nam, d->tokenStorage, d->retries, m_baseUrl, std::move(plan));
 }
 
 QCoro::Task<HttpResponse> HttpClient::download(QString path, QString destinationFile, QUrlQuery query,
                                                RequestOptions options)
 {
-    RequestSpec spec;
-    spec.method = "GET";
-    spec.path = std::move(path);
-    spec.query = std::move(query);
-    spec.receiveTimeoutMs = kDownloadReceiveTimeoutMs;
-    applyOptions(spec, options);
-    spec.destinationFile = std::move(destinationFile);
-    if (spec.destinationFile.isEmpty())
+    RequestPlan plan;
+    plan.method = "GET";
+    plan.path = std::move(path);
+    plan.query = std::move(query);
+    plan.receiveTimeoutMs = kDownloadReceiveTimeoutMs;
+    applyOptions(plan, options);
+    plan.destinationFile = std::move(destinationFile);
+    if (plan.destinationFile.isEmpty())
         throw std::invalid_argument("download needs a destination file");
-    return perform(d->nam, d->tokenStorage, d->retries, m_baseUrl, std::move(spec));
+    return perform(d->nam, d->tokenStorage, d->retries, m_baseUrl, std::move(plan));
 }
 
 ApiClient::ApiClient(QUrl baseUrl, TokenStorage *tokenStorage, QObject *parent)

@@ -59,7 +59,7 @@ QString buildStyleSheet(const AppTheme &t)
     auto add = [&s](const QString &rule) { s += rule; s += QLatin1Char('\n'); };
 
     // Base.
-    add(QStringLiteral("QWidget { font-family: \"Inter\"; font-size: 14px; color: %1; }").arg(css(t.textColor)));
+    add(QStringLiteral("QWidget { font-family: \"Inter\"; color: %1; }").arg(css(t.textColor)));
     add(QStringLiteral("QMainWindow, QWidget#mainWindow, QStackedWidget#router, QWidget[page=\"true\"] { background: %1; }")
             .arg(css(t.bgColor)));
     add(QStringLiteral("QScrollArea { background: transparent; border: none; }"

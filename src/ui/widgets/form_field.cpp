@@ -41,8 +41,8 @@ FormFieldBase::FormFieldBase(const QString &label, QWidget *parent)
     setTextStyle(m_helperLabel, TextRole::bodySmall);
     m_helperLabel->hide();
 
-    // The label is created with the input (it lives inside it).
-    m_label = new QLabel(label);
+    // The label floats over the input, as a sibling drawn above it.
+    m_label = new QLabel(label, this);
     m_label->setObjectName(QStringLiteral("formFieldLabel"));
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -54,7 +54,6 @@ void FormFieldBase::attachInput(QWidget *input)
     layout->addWidget(input);
     layout->addWidget(m_errorLabel);
     layout->addWidget(m_helperLabel);
-    m_label->setParent(input);
     input->installEventFilter(this);
     input->setProperty("floatingLabel", !m_label->text().isEmpty());
     setFocusProxy(input);
@@ -127,7 +126,7 @@ void FormFieldBase::updateLabel()
     m_label->setMaximumWidth(maxW);
     const int h = m_label->sizeHint().height();
     const int y = floated ? 7 : (m_input->height() - h) / 2;
-    m_label->move(x, y);
+    m_label->move(m_input->geometry().topLeft() + QPoint(x, y));
     m_label->raise();
 }
 
@@ -138,6 +137,7 @@ bool FormFieldBase::eventFilter(QObject *watched, QEvent *event)
         case QEvent::FocusIn:
         case QEvent::FocusOut:
         case QEvent::Resize:
+        case QEvent::Move:
         case QEvent::Show:
         case QEvent::Polish:
             updateLabel();

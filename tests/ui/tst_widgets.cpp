@@ -1,0 +1,140 @@
+// Form fields, snack bars and the progress ring.
+#include "ui/theme/stylesheet.h"
+#include "ui/widgets/form_field.h"
+#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace dersova;
+
+class TstWidgets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { applyTheme(AppTheme::light()); }
+
+    void formFieldValidatesAndShowsError()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new FormField(QStringLiteral("Login"));
+        layout->addWidget(field);
+        window.show();
+        field->setValidator([](const QString &t) -> std::optional<QString> {
+            if (t.trimmed().isEmpty())
+                return QStringLiteral("Login daxil edin");
+            return std::nullopt;
+        });
+        auto *edit = field->findChild<QLineEdit *>(QStringLiteral("formFieldEdit"));
+        auto *error = field->findChild<QLabel *>(QStringLiteral("formFieldError"));
+        QVERIFY(edit && error);
+
+        QVERIFY(!field->validate());
+        QCOMPARE(field->error().value_or(QString()), QStringLiteral("Login daxil edin"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Login daxil edin"));
+        QVERIFY(edit->property("error").toBool());
+
+        // Typing clears the shown error; validation decides again.
+        QTest::keyClicks(edit, QStringLiteral("admin"));
+        QVERIFY(!field->hasError());
+        QVERIFY(!error->isVisible());
+        QVERIFY(!edit->property("error").toBool());
+        QVERIFY(field->validate());
+        QCOMPARE(field->text(), QStringLiteral("admin"));
+    }
+
+    void passwordEyeTogglesVisibility()
+    {
+        FormField field(QStringLiteral("Şifrə"));
+        field.setPasswordMode(true);
+        field.setText(QStringLiteral("secret1"));
+        auto *edit = field.lineEdit();
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QAction *eye = field.findChild<QAction *>(QStringLiteral("formFieldEye"));
+        QVERIFY(eye);
+        QCOMPARE(eye->toolTip(), QStringLiteral("Göstər"));
+        eye->trigger();
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+        QCOMPARE(eye->toolTip(), QStringLiteral("Gizlət"));
+        eye->trigger();
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QCOMPARE(field.text(), QStringLiteral("secret1"));
+    }
+
+    void comboFieldStartsEmptyAndValidates()
+    {
+        FormComboField field(QStringLiteral("Qrup"));
+        field.addItem(QStringLiteral("Riyaziyyat"), 7);
+        field.addItem(QStringLiteral("Fizika"), 9);
+        QCOMPARE(field.currentIndex(), -1);
+        field.setValidator([](const QVariant &data, const QString &) -> std::optional<QString> {
+            if (!data.isValid())
+                return QStringLiteral("Qrup seçin");
+            return std::nullopt;
+        });
+        QVERIFY(!field.validate());
+        QCOMPARE(field.error().value_or(QString()), QStringLiteral("Qrup seçin"));
+        QVERIFY(field.setCurrentData(9));
+        QVERIFY(!field.hasError());
+        QVERIFY(field.validate());
+        QCOMPARE(field.currentText(), QStringLiteral("Fizika"));
+        QVERIFY(!field.setCurrentData(42));
+    }
+
+    void snackBarsQueueInTheWindow()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto *inner = new QWidget(&window);
+        window.show();
+        SnackBar::clearLastShown();
+
+        SnackBar::success(inner, QStringLiteral("Tələbə əlavə edildi"), 150);
+        SnackBar::error(inner, QStringLiteral("Şəbəkə xətası"), 150);
+        QCOMPARE(SnackBar::lastShown()->text, QStringLiteral("Şəbəkə xətası"));
+        QCOMPARE(SnackBar::lastShown()->kind, SnackKind::error);
+
+        // One bar at a time, at the bottom centre, in order.
+        SnackBar *bar = SnackBar::current(inner);
+        QVERIFY(bar);
+        QCOMPARE(bar->objectName(), QStringLiteral("snackBar"));
+        QCOMPARE(bar->text(), QStringLiteral("Tələbə əlavə edildi"));
+        QCOMPARE(bar->kind(), SnackKind::success);
+        QCOMPARE(bar->property("kind").toString(), QStringLiteral("success"));
+        QCOMPARE(window.findChildren<SnackBar *>().size(), 1);
+        QVERIFY(qAbs(bar->geometry().center().x() - window.width() / 2) <= 1);
+        QVERIFY(bar->geometry().bottom() < window.height() && bar->geometry().bottom() > window.height() - 40);
+
+        QTRY_VERIFY(SnackBar::current(inner) && SnackBar::current(inner)->text() == QStringLiteral("Şəbəkə xətası"));
+        QCOMPARE(SnackBar::current(inner)->kind(), SnackKind::error);
+        QTRY_VERIFY(!SnackBar::current(inner));  // hides after its time
+
+        SnackBar::warning(inner, QStringLiteral("Əvvəlcə qeydi yadda saxlayın, sonra şəkil yükləyin"), 4000);
+        QCOMPARE(SnackBar::current(inner)->kind(), SnackKind::warning);
+    }
+
+    void progressRingSpinsOnlyWhileVisible()
+    {
+        ProgressRing ring(24);
+        QVERIFY(!ring.isAnimating());
+        ring.show();
+        QVERIFY(ring.isAnimating());
+        ring.setValue(0.5);
+        QVERIFY(!ring.isAnimating());
+        ring.setValue(std::nullopt);
+        QVERIFY(ring.isAnimating());
+        ring.hide();
+        QVERIFY(!ring.isAnimating());
+        QCOMPARE(ring.effectiveColor(), AppTheme::current().brandColor);
+    }
+};
+
+QTEST_MAIN(TstWidgets)
+#include "tst_widgets.moc"
