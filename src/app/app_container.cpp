@@ -3,6 +3,10 @@
 #include "app/feature_sections.h"
 #include "build_config.h"
 #include "data/local/app_database.h"
+#include "data/local/keychain_secure_store.h"
+#include "data/remote/pdf_service.h"
+#include "sync/sync_coordinator.h"
+#include "ui/theme/theme_controller.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/token_storage.h"
 #include "data/remote/api_client.h"
@@ -132,9 +136,54 @@ AppDatabase *AppContainer::appDatabase()
     // when the container releases the object in reverse creation order.
 }
 
+namespace {
+// The platform's credential store, chosen by a probe that runs once, in the background, as soon
+// as the container asks for the store; every operation waits for the probe's answer first.
+class ProbedSecureStore : public SecureStore {
+public:
+    ProbedSecureStore()
+        : m_choice(std::make_unique<AsyncValue<std::shared_ptr<SecureStore>>>([]() -> QCoro::Task<std::shared_ptr<SecureStore>> {
+              std::unique_ptr<SecureStore> store = co_await createPlatformSecureStore();
+              co_return std::shared_ptr<SecureStore>(std::move(store));
+          }))
+    {
+        m_choice->ensureStarted();
+    }
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        std::shared_ptr<SecureStore> store = co_await m_choice->result();
+        co_return co_await store->read(key);
+    }
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        std::shared_ptr<SecureStore> store = co_await m_choice->result();
+        co_await store->write(key, value);
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        std::shared_ptr<SecureStore> store = co_await m_choice->result();
+        co_await store->remove(key);
+    }
+    // Until the probe answers, the store counts as persistent.
+    bool isPersistent() const override
+    {
+        return !m_choice->hasData() || (*m_choice->value())->isPersistent();
+    }
+
+private:
+    std::unique_ptr<AsyncValue<std::shared_ptr<SecureStore>>> m_choice;
+};
+} // namespace
+
 std::unique_ptr<SecureStore> AppContainer::makePlatformSecureStore()
 {
-    return std::make_unique<MemorySecureStore>();
+    return std::make_unique<ProbedSecureStore>();
+}
+
+PdfService *AppContainer::pdfService()
+{
+    return service<PdfService>("pdfService", [this] { return std::make_unique<PdfService>(apiClient(), m_config.pdfDirectory); });
 }
 
 // ---- Endpoint classes, repositories, state holders ---------------------------------------------
@@ -159,6 +208,127 @@ AuthRepository *AppContainer::authRepository()
 AuthController *AppContainer::authController()
 {
     return service<AuthController>("authController", [this] { return std::make_unique<AuthController>(authRepository()); });
+}
+
+ThemeController *AppContainer::themeController()
+{
+    return service<ThemeController>("themeController", [] { return std::make_unique<ThemeController>(); });
+}
+
+AuthRouterNotifier::AuthRouterNotifier(AuthController *controller, QObject *parent)
+    : AuthStateSource(parent), m_controller(controller)
+{
+    connect(controller, &AuthController::stateChanged, this, &AuthStateSource::authStateChanged);
+}
+
+AuthState AuthRouterNotifier::authState() const
+{
+    return m_controller ? m_controller->state() : AuthState(AuthUnauthenticated{});
+}
+
+AuthStateSource *AppContainer::authRouterNotifier()
+{
+    return service<AuthRouterNotifier>("authRouterNotifier",
+                                        [this] { return std::make_unique<AuthRouterNotifier>(authController()); });
+}
+
+// ---- Synchronisation ---------------------------------------------------------------------------
+
+ConnectivityService *AppContainer::connectivityService()
+{
+    return service<ConnectivityService>(
+        "connectivityService",
+        [this] {
+            auto s = std::make_unique<ConnectivityService>(apiClient());
+            s->start();  // runs on its own
+            return s;
+        },
+        [](ConnectivityService &s) { s.stop(); });
+}
+
+PullEngine *AppContainer::pullEngine()
+{
+    return service<PullEngine>(
+        "pullEngine",
+        [this] {
+            auto e = std::make_unique<PullEngine>(apiClient(), connectivityService(), appDatabase());
+            e->start();
+            return e;
+        },
+        [](PullEngine &e) { e.stop(); });
+}
+
+SyncEngine *AppContainer::syncEngine()
+{
+    return service<SyncEngine>(
+        "syncEngine",
+        [this] {
+            auto e = std::make_unique<SyncEngine>(apiClient(), connectivityService(), appDatabase(), secureStore());
+            e->start();
+            return e;
+        },
+        [](SyncEngine &e) { e.stop(); });
+}
+
+SyncCoordinator *AppContainer::syncCoordinator()
+{
+    return service<SyncCoordinator>(
+        "syncCoordinator",
+        [this] {
+            auto c = std::make_unique<SyncCoordinator>(syncEngine(), pullEngine(), connectivityService());
+            c->start();
+            return c;
+        },
+        [](SyncCoordinator &c) { c.stop(); });
+}
+
+void AppContainer::startSynchronisation()
+{
+    connectivityService();
+    pullEngine();
+    syncEngine();
+    syncCoordinator();
+}
+
+StreamValue<ConnectivityStatus> *AppContainer::connectivityStatus()
+{
+    return service<StreamValue<ConnectivityStatus>>("connectivityStatus", [this] {
+        ConnectivityService *source = connectivityService();
+        auto v = std::make_unique<StreamValue<ConnectivityStatus>>(source->status());
+        QObject::connect(source, &ConnectivityService::statusChanged, v.get(),
+                         [p = v.get()](ConnectivityStatus s) { p->push(s); });
+        return v;
+    });
+}
+
+StreamValue<PullStatus> *AppContainer::pullStatus()
+{
+    return service<StreamValue<PullStatus>>("pullStatus", [this] {
+        PullEngine *source = pullEngine();
+        auto v = std::make_unique<StreamValue<PullStatus>>(source->status());
+        QObject::connect(source, &PullEngine::statusChanged, v.get(), [p = v.get()](PullStatus s) { p->push(s); });
+        return v;
+    });
+}
+
+StreamValue<SyncState> *AppContainer::syncState()
+{
+    return service<StreamValue<SyncState>>("syncState", [this] {
+        SyncEngine *source = syncEngine();
+        auto v = std::make_unique<StreamValue<SyncState>>(source->state());
+        QObject::connect(source, &SyncEngine::stateChanged, v.get(), [p = v.get()](SyncState s) { p->push(s); });
+        return v;
+    });
+}
+
+StreamValue<int> *AppContainer::pendingOperationsCount()
+{
+    return service<StreamValue<int>>("pendingOperationsCount", [this] {
+        SyncEngine *source = syncEngine();
+        auto v = std::make_unique<StreamValue<int>>(qMax(0, source->pendingCount()));
+        QObject::connect(source, &SyncEngine::pendingCountChanged, v.get(), [p = v.get()](int n) { p->push(n); });
+        return v;
+    });
 }
 
 // ---- Update check ----------------------------------------------------------------------------

@@ -22,6 +22,10 @@
 //   { return c.service<StudentsApi>("studentsApi", [&c] { return std::make_unique<StudentsApi>(c.apiClient()); }); }
 // Names must be unique across the program.
 #include "app/async_value.h"
+#include "app/auth_state_source.h"
+#include "sync/connectivity_service.h"
+#include "sync/pull_engine.h"
+#include "sync/sync_engine.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,6 +52,9 @@ class BrandingApi;
 class AuthRepository;
 class AuthController;
 class AppUpdateService;
+class PdfService;
+class ThemeController;
+class SyncCoordinator;
 class SectionRegistry;
 struct AppUpdateInfo;
 struct BrandingInfo;
@@ -58,7 +65,19 @@ struct AppConfig {
     QUrl baseUrl;                              // empty: the build's server address
     std::shared_ptr<SecureStore> secureStore;  // null: the platform credential store
     QString databasePath;                      // empty: the default file in the documents directory
+    QString pdfDirectory;                      // empty: the temporary directory
     std::shared_ptr<QSettings> settings;       // null: the platform preferences
+};
+
+// Follows AuthController for the router: one notification per change of the sign-in state.
+class AuthRouterNotifier : public AuthStateSource {
+    Q_OBJECT
+public:
+    explicit AuthRouterNotifier(AuthController *controller, QObject *parent = nullptr);
+    AuthState authState() const override;
+
+private:
+    QPointer<AuthController> m_controller;
 };
 
 class AppContainer : public QObject {
@@ -80,11 +99,26 @@ public:
     VantoroClient *vantoroClient();
     // The local database (closed when the container is torn down).
     AppDatabase *appDatabase();
+    PdfService *pdfService();
     // ---- Endpoint classes, repositories, state holders --------------------------------------
     AuthApi *authApi();
     BrandingApi *brandingApi();
     AuthRepository *authRepository();
     AuthController *authController();
+    ThemeController *themeController();
+    // What the router follows: notifies on every change of the sign-in state, unfiltered.
+    AuthStateSource *authRouterNotifier();
+    // ---- Synchronisation (each starts when created and stops when the container goes) ------
+    ConnectivityService *connectivityService();
+    PullEngine *pullEngine();
+    SyncEngine *syncEngine();
+    SyncCoordinator *syncCoordinator();
+    // Creates the four services above (the first display of the top-bar indicators does).
+    void startSynchronisation();
+    StreamValue<ConnectivityStatus> *connectivityStatus();
+    StreamValue<PullStatus> *pullStatus();
+    StreamValue<SyncState> *syncState();
+    StreamValue<int> *pendingOperationsCount();
     // ---- Update check -----------------------------------------------------------------------
     AppUpdateService *appUpdateService();
     // Kept for the run: the check runs once.
