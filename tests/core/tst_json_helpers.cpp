@@ -153,7 +153,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
-        QTest::addColumn<Qt::TimeSpec>("spec");
+        QTest::addColumn<Qt::TimeSpec>("clock");
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QTime>("time");
         const QDate d(2025, 3, 7);
@@ -181,7 +181,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        QFETCH(Qt::TimeSpec, spec);
+        QFETCH(Qt::TimeSpec, clock);
         QFETCH(QDate, date);
         QFETCH(QTime, time);
         const std::optional<QDateTime> got = dersova::parseDateTime(text);
@@ -189,7 +189,7 @@ private slots:
         if (!valid)
             return;
         QVERIFY(got->isValid());
-        QCOMPARE(got->timeSpec(), spec);
+        QCOMPARE(got->timeSpec(), clock);
         QCOMPARE(got->date(), date);
         QCOMPARE(got->time(), time);
     }

@@ -78,7 +78,7 @@ QString azDate(const QDate &date)
 
 QString azDate(const QDateTime &dateTime)
 {
-    // date() and time() answer in the value's own spec: no conversion to local time.
+    // date() and time() answer on the value's own clock: no conversion to local time.
     return dateTime.isValid() ? azDate(dateTime.date()) : QString();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Azerbaijani presentation of dates and amounts, and the date form sent to the server.
-// A date-time is always shown in its own time spec: a UTC value shows its UTC clock
+// A date-time is always shown on its own clock (UTC or local): a UTC value shows its UTC clock
 // time and is never turned into local time. Invalid dates give an empty text.
 #include <QDate>
 #include <QDateTime>

@@ -26,7 +26,8 @@ std::optional<double> parseDecimalNumber(const QString &text);
 //   yyyy-MM-dd{T| }HH:mm[:ss[.fraction]][Z|±hh:mm|±hhmm|±hh]
 // Without a zone the value is local time (Qt::LocalTime); with a zone it is that instant
 // as a UTC date-time (Qt::UTC), which is shown as it stands, never turned into local time.
-// Any other text gives none.
+// A local time that the clock skipped (start of daylight saving) is moved past the jump.
+// Blanks around the text are ignored; any other text gives none.
 std::optional<QDateTime> parseDateTime(const QString &text);
 
 // --- JSON value readers ----------------------------------------------------------
