@@ -387,7 +387,7 @@ QCoro::Task<void> StudentsScreen::downloadReport(Student student)
     QString file;
     QString error;
     try {
-        file = co_await pdfService(m_container)->studentReport(student.uuid);
+        file = co_await m_container.pdfService()->studentReport(student.uuid);
     } catch (const TransportError &e) {
         error = e.message();
     } catch (const Failure &f) {
