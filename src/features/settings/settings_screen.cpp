@@ -584,9 +584,10 @@ QCoro::Task<void> SettingsScreen::pickLogo()
 QCoro::Task<void> SettingsScreen::removeLogo()
 {
     QPointer<SettingsScreen> self(this);
-    const bool confirmed = co_await confirmDestructive(this, QStringLiteral("Logonu sil"),
-                                                       QStringLiteral("Mərkəz logosunu silmək istədiyinizə əminsiniz?"),
-                                                       QStringLiteral("Geri"));
+    const QString title = QStringLiteral("Logonu sil");
+    const QString text = QStringLiteral("Mərkəz logosunu silmək istədiyinizə əminsiniz?");
+    const QString back = QStringLiteral("Geri");
+    const bool confirmed = co_await confirmDestructive(this, title, text, back);
     if (!self || !confirmed)
         co_return;
     const bool removed = co_await m_controller->deleteLogo();
