@@ -208,6 +208,7 @@ SettingsScreen::SettingsScreen(AppContainer &container, QWidget *parent)
     // The form view: one centred card at most 720 wide, scrolling.
     m_formView = new QScrollArea;
     auto *scroll = static_cast<QScrollArea *>(m_formView);
+    scroll->setObjectName(QStringLiteral("formView"));
     scroll->setWidgetResizable(true);
     auto *page = new QWidget;
     page->setProperty("page", true);
