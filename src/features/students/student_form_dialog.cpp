@@ -209,6 +209,8 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     scroll->setWidgetResizable(true);
     scroll->setWidget(m_form);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_form->setAutoFillBackground(false);
 
     // Buttons.
     m_formError = new QLabel;
@@ -220,6 +222,7 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     buttons->setContentsMargins(24, 12, 24, 18);
     buttons->setSpacing(12);
     buttons->addWidget(m_formError, 1);
+    buttons->addStretch();
     m_cancel = new QPushButton(QStringLiteral("Ləğv et"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     setButtonVariant(m_cancel, ButtonVariant::text);
@@ -229,6 +232,8 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     m_spinner = new ProgressRing(18);
     m_spinner->setObjectName(QStringLiteral("savingSpinner"));
     m_spinner->hide();
+    for (QWidget *b : {static_cast<QWidget *>(m_cancel), static_cast<QWidget *>(m_save)})
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_spinner);
     buttons->addWidget(m_save);

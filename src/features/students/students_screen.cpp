@@ -168,6 +168,7 @@ StudentsScreen::StudentsScreen(AppContainer &container, QWidget *parent)
     m_errorView = new QWidget;
     m_errorView->setObjectName(QStringLiteral("errorView"));
     auto *ev = new QVBoxLayout(m_errorView);
+    ev->setSpacing(14);
     ev->addStretch();
     auto *errorIcon = new QLabel;
     errorIcon->setPixmap(Icons::pixmap(QStringLiteral("error"), theme.error(), 48));
@@ -176,6 +177,7 @@ StudentsScreen::StudentsScreen(AppContainer &container, QWidget *parent)
     m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
     m_errorMessage->setAlignment(Qt::AlignCenter);
     m_errorMessage->setWordWrap(true);
+    m_errorMessage->setMinimumWidth(420);
     ev->addWidget(m_errorMessage, 0, Qt::AlignCenter);
     auto *retry = new QPushButton(Icons::icon(QStringLiteral("refresh"), theme.textColor, 18), QStringLiteral("Yenidən cəhd et"));
     retry->setObjectName(QStringLiteral("retryButton"));
