@@ -1,0 +1,157 @@
+#include "pdf_report.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace dersova::devserver {
+
+namespace {
+
+QString dash(const QVariant &v)
+{
+    const QString s = v.toString().trimmed();
+    return s.isEmpty() ? QStringLiteral("—") : s;
+}
+
+QString azDate(const QVariant &v)
+{
+    const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
+    return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("—");
+}
+
+QString statusLabel(const QString &status)
+{
+    if (status == QLatin1String("frozen"))
+        return QStringLiteral("Dondurulmuş");
+    if (status == QLatin1String("graduated"))
+        return QStringLiteral("Məzun");
+    if (status == QLatin1String("left"))
+        return QStringLiteral("Ayrılıb");
+    return QStringLiteral("Aktiv");
+}
+
+}  // namespace
+
+QByteArray renderStudentReport(const QVariantMap &s, const QVariantMap &settings)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(300);
+        writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
+        const QString fullName = (s.value(QStringLiteral("first_name")).toString() + QLatin1Char(' ')
+                                  + s.value(QStringLiteral("last_name")).toString()).trimmed();
+        writer.setTitle(QStringLiteral("Tələbə hesabatı — ") + fullName);
+        writer.setCreator(QStringLiteral("Dersova"));
+
+        QPainter p;
+        if (!p.begin(&writer))
+            return {};
+        const int width = writer.width();
+        int y = 0;
+        QFont title(QStringLiteral("Inter"));
+        title.setPixelSize(70);
+        title.setBold(true);
+        QFont heading(QStringLiteral("Inter"));
+        heading.setPixelSize(50);
+        heading.setBold(true);
+        QFont body(QStringLiteral("Inter"));
+        body.setPixelSize(40);
+        QFont muted = body;
+        muted.setPixelSize(34);
+
+        const QString center = settings.value(QStringLiteral("center_name"), QStringLiteral("Dersova")).toString();
+        p.setFont(title);
+        p.setPen(QColor(0x14, 0x15, 0x17));
+        p.drawText(QRect(0, y, width, 100), Qt::AlignLeft | Qt::AlignVCenter, center);
+        y += 100;
+        p.setFont(muted);
+        p.setPen(QColor(0x6B, 0x72, 0x80));
+        QStringList contact;
+        if (!settings.value(QStringLiteral("address")).toString().isEmpty())
+            contact << settings.value(QStringLiteral("address")).toString();
+        const QJsonArray phones = QJsonDocument::fromJson(settings.value(QStringLiteral("phones")).toString().toUtf8()).array();
+        if (!phones.isEmpty())
+            contact << phones.first().toString();
+        if (!settings.value(QStringLiteral("email")).toString().isEmpty())
+            contact << settings.value(QStringLiteral("email")).toString();
+        p.drawText(QRect(0, y, width, 60), Qt::AlignLeft | Qt::AlignVCenter, contact.join(QStringLiteral(" • ")));
+        y += 90;
+        p.setPen(QPen(QColor(0x15, 0x80, 0x3D), 6));
+        p.drawLine(0, y, width, y);
+        y += 60;
+
+        p.setFont(heading);
+        p.setPen(QColor(0x14, 0x15, 0x17));
+        p.drawText(QRect(0, y, width, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tələbə hesabatı"));
+        y += 110;
+
+        const QString gender = s.value(QStringLiteral("gender")).toString() == QLatin1String("male")
+                                   ? QStringLiteral("Kişi")
+                                   : s.value(QStringLiteral("gender")).toString() == QLatin1String("female")
+                                         ? QStringLiteral("Qadın")
+                                         : QStringLiteral("—");
+        const QString school = s.value(QStringLiteral("school_name")).toString().isEmpty()
+                                   ? QStringLiteral("—")
+                                   : s.value(QStringLiteral("school_name")).toString()
+                                         + (s.value(QStringLiteral("school_grade")).toString().isEmpty()
+                                                ? QString()
+                                                : QStringLiteral(", ") + s.value(QStringLiteral("school_grade")).toString()
+                                                      + QStringLiteral(" sinif"));
+        const QList<QPair<QString, QString>> rows = {
+            {QStringLiteral("Ad Soyad"), fullName},
+            {QStringLiteral("Ata adı"), dash(s.value(QStringLiteral("father_name")))},
+            {QStringLiteral("Doğum tarixi"), azDate(s.value(QStringLiteral("birth_date")))},
+            {QStringLiteral("Cins"), gender},
+            {QStringLiteral("Telefon"), dash(s.value(QStringLiteral("phone")))},
+            {QStringLiteral("Email"), dash(s.value(QStringLiteral("email")))},
+            {QStringLiteral("Ünvan"), dash(s.value(QStringLiteral("address")))},
+            {QStringLiteral("Valideyn"), dash(s.value(QStringLiteral("parent_name")))
+                                            + (s.value(QStringLiteral("parent_relation")).toString().isEmpty()
+                                                   ? QString()
+                                                   : QStringLiteral(" (") + s.value(QStringLiteral("parent_relation")).toString() + QLatin1Char(')'))},
+            {QStringLiteral("Valideyn telefonu"), dash(s.value(QStringLiteral("parent_phone")))},
+            {QStringLiteral("Məktəb / Sinif"), school},
+            {QStringLiteral("Status"), statusLabel(s.value(QStringLiteral("status")).toString())},
+            {QStringLiteral("Qeydiyyat tarixi"), azDate(s.value(QStringLiteral("registration_date")))},
+            {QStringLiteral("Endirim"), QString::number(s.value(QStringLiteral("discount_percent")).toDouble(), 'g', 4)
+                                            + QStringLiteral(" %")},
+        };
+        const int labelWidth = width / 3;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (i % 2 == 0)
+                p.fillRect(QRect(0, y, width, 80), QColor(0xF3, 0xF4, 0xF6));
+            p.setFont(muted);
+            p.setPen(QColor(0x4B, 0x55, 0x63));
+            p.drawText(QRect(20, y, labelWidth - 20, 80), Qt::AlignLeft | Qt::AlignVCenter, rows[i].first);
+            p.setFont(body);
+            p.setPen(QColor(0x14, 0x15, 0x17));
+            p.drawText(QRect(labelWidth, y, width - labelWidth - 20, 80), Qt::AlignLeft | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(rows[i].second, Qt::ElideRight, width - labelWidth - 20));
+            y += 80;
+        }
+        y += 80;
+        p.setFont(muted);
+        p.setPen(QColor(0x6B, 0x72, 0x80));
+        p.drawText(QRect(0, y, width, 60), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Hazırlanma tarixi: ")
+                       + QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        p.end();
+    }
+    buffer.close();
+    return bytes;
+}
+
+}  // namespace dersova::devserver

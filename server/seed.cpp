@@ -1,0 +1,231 @@
+// Demo data of a small centre, written into a fresh store.
+
+#include "dev_server.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QUuid>
+
+namespace dersova::devserver {
+
+namespace {
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+const QStringList kMaleNames = {
+    QStringLiteral("Əli"),    QStringLiteral("Vüsal"),  QStringLiteral("Orxan"),   QStringLiteral("Elvin"),
+    QStringLiteral("Rauf"),   QStringLiteral("Kamran"), QStringLiteral("Tural"),   QStringLiteral("Nihad"),
+    QStringLiteral("Murad"),  QStringLiteral("Fərid"),  QStringLiteral("Rəşad"),   QStringLiteral("Anar"),
+    QStringLiteral("Ruslan"), QStringLiteral("Emin"),   QStringLiteral("Cavid"),   QStringLiteral("Toğrul"),
+    QStringLiteral("Nicat"),  QStringLiteral("Ülvi"),   QStringLiteral("Fuad"),    QStringLiteral("Hüseyn"),
+};
+const QStringList kFemaleNames = {
+    QStringLiteral("Aysel"),  QStringLiteral("Leyla"),  QStringLiteral("Nərmin"),  QStringLiteral("Günay"),
+    QStringLiteral("Səbinə"), QStringLiteral("Aynur"),  QStringLiteral("Lalə"),    QStringLiteral("Fidan"),
+    QStringLiteral("Nigar"),  QStringLiteral("Ülkər"),  QStringLiteral("Aytən"),   QStringLiteral("Könül"),
+    QStringLiteral("Sevinc"), QStringLiteral("Zəhra"),  QStringLiteral("Mədinə"),  QStringLiteral("Şəbnəm"),
+};
+// Male surname stems; the female form adds "a".
+const QStringList kSurnames = {
+    QStringLiteral("Məmmədov"), QStringLiteral("Əliyev"),   QStringLiteral("Həsənov"), QStringLiteral("Hüseynov"),
+    QStringLiteral("Quliyev"),  QStringLiteral("İsmayılov"), QStringLiteral("Abbasov"), QStringLiteral("Rzayev"),
+    QStringLiteral("Kərimov"),  QStringLiteral("Səfərov"),  QStringLiteral("Cəfərov"), QStringLiteral("Nəsirov"),
+    QStringLiteral("Bağırov"),  QStringLiteral("Orucov"),   QStringLiteral("Qasımov"), QStringLiteral("Babayev"),
+};
+const QStringList kFatherNames = {
+    QStringLiteral("Elçin"), QStringLiteral("Rövşən"), QStringLiteral("Vaqif"), QStringLiteral("Namiq"),
+    QStringLiteral("Ramil"), QStringLiteral("Zaur"),   QStringLiteral("Tofiq"), QStringLiteral("İlham"),
+    QStringLiteral("Mübariz"), QStringLiteral("Səməd"), QStringLiteral("Rasim"), QStringLiteral("Yaşar"),
+};
+const QStringList kSchools = {
+    QStringLiteral("Bakı şəhəri 6 nömrəli tam orta məktəb"),
+    QStringLiteral("Bakı şəhəri 20 nömrəli tam orta məktəb"),
+    QStringLiteral("Bakı şəhəri 132 nömrəli tam orta məktəb"),
+    QStringLiteral("Bakı şəhəri 189 nömrəli tam orta məktəb"),
+    QStringLiteral("Bakı şəhəri 23 nömrəli məktəb-lisey"),
+    QStringLiteral("Bakı şəhəri 245 nömrəli tam orta məktəb"),
+};
+const QStringList kStreets = {
+    QStringLiteral("Nizami küçəsi"), QStringLiteral("Füzuli küçəsi"), QStringLiteral("Azadlıq prospekti"),
+    QStringLiteral("Nərimanov rayonu, Təbriz küçəsi"), QStringLiteral("Yasamal rayonu, Şərifzadə küçəsi"),
+    QStringLiteral("Xətai rayonu, Babək prospekti"), QStringLiteral("Binəqədi rayonu, M. Rəsulzadə qəsəbəsi"),
+};
+const QStringList kPrefixes = {QStringLiteral("+99450"), QStringLiteral("+99455"), QStringLiteral("+99470"),
+                               QStringLiteral("+99450"), QStringLiteral("+99451")};
+
+}  // namespace
+
+bool DevServer::seed(QString *error)
+{
+    QRandomGenerator gen(20260915);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 day = 24LL * 3600 * 1000;
+
+    if (!m_db.begin()) {
+        if (error)
+            *error = m_db.lastError();
+        return false;
+    }
+    auto fail = [&]() {
+        if (error)
+            *error = m_db.lastError();
+        m_db.rollback();
+        return false;
+    };
+
+    auto addUser = [&](const QString &email, const QString &phone, const QString &name, const QString &role) -> qint64 {
+        QByteArray salt(16, Qt::Uninitialized);
+        for (int i = 0; i < salt.size(); ++i)
+            salt[i] = char(QRandomGenerator::system()->bounded(256));
+        const QByteArray hash = hashPassword(m_options.demoPassword, salt, m_options.passwordIterations);
+        if (m_db.exec(QStringLiteral("INSERT INTO users(uuid, email, phone, full_name, role, password_salt, "
+                                     "password_hash, password_iterations, created_at, updated_at) "
+                                     "VALUES(?,?,?,?,?,?,?,?,?,?)"),
+                      {newUuid(), email, phone, name, role, salt, hash, m_options.passwordIterations,
+                       now - 400 * day, now - 400 * day}) < 0)
+            return -1;
+        return m_db.lastInsertId();
+    };
+
+    const auto logins = demoLogins();
+    const qint64 adminId = addUser(logins[0].email, logins[0].phone, QStringLiteral("Səbinə Rəhimova"), QStringLiteral("admin"));
+    const qint64 teacherId = addUser(logins[1].email, logins[1].phone, QStringLiteral("Kamran Əlizadə"), QStringLiteral("teacher"));
+    const qint64 studentUserId = addUser(logins[2].email, logins[2].phone, QStringLiteral("Əli Məmmədov"), QStringLiteral("student"));
+    const qint64 parentId = addUser(logins[3].email, logins[3].phone, QStringLiteral("Rövşən Məmmədov"), QStringLiteral("parent"));
+    if (adminId < 0 || teacherId < 0 || studentUserId < 0 || parentId < 0)
+        return fail();
+    const QList<QPair<QString, QString>> moreTeachers = {
+        {QStringLiteral("Leyla Hüseynova"), QStringLiteral("+994501000012")},
+        {QStringLiteral("Rəşad Quliyev"), QStringLiteral("+994501000013")},
+        {QStringLiteral("Günay Abbasova"), QStringLiteral("+994501000014")},
+    };
+    for (int i = 0; i < moreTeachers.size(); ++i) {
+        if (addUser(QStringLiteral("teacher%1@demo.dersova").arg(i + 2), moreTeachers[i].second, moreTeachers[i].first,
+                    QStringLiteral("teacher")) < 0)
+            return fail();
+    }
+
+    // Students: the first is student1's own record, the second and third are parent1's children.
+    const QStringList statuses = {QStringLiteral("frozen"), QStringLiteral("graduated"), QStringLiteral("left")};
+    QList<qint64> ids;
+    for (int i = 0; i < 60; ++i) {
+        bool male = gen.bounded(2) == 0;
+        QString first = male ? kMaleNames[gen.bounded(kMaleNames.size())] : kFemaleNames[gen.bounded(kFemaleNames.size())];
+        QString surname = kSurnames[gen.bounded(kSurnames.size())];
+        QString father = kFatherNames[gen.bounded(kFatherNames.size())];
+        if (i == 0) {
+            male = true;
+            first = QStringLiteral("Əli");
+        } else if (i == 1) {
+            male = true;
+            first = QStringLiteral("Murad");
+        } else if (i == 2) {
+            male = false;
+            first = QStringLiteral("Aysel");
+        }
+        if (i <= 2) {
+            surname = QStringLiteral("Məmmədov");
+            father = QStringLiteral("Rövşən");
+        }
+        const QString last = male ? surname : surname + QLatin1Char('a');
+        const int age = 10 + gen.bounded(8);
+        const QDate birth = QDate::currentDate().addYears(-age).addDays(-gen.bounded(365));
+        const int grade = qBound(4, age - 6, 11);
+        QString status = QStringLiteral("active");
+        if (i >= 45)
+            status = statuses[(i - 45) % 3];
+        const qint64 created = now - (360 - i * 5) * day - gen.bounded(20000) * 1000LL;
+        const QDate registered = QDateTime::fromMSecsSinceEpoch(created).date();
+        QVariant leaveDate, leaveReason;
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        if (status == QLatin1String("left")) {
+            leaveDate = qMin(registered.addDays(60 + gen.bounded(90)), yesterday).toString(Qt::ISODate);
+            leaveReason = QStringLiteral("Başqa şəhərə köçüb");
+        } else if (status == QLatin1String("graduated")) {
+            leaveDate = qMin(registered.addDays(120 + gen.bounded(60)), yesterday).toString(Qt::ISODate);
+            leaveReason = QStringLiteral("Kursu bitirib");
+        }
+        auto phone = [&]() {
+            return kPrefixes[gen.bounded(kPrefixes.size())] + QStringLiteral("%1").arg(gen.bounded(1000000, 9999999));
+        };
+        const QString studentPhone = i == 0 ? logins[2].phone : phone();
+        const QString parentPhone = i <= 2 ? logins[3].phone : phone();
+        const QString parentName = father + QLatin1Char(' ') + surname;
+        const QVariant email = i == 0 ? QVariant(logins[2].email)
+                                      : (gen.bounded(3) == 0 ? QVariant() : QVariant(QStringLiteral("telebe%1@mail.az").arg(i + 1)));
+        const double discount = gen.bounded(6) == 0 ? 10.0 * (1 + gen.bounded(3)) : 0.0;
+        if (m_db.exec(QStringLiteral(
+                          "INSERT INTO students(uuid, user_id, first_name, last_name, father_name, birth_date, gender, "
+                          "phone, email, address, parent_name, parent_phone, parent_relation, school_name, school_grade, "
+                          "status, registration_date, leave_date, leave_reason, id_card_number, discount_percent, "
+                          "discount_reason, whatsapp_phone, notify_parent, created_at, updated_at) "
+                          "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                      {newUuid(), i == 0 ? QVariant(studentUserId) : QVariant(), first, last, father,
+                       birth.toString(Qt::ISODate), male ? QStringLiteral("male") : QStringLiteral("female"), studentPhone,
+                       email,
+                       QStringLiteral("Bakı, ") + kStreets[gen.bounded(kStreets.size())] + QStringLiteral(" %1").arg(1 + gen.bounded(150)),
+                       parentName, parentPhone, QStringLiteral("Ata"), kSchools[gen.bounded(kSchools.size())],
+                       QString::number(grade), status, registered.toString(Qt::ISODate), leaveDate, leaveReason,
+                       QStringLiteral("AZE%1").arg(gen.bounded(10000000, 99999999)), discount,
+                       discount > 0 ? QVariant(QStringLiteral("Qardaş endirimi")) : QVariant(), parentPhone,
+                       gen.bounded(5) != 0 ? 1 : 0, created, created})
+            < 0)
+            return fail();
+        ids.append(m_db.lastInsertId());
+    }
+    for (int child : {1, 2}) {
+        if (m_db.exec(QStringLiteral("INSERT INTO parent_children(parent_user_id, student_id) VALUES(?, ?)"),
+                      {parentId, ids[child]}) < 0)
+            return fail();
+    }
+
+    QJsonObject hours;
+    const QStringList weekdays = {QStringLiteral("monday"), QStringLiteral("tuesday"), QStringLiteral("wednesday"),
+                                  QStringLiteral("thursday"), QStringLiteral("friday")};
+    for (const QString &d : weekdays)
+        hours.insert(d, QJsonObject{{QStringLiteral("open"), QStringLiteral("09:00")},
+                                    {QStringLiteral("close"), QStringLiteral("20:00")},
+                                    {QStringLiteral("closed"), false}});
+    hours.insert(QStringLiteral("saturday"), QJsonObject{{QStringLiteral("open"), QStringLiteral("10:00")},
+                                                         {QStringLiteral("close"), QStringLiteral("16:00")},
+                                                         {QStringLiteral("closed"), false}});
+    hours.insert(QStringLiteral("sunday"), QJsonObject{{QStringLiteral("open"), QJsonValue::Null},
+                                                       {QStringLiteral("close"), QJsonValue::Null},
+                                                       {QStringLiteral("closed"), true}});
+    const int year = QDate::currentDate().year();
+    QJsonArray holidays;
+    for (const QString &md : {QStringLiteral("01-01"), QStringLiteral("01-02"), QStringLiteral("03-08"),
+                              QStringLiteral("03-20"), QStringLiteral("03-21"), QStringLiteral("03-22"),
+                              QStringLiteral("03-23"), QStringLiteral("03-24"), QStringLiteral("05-09"),
+                              QStringLiteral("05-28"), QStringLiteral("06-15"), QStringLiteral("06-26"),
+                              QStringLiteral("11-08"), QStringLiteral("11-09"), QStringLiteral("12-31")})
+        holidays.append(QStringLiteral("%1-%2").arg(year).arg(md));
+    const QJsonObject links{{QStringLiteral("instagram"), QStringLiteral("https://instagram.com/dersova.demo")},
+                            {QStringLiteral("facebook"), QStringLiteral("https://facebook.com/dersova.demo")},
+                            {QStringLiteral("whatsapp"), QStringLiteral("https://wa.me/994502223344")},
+                            {QStringLiteral("website"), QStringLiteral("https://dersova.az")}};
+    const QJsonArray phones{QStringLiteral("+994502223344"), QStringLiteral("+994124405566")};
+    if (m_db.exec(QStringLiteral("INSERT INTO settings(uuid, center_name, address, phones, email, social_links, "
+                                 "working_hours, holidays, currency, tax_id, callmebot_admin_phone, created_at, "
+                                 "updated_at) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                  {newUuid(), QStringLiteral("Dersova Təhsil Mərkəzi"),
+                   QStringLiteral("Bakı, Nəsimi rayonu, Füzuli küçəsi 45"),
+                   QString::fromUtf8(QJsonDocument(phones).toJson(QJsonDocument::Compact)),
+                   QStringLiteral("info@dersova.az"),
+                   QString::fromUtf8(QJsonDocument(links).toJson(QJsonDocument::Compact)),
+                   QString::fromUtf8(QJsonDocument(hours).toJson(QJsonDocument::Compact)),
+                   QString::fromUtf8(QJsonDocument(holidays).toJson(QJsonDocument::Compact)), QStringLiteral("AZN"),
+                   QStringLiteral("1234567891"), QStringLiteral("+994502223344"), now - 400 * day, now - 30 * day})
+        < 0)
+        return fail();
+    if (!m_db.commit())
+        return fail();
+    return true;
+}
+
+}  // namespace dersova::devserver

@@ -1,0 +1,728 @@
+// The development server over real sockets on 127.0.0.1, driven by QNetworkAccessManager.
+
+#include "dev_server.h"
+#include "faults.h"
+#include "multipart.h"
+
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QUuid>
+
+using namespace dersova::devserver;
+
+namespace {
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+const QByteArray kPng = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d4944415478da63f8cfc0f01f0005000201a5d7c9b80000000049454e44ae426082");
+
+}  // namespace
+
+class TstDevServer : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<DevServer> m_server;
+    QNetworkAccessManager m_nam;
+    QHash<QString, QString> m_tokens;
+
+    QUrl url(const QString &path, const QUrlQuery &query = {}) const
+    {
+        QUrl u(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server->port()).arg(path));
+        if (!query.isEmpty())
+            u.setQuery(query);
+        return u;
+    }
+
+    Reply wait(QNetworkReply *reply)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        Reply r;
+        r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        r.body = reply->readAll();
+        r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        reply->deleteLater();
+        return r;
+    }
+
+    QNetworkRequest request(const QUrl &u, const QString &token)
+    {
+        QNetworkRequest req(u);
+        req.setRawHeader("Accept", "application/json");
+        if (!token.isEmpty())
+            req.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        return req;
+    }
+
+    Reply call(const QByteArray &method, const QString &path, const QString &token = {},
+               const QJsonObject &body = {}, const QUrlQuery &query = {})
+    {
+        QNetworkRequest req = request(url(QStringLiteral("/api/v1") + path, query), token);
+        QByteArray payload;
+        if (method == "POST" || method == "PUT") {
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        }
+        return wait(m_nam.sendCustomRequest(req, method, payload));
+    }
+
+    Reply upload(const QString &path, const QString &token, const QString &field, const QByteArray &bytes)
+    {
+        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"a.png\"").arg(field));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
+        part.setBody(bytes);
+        multi->append(part);
+        QNetworkReply *reply = m_nam.post(request(url(QStringLiteral("/api/v1") + path), token), multi);
+        multi->setParent(reply);
+        return wait(reply);
+    }
+
+    QString login(const QString &who)
+    {
+        if (m_tokens.contains(who))
+            return m_tokens.value(who);
+        const Reply r = call("POST", QStringLiteral("/auth/login"), {},
+                             {{QStringLiteral("login"), who}, {QStringLiteral("password"), QStringLiteral("demo12345")},
+                              {QStringLiteral("device_name"), QStringLiteral("Windows Desktop")}});
+        const QString token = r.json().value(QStringLiteral("token")).toString();
+        m_tokens.insert(who, token);
+        return token;
+    }
+
+    QJsonArray students(const QString &token, const QUrlQuery &query)
+    {
+        return call("GET", QStringLiteral("/students"), token, {}, query).json().value(QStringLiteral("data")).toArray();
+    }
+
+    QString someStudentNotOwnedBy(const QString &who)
+    {
+        const QJsonArray own = students(login(who), QUrlQuery(QStringLiteral("per_page=100")));
+        QStringList ownUuids;
+        for (const auto &s : own)
+            ownUuids << s.toObject().value(QStringLiteral("uuid")).toString();
+        for (const auto &s : students(login(QStringLiteral("admin@demo.dersova")), QUrlQuery(QStringLiteral("per_page=100")))) {
+            const QString uuid = s.toObject().value(QStringLiteral("uuid")).toString();
+            if (!ownUuids.contains(uuid))
+                return uuid;
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        DevServerOptions o;
+        o.port = 0;
+        o.dbPath = m_dir.filePath(QStringLiteral("dev.sqlite"));
+        o.passwordIterations = 5000;  // keeps sign-ins quick in tests
+        o.logRequests = false;
+        m_server = std::make_unique<DevServer>(o);
+        QString error;
+        QVERIFY2(m_server->start(&error), qPrintable(error));
+        QVERIFY(m_server->seededNow());
+    }
+
+    void refusesWithoutValidToken_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("me, no token") << QByteArray("GET") << QStringLiteral("/auth/me") << QString();
+        QTest::newRow("students, no token") << QByteArray("GET") << QStringLiteral("/students") << QString();
+        QTest::newRow("sync, bad token") << QByteArray("GET") << QStringLiteral("/sync/pull") << QStringLiteral("0123456789abcdef0123456789abcdef");
+        QTest::newRow("settings put, bad token") << QByteArray("PUT") << QStringLiteral("/settings/center") << QStringLiteral("nonsense-token-nonsense");
+        QTest::newRow("pdf, no token") << QByteArray("GET") << QStringLiteral("/pdf/student/x") << QString();
+    }
+    void refusesWithoutValidToken()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, token);
+        const Reply r = call(method, path, token);
+        QCOMPARE(r.status, 401);
+        QVERIFY(!r.json().value(QStringLiteral("message")).toString().isEmpty());
+    }
+
+    void publicEndpointsAndUnknownRoutes()
+    {
+        QCOMPARE(call("GET", QStringLiteral("/health")).json().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
+        const QJsonObject branding = call("GET", QStringLiteral("/branding")).json().value(QStringLiteral("data")).toObject();
+        QCOMPARE(branding.value(QStringLiteral("center_name")).toString(), QStringLiteral("Dersova Təhsil Mərkəzi"));
+        QCOMPARE(branding.value(QStringLiteral("has_logo")).toBool(), false);
+        QCOMPARE(call("GET", QStringLiteral("/branding/logo")).status, 404);
+
+        const QJsonObject latest = call("GET", QStringLiteral("/app/latest"), {}, {},
+                                        QUrlQuery(QStringLiteral("platform=windows&current=1.0.0")))
+                                       .json().value(QStringLiteral("data")).toObject();
+        QVERIFY(latest.contains(QStringLiteral("has_update")));
+        QCOMPARE(latest.value(QStringLiteral("has_update")).toBool(), false);
+
+        Reply r = call("GET", QStringLiteral("/no/such/route"));
+        QCOMPARE(r.status, 404);
+        QCOMPARE(r.json().value(QStringLiteral("message")).toString(), QStringLiteral("Tapılmadı"));
+        r = call("DELETE", QStringLiteral("/health"));
+        QCOMPARE(r.status, 405);
+        QVERIFY(r.json().contains(QStringLiteral("message")));
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("loginText");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("role");
+        QTest::newRow("email") << QStringLiteral("admin@demo.dersova") << QStringLiteral("demo12345") << 200 << QStringLiteral("admin");
+        QTest::newRow("email, other case") << QStringLiteral("Teacher1@Demo.Dersova") << QStringLiteral("demo12345") << 200 << QStringLiteral("teacher");
+        QTest::newRow("phone") << QStringLiteral("+994501000031") << QStringLiteral("demo12345") << 200 << QStringLiteral("parent");
+        QTest::newRow("phone, local form") << QStringLiteral("050 100 00 21") << QStringLiteral("demo12345") << 200 << QStringLiteral("student");
+        QTest::newRow("wrong password") << QStringLiteral("admin@demo.dersova") << QStringLiteral("demo1234") << 401 << QString();
+        QTest::newRow("unknown login") << QStringLiteral("nobody@demo.dersova") << QStringLiteral("demo12345") << 401 << QString();
+        QTest::newRow("empty") << QString() << QString() << 422 << QString();
+    }
+    void login()
+    {
+        QFETCH(QString, loginText);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        QFETCH(QString, role);
+        const Reply r = call("POST", QStringLiteral("/auth/login"), {},
+                             {{QStringLiteral("login"), loginText}, {QStringLiteral("password"), password},
+                              {QStringLiteral("device_name"), QStringLiteral("Windows Desktop")}});
+        QCOMPARE(r.status, status);
+        const QJsonObject j = r.json();
+        if (status == 200) {
+            QCOMPARE(j.value(QStringLiteral("token")).toString().size(), 64);
+            const QJsonObject user = j.value(QStringLiteral("user")).toObject();
+            QCOMPARE(user.value(QStringLiteral("role")).toString(), role);
+            QCOMPARE(user.value(QStringLiteral("uuid")).toString().size(), 36);
+            QVERIFY(!j.contains(QStringLiteral("data")));
+            const Reply me = call("GET", QStringLiteral("/auth/me"), j.value(QStringLiteral("token")).toString());
+            QCOMPARE(me.json().value(QStringLiteral("user")).toObject().value(QStringLiteral("id")), user.value(QStringLiteral("id")));
+        } else if (status == 401) {
+            QCOMPARE(j.value(QStringLiteral("message")).toString(), QStringLiteral("Giriş məlumatları yanlışdır."));
+        } else {
+            const QJsonObject errors = j.value(QStringLiteral("errors")).toObject();
+            QVERIFY(errors.contains(QStringLiteral("login")));
+            QVERIFY(errors.contains(QStringLiteral("password")));
+        }
+    }
+
+    void studentReachesOnlyOwnRecord()
+    {
+        const QString token = login(QStringLiteral("student1@demo.dersova"));
+        const Reply list = call("GET", QStringLiteral("/students"), token);
+        QCOMPARE(list.status, 200);
+        const QJsonArray own = list.json().value(QStringLiteral("data")).toArray();
+        QCOMPARE(own.size(), 1);
+        QCOMPARE(list.json().value(QStringLiteral("meta")).toObject().value(QStringLiteral("total")).toInt(), 1);
+        const QString ownUuid = own.first().toObject().value(QStringLiteral("uuid")).toString();
+        QCOMPARE(call("GET", QStringLiteral("/students/") + ownUuid, token).status, 200);
+
+        const QString other = someStudentNotOwnedBy(QStringLiteral("student1@demo.dersova"));
+        QVERIFY(!other.isEmpty());
+        for (const QString &path : {QStringLiteral("/students/"), QStringLiteral("/pdf/student/")}) {
+            const Reply r = call("GET", path + other, token);
+            QCOMPARE(r.status, 403);
+            QVERIFY(!r.json().value(QStringLiteral("message")).toString().isEmpty());
+        }
+        // Nor may a student change records.
+        QCOMPARE(call("DELETE", QStringLiteral("/students/") + ownUuid, token).status, 403);
+    }
+
+    void parentReachesOnlyChildren()
+    {
+        const QString token = login(QStringLiteral("parent1@demo.dersova"));
+        const QJsonArray children = students(token, QUrlQuery(QStringLiteral("per_page=50")));
+        QCOMPARE(children.size(), 2);
+        for (const auto &c : children)
+            QCOMPARE(call("GET", QStringLiteral("/students/") + c.toObject().value(QStringLiteral("uuid")).toString(), token).status, 200);
+        const QString other = someStudentNotOwnedBy(QStringLiteral("parent1@demo.dersova"));
+        QCOMPARE(call("GET", QStringLiteral("/students/") + other, token).status, 403);
+        const QJsonObject pulled = call("GET", QStringLiteral("/sync/pull"), token, {},
+                                        QUrlQuery(QStringLiteral("since=1970-01-01T00:00:00.000Z")))
+                                       .json()[QStringLiteral("tables")][QStringLiteral("students")].toObject();
+        QCOMPARE(pulled.value(QStringLiteral("changed")).toArray().size(), 2);
+    }
+
+    void createStudentValidatesFields()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        Reply r = call("POST", QStringLiteral("/students"), admin,
+                       {{QStringLiteral("last_name"), QStringLiteral("Həsənli")},
+                        {QStringLiteral("email"), QStringLiteral("not-an-email")},
+                        {QStringLiteral("status"), QStringLiteral("sleeping")}});
+        QCOMPARE(r.status, 422);
+        const QJsonObject errors = r.json().value(QStringLiteral("errors")).toObject();
+        QVERIFY(errors.value(QStringLiteral("first_name")).toArray().size() >= 1);
+        QVERIFY(errors.contains(QStringLiteral("email")));
+        QVERIFY(errors.contains(QStringLiteral("status")));
+        QVERIFY(!errors.contains(QStringLiteral("last_name")));
+
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QJsonObject body{{QStringLiteral("uuid"), uuid}, {QStringLiteral("first_name"), QStringLiteral("Nərgiz")},
+                               {QStringLiteral("last_name"), QStringLiteral("Həsənli")},
+                               {QStringLiteral("birth_date"), QStringLiteral("2012-04-09")},
+                               {QStringLiteral("discount_percent"), 12.5},
+                               {QStringLiteral("callmebot_apikey"), QStringLiteral("1234567")}};
+        QCOMPARE(call("POST", QStringLiteral("/students"), login(QStringLiteral("teacher1@demo.dersova")), body).status, 403);
+        r = call("POST", QStringLiteral("/students"), admin, body);
+        QCOMPARE(r.status, 201);
+        const QJsonObject s = r.json().value(QStringLiteral("data")).toObject();
+        QCOMPARE(s.value(QStringLiteral("uuid")).toString(), uuid);
+        QCOMPARE(s.value(QStringLiteral("status")).toString(), QStringLiteral("active"));
+        QCOMPARE(s.value(QStringLiteral("discount_percent")).toDouble(), 12.5);
+        QCOMPARE(s.value(QStringLiteral("has_callmebot_apikey")).toBool(), true);
+        QVERIFY(!s.contains(QStringLiteral("callmebot_apikey")));
+        // Sent again (the first answer was lost): still one record.
+        QCOMPARE(call("POST", QStringLiteral("/students"), admin, body).status, 200);
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("search"), QStringLiteral("Nərgiz"));
+        QCOMPARE(students(admin, q).size(), 1);
+    }
+
+    void pagingSearchAndFilters()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        Reply r = call("GET", QStringLiteral("/students"), admin, {}, QUrlQuery(QStringLiteral("per_page=25&page=1")));
+        const QJsonObject meta = r.json().value(QStringLiteral("meta")).toObject();
+        const int total = meta.value(QStringLiteral("total")).toInt();
+        QVERIFY(total >= 60);
+        QCOMPARE(meta.value(QStringLiteral("per_page")).toInt(), 25);
+        QCOMPARE(meta.value(QStringLiteral("last_page")).toInt(), (total + 24) / 25);
+        QCOMPARE(r.json().value(QStringLiteral("data")).toArray().size(), 25);
+        r = call("GET", QStringLiteral("/students"), admin, {},
+                 QUrlQuery(QStringLiteral("per_page=25&page=%1").arg(meta.value(QStringLiteral("last_page")).toInt())));
+        QCOMPARE(r.json().value(QStringLiteral("data")).toArray().size(), total - 25 * (meta.value(QStringLiteral("last_page")).toInt() - 1));
+        QCOMPARE(r.json().value(QStringLiteral("meta")).toObject().value(QStringLiteral("current_page")).toInt(),
+                 meta.value(QStringLiteral("last_page")).toInt());
+
+        for (const QString &wild : {QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("\\")}) {
+            QUrlQuery q;
+            q.addQueryItem(QStringLiteral("search"), QString(wild).replace(QLatin1Char('%'), QStringLiteral("%25")));
+            QVERIFY2(students(admin, q).isEmpty(), qPrintable(wild));
+        }
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("search"), QStringLiteral("MƏMMƏDOV"));
+        q.addQueryItem(QStringLiteral("per_page"), QStringLiteral("100"));
+        const QJsonArray found = students(admin, q);
+        QVERIFY(found.size() >= 3);
+        for (const auto &s : found)
+            QVERIFY(s.toObject().value(QStringLiteral("last_name")).toString().startsWith(QStringLiteral("Məmmədov")));
+
+        const QJsonArray frozen = students(admin, QUrlQuery(QStringLiteral("status=frozen&per_page=100")));
+        QVERIFY(!frozen.isEmpty());
+        for (const auto &s : frozen)
+            QCOMPARE(s.toObject().value(QStringLiteral("status")).toString(), QStringLiteral("frozen"));
+
+        // An unknown sort column falls back to the default order.
+        r = call("GET", QStringLiteral("/students"), admin, {},
+                 QUrlQuery(QStringLiteral("sort_by=id%3B%20DROP%20TABLE%20students&per_page=5")));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json().value(QStringLiteral("data")).toArray().size(), 5);
+        const QJsonArray byName = students(admin, QUrlQuery(QStringLiteral("sort_by=first_name&sort_dir=asc&per_page=100")));
+        for (int i = 1; i < byName.size(); ++i)
+            QVERIFY(byName[i - 1].toObject().value(QStringLiteral("first_name")).toString()
+                    <= byName[i].toObject().value(QStringLiteral("first_name")).toString());
+    }
+
+    void logoutRevokesToken()
+    {
+        const Reply r = call("POST", QStringLiteral("/auth/login"), {},
+                             {{QStringLiteral("login"), QStringLiteral("teacher1@demo.dersova")},
+                              {QStringLiteral("password"), QStringLiteral("demo12345")}});
+        const QString token = r.json().value(QStringLiteral("token")).toString();
+        QCOMPARE(call("GET", QStringLiteral("/auth/me"), token).status, 200);
+        QCOMPARE(call("POST", QStringLiteral("/auth/logout"), token).status, 200);
+        QCOMPARE(call("GET", QStringLiteral("/auth/me"), token).status, 401);
+        QCOMPARE(call("GET", QStringLiteral("/students"), token).status, 401);
+    }
+
+    void syncPullListsChangesAndDeletions()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const Reply first = call("GET", QStringLiteral("/sync/pull"), admin, {},
+                                 QUrlQuery(QStringLiteral("since=1970-01-01T00:00:00.000Z")));
+        QCOMPARE(first.status, 200);
+        const QString serverTime = first.json().value(QStringLiteral("server_time")).toString();
+        QVERIFY(QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)")).match(serverTime).hasMatch());
+        QVERIFY(!first.json().contains(QStringLiteral("data")));
+        QVERIFY(first.json()[QStringLiteral("tables")][QStringLiteral("students")][QStringLiteral("changed")].toArray().size() >= 60);
+        QCOMPARE(first.json()[QStringLiteral("tables")][QStringLiteral("settings")][QStringLiteral("changed")].toArray().size(), 1);
+
+        const QJsonArray list = students(admin, QUrlQuery(QStringLiteral("per_page=10&sort_by=first_name")));
+        QJsonObject changed = list[3].toObject();
+        const QString deletedUuid = list[4].toObject().value(QStringLiteral("uuid")).toString();
+        QTest::qWait(5);
+        changed.insert(QStringLiteral("school_grade"), QStringLiteral("11"));
+        changed.remove(QStringLiteral("id"));
+        QCOMPARE(call("PUT", QStringLiteral("/students/") + changed.value(QStringLiteral("uuid")).toString(), admin, changed).status, 200);
+        QCOMPARE(call("DELETE", QStringLiteral("/students/") + deletedUuid, admin).status, 200);
+        QCOMPARE(call("GET", QStringLiteral("/students/") + deletedUuid, admin).status, 404);
+
+        QUrlQuery since;
+        since.addQueryItem(QStringLiteral("since"), serverTime);
+        const QJsonObject tables = call("GET", QStringLiteral("/sync/pull"), admin, {}, since).json().value(QStringLiteral("tables")).toObject();
+        const QJsonObject st = tables.value(QStringLiteral("students")).toObject();
+        QStringList changedUuids;
+        for (const auto &s : st.value(QStringLiteral("changed")).toArray())
+            changedUuids << s.toObject().value(QStringLiteral("uuid")).toString();
+        QVERIFY(changedUuids.contains(changed.value(QStringLiteral("uuid")).toString()));
+        QVERIFY(!changedUuids.contains(deletedUuid));
+        QVERIFY(st.value(QStringLiteral("deleted")).toArray().contains(deletedUuid));
+        QVERIFY(tables.value(QStringLiteral("settings")).toObject().value(QStringLiteral("changed")).toArray().isEmpty());
+
+        // A student pulling sees only his own record.
+        const QJsonArray own = call("GET", QStringLiteral("/sync/pull"), login(QStringLiteral("student1@demo.dersova")), {},
+                                    QUrlQuery(QStringLiteral("since=1970-01-01T00:00:00.000Z")))
+                                   .json()[QStringLiteral("tables")][QStringLiteral("students")][QStringLiteral("changed")].toArray();
+        QCOMPARE(own.size(), 1);
+        QCOMPARE(call("GET", QStringLiteral("/sync/pull"), admin, {}, QUrlQuery(QStringLiteral("since=yesterday"))).status, 422);
+    }
+
+    void studentReportIsPdf()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const QString uuid = students(admin, QUrlQuery(QStringLiteral("per_page=1"))).first().toObject().value(QStringLiteral("uuid")).toString();
+        const Reply r = call("GET", QStringLiteral("/pdf/student/") + uuid, admin);
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.contentType.startsWith("application/pdf"));
+        QVERIFY(r.body.startsWith("%PDF"));
+        QVERIFY(r.body.size() > 1000);
+        QCOMPARE(call("GET", QStringLiteral("/pdf/student/") + QUuid::createUuid().toString(QUuid::WithoutBraces), admin).status, 404);
+    }
+
+    void multipartParser_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("parts");  // -1: refused
+        const QByteArray ct = "multipart/form-data; boundary=XyZ";
+        QTest::newRow("one file") << ct << QByteArray("--XyZ\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"a;b.png\"\r\nContent-Type: image/png\r\n\r\nDATA\r\n--XyZ--\r\n") << 1;
+        QTest::newRow("two parts, quoted boundary") << QByteArray("multipart/form-data; boundary=\"XyZ\"")
+            << QByteArray("--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--XyZ\r\nContent-Disposition: form-data; name=\"b\"\r\n\r\n\r\n--XyZ--") << 2;
+        QTest::newRow("no boundary") << QByteArray("multipart/form-data") << QByteArray("--XyZ\r\n") << -1;
+        QTest::newRow("not multipart") << QByteArray("application/json") << QByteArray("{}") << -1;
+        QTest::newRow("empty body") << ct << QByteArray() << -1;
+        QTest::newRow("no closing boundary") << ct << QByteArray("--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nDATA") << -1;
+        QTest::newRow("unnamed part") << ct << QByteArray("--XyZ\r\nContent-Disposition: form-data\r\n\r\nDATA\r\n--XyZ--") << -1;
+        QTest::newRow("headers never end") << ct << QByteArray("--XyZ\r\nContent-Disposition: form-data; name=\"a\"") << -1;
+        QTest::newRow("unterminated quote") << ct << QByteArray("--XyZ\r\nContent-Disposition: form-data; name=\"a\r\n\r\nx\r\n--XyZ--") << -1;
+        QTest::newRow("header without colon") << ct << QByteArray("--XyZ\r\nbogus\r\n\r\nx\r\n--XyZ--") << -1;
+        QTest::newRow("garbage") << ct << QByteArray("\x00\xff--X\r\n\r\n--", 8) << -1;
+    }
+    void multipartParser()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(int, parts);
+        const auto result = parseMultipart(contentType, body);
+        QCOMPARE(result.has_value(), parts >= 0);
+        if (parts >= 0) {
+            QCOMPARE(result->size(), parts);
+            if (QByteArray(QTest::currentDataTag()) == "one file") {
+                QCOMPARE(result->first().name, QStringLiteral("photo"));
+                QCOMPARE(result->first().fileName, QStringLiteral("a;b.png"));
+                QCOMPARE(result->first().data, QByteArray("DATA"));
+            }
+        }
+        // Every prefix of the body is handled without reading past it.
+        for (qsizetype n = 0; n < body.size(); ++n)
+            parseMultipart(contentType, body.left(n));
+    }
+
+    void uploadsAndStoredFiles()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const QString uuid = students(admin, QUrlQuery(QStringLiteral("per_page=1"))).first().toObject().value(QStringLiteral("uuid")).toString();
+
+        // A malformed form is refused and the server goes on answering.
+        QNetworkRequest bad = request(url(QStringLiteral("/api/v1/students/") + uuid + QStringLiteral("/photo")), admin);
+        bad.setRawHeader("Content-Type", "multipart/form-data; boundary=abc");
+        QCOMPARE(wait(m_nam.post(bad, QByteArray("--abc\r\nnonsense"))).status, 400);
+        QCOMPARE(upload(QStringLiteral("/students/") + uuid + QStringLiteral("/photo"), admin, QStringLiteral("photo"),
+                        "GIF89a not an accepted image").status, 422);
+
+        Reply r = upload(QStringLiteral("/students/") + uuid + QStringLiteral("/photo"), admin, QStringLiteral("photo"), kPng);
+        QCOMPARE(r.status, 200);
+        const QString photo = r.json()[QStringLiteral("data")][QStringLiteral("photo_path")].toString();
+        QVERIFY(photo.startsWith(QStringLiteral("students/")));
+        Reply file = wait(m_nam.get(QNetworkRequest(url(QStringLiteral("/storage/") + photo))));
+        QCOMPARE(file.status, 200);
+        QCOMPARE(file.body, kPng);
+        QCOMPARE(file.contentType, QByteArray("image/png"));
+        for (const QString &evil : {QStringLiteral("/storage/../dev.sqlite"), QStringLiteral("/storage/%2E%2E/dev.sqlite"),
+                                    QStringLiteral("/storage/students/..%2F..%2Fdev.sqlite")})
+            QCOMPARE(wait(m_nam.get(QNetworkRequest(QUrl(url(QString()).toString() + evil, QUrl::TolerantMode)))).status, 404);
+
+        QCOMPARE(call("DELETE", QStringLiteral("/students/") + uuid + QStringLiteral("/photo"), admin).status, 200);
+        QCOMPARE(wait(m_nam.get(QNetworkRequest(url(QStringLiteral("/storage/") + photo)))).status, 404);
+
+        r = upload(QStringLiteral("/settings/center/logo"), admin, QStringLiteral("logo"), kPng);
+        QCOMPARE(r.status, 200);
+        QVERIFY(!r.json()[QStringLiteral("data")][QStringLiteral("logo_path")].toString().isEmpty());
+        QCOMPARE(wait(m_nam.get(QNetworkRequest(url(QStringLiteral("/api/v1/branding/logo"))))).body, kPng);
+        QCOMPARE(call("GET", QStringLiteral("/branding")).json()[QStringLiteral("data")][QStringLiteral("has_logo")].toBool(), true);
+        QCOMPARE(call("DELETE", QStringLiteral("/settings/center/logo"), admin).status, 200);
+        QCOMPARE(call("GET", QStringLiteral("/branding/logo")).status, 404);
+
+        r = upload(QStringLiteral("/auth/me/avatar"), admin, QStringLiteral("avatar"), kPng);
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.json()[QStringLiteral("user")][QStringLiteral("avatar_path")].toString().startsWith(QStringLiteral("avatars/")));
+        QCOMPARE(call("DELETE", QStringLiteral("/auth/me/avatar"), admin).json()[QStringLiteral("user")][QStringLiteral("avatar_path")].isNull(), true);
+    }
+
+    void settingsUpdates()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        QJsonObject s = call("GET", QStringLiteral("/settings/center"), admin).json().value(QStringLiteral("data")).toObject();
+        const QString uuid = s.value(QStringLiteral("uuid")).toString();
+        QJsonObject body{{QStringLiteral("center_name"), QStringLiteral("Dersova Akademiya")},
+                         {QStringLiteral("address"), QJsonValue::Null},
+                         {QStringLiteral("phones"), QJsonArray{QStringLiteral("+994501112233")}},
+                         {QStringLiteral("email"), QStringLiteral("info@dersova.az")},
+                         {QStringLiteral("logo_path"), QStringLiteral("../../etc/passwd")},
+                         {QStringLiteral("social_links"), s.value(QStringLiteral("social_links"))},
+                         {QStringLiteral("working_hours"), s.value(QStringLiteral("working_hours"))},
+                         {QStringLiteral("holidays"), QJsonArray{QStringLiteral("2026-03-20")}},
+                         {QStringLiteral("currency"), QStringLiteral("AZN")},
+                         {QStringLiteral("tax_id"), QJsonValue::Null},
+                         {QStringLiteral("callmebot_admin_phone"), QJsonValue::Null},
+                         {QStringLiteral("callmebot_admin_apikey"), QStringLiteral("7654321")}};
+        QCOMPARE(call("PUT", QStringLiteral("/settings/center"), login(QStringLiteral("teacher1@demo.dersova")), body).status, 403);
+        Reply r = call("PUT", QStringLiteral("/settings/center/") + uuid, admin, body);  // the queued replay form
+        QCOMPARE(r.status, 200);
+        s = r.json().value(QStringLiteral("data")).toObject();
+        QCOMPARE(s.value(QStringLiteral("center_name")).toString(), QStringLiteral("Dersova Akademiya"));
+        QCOMPARE(s.value(QStringLiteral("has_callmebot_apikey")).toBool(), true);
+        QVERIFY(!s.contains(QStringLiteral("callmebot_admin_apikey")));
+        QVERIFY(s.value(QStringLiteral("logo_path")).isNull());
+        QCOMPARE(s.value(QStringLiteral("holidays")).toArray(), QJsonArray{QStringLiteral("2026-03-20")});
+        QCOMPARE(call("PUT", QStringLiteral("/settings/center/") + QUuid::createUuid().toString(QUuid::WithoutBraces), admin, body).status, 404);
+        body.remove(QStringLiteral("center_name"));
+        r = call("PUT", QStringLiteral("/settings/center"), admin, body);
+        QCOMPARE(r.status, 422);
+        QVERIFY(r.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("center_name")));
+    }
+
+    void accountsAndPasswords()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const QJsonArray list = students(admin, QUrlQuery(QStringLiteral("per_page=100&sort_by=first_name")));
+        QStringList withoutAccount;
+        for (const auto &s : list)
+            if (s.toObject().value(QStringLiteral("user_id")).isNull())
+                withoutAccount << s.toObject().value(QStringLiteral("uuid")).toString();
+        QVERIFY(withoutAccount.size() >= 2);
+        const QString path = QStringLiteral("/students/") + withoutAccount[0] + QStringLiteral("/account");
+        const QJsonObject body{{QStringLiteral("email"), QStringLiteral("yeni.telebe@demo.dersova")},
+                               {QStringLiteral("password"), QStringLiteral("Abc234xy")}};
+        Reply r = call("POST", path, admin, body);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("email")].toString(), QStringLiteral("yeni.telebe@demo.dersova"));
+        r = call("POST", path, admin, body);
+        QCOMPARE(r.status, 422);
+        QVERIFY(r.json().value(QStringLiteral("message")).toString().contains(QStringLiteral("artıq hesabı var")));
+        r = call("POST", QStringLiteral("/students/") + withoutAccount[1] + QStringLiteral("/account"), admin, body);
+        QCOMPARE(r.status, 422);
+        QVERIFY(r.json().value(QStringLiteral("message")).toString().contains(QStringLiteral("taken")));
+        r = call("POST", QStringLiteral("/students/") + withoutAccount[1] + QStringLiteral("/account"), admin,
+                 {{QStringLiteral("password"), QStringLiteral("Abc234xy")}});
+        QCOMPARE(r.status, 422);
+
+        // The new account signs in and reaches only its own record.
+        r = call("POST", QStringLiteral("/auth/login"), {}, {{QStringLiteral("login"), QStringLiteral("yeni.telebe@demo.dersova")},
+                                                           {QStringLiteral("password"), QStringLiteral("Abc234xy")}});
+        QCOMPARE(r.status, 200);
+        const QString token = r.json().value(QStringLiteral("token")).toString();
+        QCOMPARE(students(token, {}).size(), 1);
+
+        auto change = [&](const QString &current, const QString &next, const QString &confirmation) {
+            return call("POST", QStringLiteral("/auth/change-password"), token,
+                        {{QStringLiteral("current_password"), current}, {QStringLiteral("new_password"), next},
+                         {QStringLiteral("new_password_confirmation"), confirmation}});
+        };
+        r = change(QStringLiteral("wrong-one"), QStringLiteral("NewPass99"), QStringLiteral("NewPass99"));
+        QCOMPARE(r.status, 422);
+        QVERIFY(r.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("current_password")));
+        r = change(QStringLiteral("Abc234xy"), QStringLiteral("short"), QStringLiteral("short"));
+        QVERIFY(r.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("new_password")));
+        QCOMPARE(change(QStringLiteral("Abc234xy"), QStringLiteral("NewPass99"), QStringLiteral("NewPass99")).status, 200);
+        QCOMPARE(call("POST", QStringLiteral("/auth/login"), {}, {{QStringLiteral("login"), QStringLiteral("yeni.telebe@demo.dersova")},
+                                                                {QStringLiteral("password"), QStringLiteral("NewPass99")}}).status, 200);
+
+        // Profile: a taken e-mail is refused per field; an absent phone keeps the stored one.
+        r = call("PUT", QStringLiteral("/auth/me"), token, {{QStringLiteral("full_name"), QStringLiteral("Yeni Tələbə")},
+                                                          {QStringLiteral("email"), QStringLiteral("admin@demo.dersova")}});
+        QCOMPARE(r.status, 422);
+        QVERIFY(r.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("email")));
+        r = call("PUT", QStringLiteral("/auth/me"), token, {{QStringLiteral("full_name"), QStringLiteral("Yeni Tələbə")}});
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json()[QStringLiteral("user")][QStringLiteral("full_name")].toString(), QStringLiteral("Yeni Tələbə"));
+        QCOMPARE(r.json()[QStringLiteral("user")][QStringLiteral("email")].toString(), QStringLiteral("yeni.telebe@demo.dersova"));
+    }
+
+    void rawHttpInput_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QByteArrayList>("statusLines");
+        QTest::newRow("two pipelined requests")
+            << QByteArray("GET /api/v1/health HTTP/1.1\r\nHost: x\r\n\r\nGET /api/v1/nope HTTP/1.1\r\nHost: x\r\n\r\n")
+            << QByteArrayList{"HTTP/1.1 200", "HTTP/1.1 404"};
+        QTest::newRow("bad request line") << QByteArray("HELLO\r\n\r\n") << QByteArrayList{"HTTP/1.1 400"};
+        QTest::newRow("bad content length")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: -5\r\n\r\n") << QByteArrayList{"HTTP/1.1 400"};
+        QTest::newRow("chunked body")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n") << QByteArrayList{"HTTP/1.1 411"};
+        QTest::newRow("body too large")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n") << QByteArrayList{"HTTP/1.1 413"};
+        QTest::newRow("endless header") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(70000, 'a') << QByteArrayList{"HTTP/1.1 431"};
+    }
+    void rawHttpInput()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QByteArrayList, statusLines);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QVERIFY(socket.waitForConnected(3000));
+        socket.write(raw);
+        QByteArray got;
+        for (int i = 0; i < 50 && got.count("HTTP/1.1 ") < statusLines.size(); ++i) {
+            QEventLoop loop;
+            connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+            connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            loop.exec();
+            got += socket.readAll();
+        }
+        qsizetype from = 0;
+        for (const QByteArray &line : statusLines) {
+            from = got.indexOf(line, from);
+            QVERIFY2(from >= 0, got.left(300).constData());
+            ++from;
+        }
+        // The server still answers others.
+        QCOMPARE(call("GET", QStringLiteral("/health")).status, 200);
+    }
+
+    void faultSpec_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("all") << QStringLiteral("503=0.3,delay=500,drop=0.1") << true;
+        QTest::newRow("two statuses") << QStringLiteral("500=0.2, 502=0.2") << true;
+        QTest::newRow("not 5xx") << QStringLiteral("404=0.5") << false;
+        QTest::newRow("share above 1") << QStringLiteral("drop=1.5") << false;
+        QTest::newRow("shares add above 1") << QStringLiteral("503=0.6,500=0.6") << false;
+        QTest::newRow("unknown key") << QStringLiteral("slow=1") << false;
+        QTest::newRow("no value") << QStringLiteral("delay") << false;
+    }
+    void faultSpec()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(FaultSpec::parse(text).has_value(), valid);
+    }
+
+    void faultModeAnswers503AndDrops()
+    {
+        QTemporaryDir dir;
+        DevServerOptions o;
+        o.port = 0;
+        o.dbPath = dir.filePath(QStringLiteral("f.sqlite"));
+        o.passwordIterations = 1000;
+        o.logRequests = false;
+        o.faults = *FaultSpec::parse(QStringLiteral("503=1,delay=50"));
+        DevServer faulty(o);
+        QString error;
+        QVERIFY2(faulty.start(&error), qPrintable(error));
+        const QUrl health(QStringLiteral("http://127.0.0.1:%1/api/v1/health").arg(faulty.port()));
+        QCOMPARE(wait(m_nam.get(QNetworkRequest(health))).status, 503);
+
+        DevServerOptions d = o;
+        d.dbPath = dir.filePath(QStringLiteral("d.sqlite"));
+        d.faults = *FaultSpec::parse(QStringLiteral("drop=1"));
+        DevServer dropping(d);
+        QVERIFY(dropping.start(&error));
+        QNetworkReply *reply = m_nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/health").arg(dropping.port()))));
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY(reply->isFinished());
+        QVERIFY(reply->error() != QNetworkReply::NoError);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 0);
+        reply->deleteLater();
+    }
+
+    void executableStartsAndAnswers()
+    {
+        const QString exe = qEnvironmentVariable("DERSOVA_DEVSERVER");
+        if (exe.isEmpty())
+            QSKIP("DERSOVA_DEVSERVER is not set");
+        QTemporaryDir dir;
+        QProcess proc;
+        proc.setProcessChannelMode(QProcess::SeparateChannels);
+        proc.start(exe, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), dir.filePath(QStringLiteral("e.sqlite")),
+                         QStringLiteral("--password-iterations"), QStringLiteral("1000"), QStringLiteral("--demo-password"),
+                         QStringLiteral("sinaq-123"), QStringLiteral("--latest-version"), QStringLiteral("9.1.0")});
+        QVERIFY(proc.waitForStarted(5000));
+        QByteArray out;
+        const QRegularExpression portRe(QStringLiteral(R"(127\.0\.0\.1:(\d+)/api/v1)"));
+        QRegularExpressionMatch m;
+        for (int i = 0; i < 100 && !(m = portRe.match(QString::fromUtf8(out))).hasMatch(); ++i) {
+            proc.waitForReadyRead(100);
+            out += proc.readAllStandardOutput();
+        }
+        QVERIFY2(m.hasMatch(), out.constData());
+        QTRY_VERIFY_WITH_TIMEOUT((out += proc.readAllStandardOutput()).contains("password: sinaq-123"), 5000);
+        QVERIFY(out.contains("DEMO ONLY"));
+        const QString base = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(m.captured(1));
+        QCOMPARE(wait(m_nam.get(QNetworkRequest(QUrl(base + QStringLiteral("/health"))))).status, 200);
+        QNetworkRequest req(QUrl(base + QStringLiteral("/auth/login")));
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QCOMPARE(wait(m_nam.post(req, R"({"login":"parent1@demo.dersova","password":"sinaq-123"})")).status, 200);
+        const QJsonObject latest = wait(m_nam.get(QNetworkRequest(QUrl(base + QStringLiteral("/app/latest?platform=windows&current=1.2.0")))))
+                                       .json().value(QStringLiteral("data")).toObject();
+        QCOMPARE(latest.value(QStringLiteral("has_update")).toBool(), true);
+        QCOMPARE(latest.value(QStringLiteral("latest")).toString(), QStringLiteral("9.1.0"));
+        proc.terminate();
+        if (!proc.waitForFinished(3000))
+            proc.kill();
+        const QByteArray log = proc.readAllStandardError();
+        QVERIFY(log.contains("POST /api/v1/auth/login 200"));
+        QVERIFY(!log.contains("sinaq-123"));
+    }
+
+    void cleanupTestCase() { m_server.reset(); }
+};
+
+QTEST_MAIN(TstDevServer)
+#include "tst_devserver.moc"
