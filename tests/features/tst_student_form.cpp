@@ -1,5 +1,6 @@
 // The student form dialog: validation, the bodies it sends, server refusals and the saving state.
 #include "core/format/formatters.h"
+#include "features/account/account_creation_dialog.h"
 #include "features/students/student_form_dialog.h"
 #include "support/await.h"
 #include "tst_students_fixture.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -150,6 +152,32 @@ private slots:
         QVERIFY(f.dialog->isVisible());
         QCOMPARE(f.dialog->formResult(), StudentFormResult::closed);
         QCOMPARE(f.field("emailField")->text(), "ali@example.com");
+    }
+
+    void loginCreationAsksBeforeDroppingEdits()
+    {
+        FormFixture f(existing());
+        auto *create = f.dialog->findChild<QPushButton *>("createLoginButton");
+        QVERIFY(create);
+        f.type("schoolField", "Yeni məktəb");
+        QTest::mouseClick(create, Qt::LeftButton);
+        QMessageBox *ask = nullptr;
+        QVERIFY(waitUntil([&] { return (ask = f.dialog->findChild<QMessageBox *>("unsavedChangesQuestion")) && ask->isVisible(); }));
+        ask->button(QMessageBox::NoButton);
+        for (QAbstractButton *b : ask->buttons()) {
+            if (b->text() == "Geri")
+                QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QTest::qWait(50);
+        QVERIFY(!f.dialog->findChild<AccountCreationDialog *>());
+        QVERIFY(f.dialog->isVisible());
+        QCOMPARE(f.field("schoolField")->text(), "Yeni məktəb");
+
+        // Without edits the account dialog opens at once.
+        FormFixture clean(existing());
+        QTest::mouseClick(clean.dialog->findChild<QPushButton *>("createLoginButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return clean.dialog->findChild<AccountCreationDialog *>() != nullptr; }));
+        QVERIFY(!clean.dialog->findChild<QMessageBox *>("unsavedChangesQuestion"));
     }
 
     void cannotBeClosedWhileSaving()

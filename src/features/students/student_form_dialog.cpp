@@ -476,15 +476,13 @@ QCoro::Task<void> StudentFormDialog::createLogin()
             co_return;
     }
     const Student &s = *m_student;
-    const QString email = s.email.value_or(QString());
-    const QString phone = s.phone.value_or(QString());
-    const QString name = s.fullName();
-    const bool created =
-        co_await AccountCreationDialog::show(this, m_container.apiClient(), email, phone, name, AccountTarget::student, s.uuid);
-    if (!self || !created)
-        co_return;
-    studentsController(m_container)->refresh();
-    finish(StudentFormResult::accountCreated);
+    AccountCreationDialog::show(this, m_container.apiClient(), s.email.value_or(QString()), s.phone.value_or(QString()),
+                                s.fullName(), AccountTarget::student, s.uuid, [self](bool created) {
+                                    if (!self || !created)
+                                        return;
+                                    studentsController(self->m_container)->refresh();
+                                    self->finish(StudentFormResult::accountCreated);
+                                });
 }
 
 void StudentFormDialog::finish(StudentFormResult result)

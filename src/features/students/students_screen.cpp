@@ -375,13 +375,13 @@ QCoro::Task<void> StudentsScreen::deleteStudent(Student student)
 QCoro::Task<void> StudentsScreen::createAccount(Student student)
 {
     QPointer<StudentsScreen> self(this);
-    const QString email = student.email.value_or(QString());
-    const QString phone = student.phone.value_or(QString());
-    const QString name = student.fullName();
-    const bool created =
-        co_await AccountCreationDialog::show(this, m_container.apiClient(), email, phone, name, AccountTarget::student, student.uuid);
-    if (self && created)
-        co_await m_controller->refresh();
+    AccountCreationDialog::show(this, m_container.apiClient(), student.email.value_or(QString()),
+                                student.phone.value_or(QString()), student.fullName(), AccountTarget::student,
+                                student.uuid, [self](bool created) {
+                                    if (self && created)
+                                        self->m_controller->refresh();
+                                });
+    co_return;
 }
 
 QCoro::Task<void> StudentsScreen::downloadReport(Student student)
