@@ -31,9 +31,10 @@ struct Counter {
 
 QCoro::Task<void> getOne(ApiClient *client, int i, Counter *counter)
 {
+    QUrlQuery query;
+    query.addQueryItem(QString::fromLatin1("page"), QString::number(i));
     try {
-        const HttpResponse r = co_await client->get(QStringLiteral("/students"),
-                                                    QUrlQuery{{QStringLiteral("page"), QString::number(i)}});
+        const HttpResponse r = co_await client->get(QString::fromLatin1("/students"), query);
         if (r.status == 200 && r.body.isObject())
             ++counter->ok;
         else
