@@ -28,8 +28,8 @@ echo "== load average after: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo
 
 echo
 echo "== summary"
-printf '%-44s %s\n' "benchmark" "result"
-grep -h -E 'rows/s|requests/s|ms   peak RSS|per query' "$out"/*.txt | sed -E 's/ +/ /g' | while read -r line; do
+grep -h -E 'rows/s|requests/s|ms   peak RSS|per query' "$out"/*.txt \
+  | sed -E -e 's/ *\(check [0-9-]+\)//' -e 's/ +/ /g' | while read -r line; do
   printf '  %s\n' "$line"
 done
 exit $status
