@@ -1,7 +1,10 @@
-#include "app/auth_state_holder.h"
+#include "app/app_container.h"
 #include "app/main_window.h"
-#include "app/pending_sign_in_page.h"
 #include "app/router.h"
+#include "data/local/secure_store.h"
+#include "features/auth/auth_controller.h"
+#include "features/auth/login_screen.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/theme/theme_controller.h"
 
@@ -17,14 +20,21 @@ int main(int argc, char **argv)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Dersova"));
 
     loadAppFonts();
-    ThemeController theme;
-    theme.setAutoApply(true);
 
-    // Until the sign-in controller restores sessions, nobody is signed in.
-    AuthStateHolder auth(AuthUnauthenticated{});
+    // Every long-lived object comes from here; it is torn down (engines stopped, database
+    // closed) after the window, when main returns.
+    AppContainer container;
+    container.themeController()->setAutoApply(true);
 
     MainWindow window;
-    window.setContent(new Router(&auth, [] { return new PendingSignInPage(); }, nullptr));
+    // Creating the notifier creates the sign-in controller, which starts restoring the session.
+    window.setContent(new Router(
+        container.authRouterNotifier(),
+        [&container] {
+            return new LoginScreen(container.authController(), container.brandingApi(),
+                                   container.secureStore()->isPersistent());
+        },
+        [&container] { return new DashboardScreen(container); }));
     window.applyWindowOptions();
     window.showAndFocus();
     return app.exec();

@@ -1,0 +1,252 @@
+#pragma once
+// The service container: every long-lived object of the program is made here, on first use,
+// on the UI thread, and kept for the run. Screens and other providers obtain objects only through
+// an accessor of this class (or a feature's own accessor built on the templates below).
+//
+// Provider kinds and their lifetimes:
+//   service            service<T>(name, make, dispose)     made on first use, kept for the run
+//   state holder       service<T>(...) of a QObject         the same; watchers connect to its signal
+//   kept async value   kept<T>(name, loader)               loads once, cached until invalidate()
+//   auto-disposed      autoDisposed<T>(name, loader)       lives while a screen holds the shared_ptr;
+//                                                          the next watch after that loads again
+//   family             family<K, T>(name, arg, loader)     one auto-disposed value per argument,
+//                                                          arguments compared by value (K needs <)
+//   stream value       StreamValue<T> made as a service   current value + changed()
+// At the end of the run the container is destroyed and disposes every service in reverse order
+// of creation, running each dispose hook first (the database is closed, the engines stopped).
+//
+// Adding a provider: either an accessor here (declare it below, define it in app_container.cpp
+// as `return service<Foo>("foo", [this] { return std::make_unique<Foo>(apiClient()); });`), or a
+// free function in the feature's own folder built on the same public templates, e.g.
+//   StudentsApi *studentsApi(AppContainer &c)
+//   { return c.service<StudentsApi>("studentsApi", [&c] { return std::make_unique<StudentsApi>(c.apiClient()); }); }
+// Names must be unique across the program.
+#include "app/async_value.h"
+#include "app/auth_state_source.h"
+#include "sync/connectivity_service.h"
+#include "sync/pull_engine.h"
+#include "sync/sync_engine.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+#include <QThread>
+#include <QUrl>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace dersova {
+
+class SecureStore;
+class TokenStorage;
+class HttpClient;
+class ApiClient;
+class AppDatabase;
+class VantoroClient;
+class AuthApi;
+class BrandingApi;
+class AuthRepository;
+class AuthController;
+class AppUpdateService;
+class PdfService;
+class ThemeController;
+class SyncCoordinator;
+class SectionRegistry;
+struct AppUpdateInfo;
+struct BrandingInfo;
+
+// What the container is made from. The defaults are the program's own; tests point it at a
+// fake server, an in-memory credential store, a temporary database and temporary preferences.
+struct AppConfig {
+    QUrl baseUrl;                              // empty: the build's server address
+    std::shared_ptr<SecureStore> secureStore;  // null: the platform credential store
+    QString databasePath;                      // empty: the default file in the documents directory
+    QString pdfDirectory;                      // empty: the temporary directory
+    std::shared_ptr<QSettings> settings;       // null: the platform preferences
+};
+
+// Follows AuthController for the router: one notification per change of the sign-in state.
+class AuthRouterNotifier : public AuthStateSource {
+    Q_OBJECT
+public:
+    explicit AuthRouterNotifier(AuthController *controller, QObject *parent = nullptr);
+    AuthState authState() const override;
+
+private:
+    QPointer<AuthController> m_controller;
+};
+
+class AppContainer : public QObject {
+    Q_OBJECT
+public:
+    explicit AppContainer(AppConfig config = {}, QObject *parent = nullptr);
+    ~AppContainer() override;
+
+    const AppConfig &config() const { return m_config; }
+    QUrl baseUrl() const { return m_config.baseUrl; }
+    QSettings &settings() { return *m_config.settings; }
+    // Disposes every service in reverse creation order (also done by the destructor).
+    void dispose();
+
+    // ---- Core and server access -------------------------------------------------------------
+    SecureStore *secureStore();
+    TokenStorage *tokenStorage();
+    ApiClient *apiClient();
+    VantoroClient *vantoroClient();
+    // The local database (closed when the container is torn down).
+    AppDatabase *appDatabase();
+    PdfService *pdfService();
+    // ---- Endpoint classes, repositories, state holders --------------------------------------
+    AuthApi *authApi();
+    BrandingApi *brandingApi();
+    AuthRepository *authRepository();
+    AuthController *authController();
+    ThemeController *themeController();
+    // What the router follows: notifies on every change of the sign-in state, unfiltered.
+    AuthStateSource *authRouterNotifier();
+    // ---- Synchronisation (each starts when created and stops when the container goes) ------
+    ConnectivityService *connectivityService();
+    PullEngine *pullEngine();
+    SyncEngine *syncEngine();
+    SyncCoordinator *syncCoordinator();
+    // Creates the four services above (the first display of the top-bar indicators does).
+    void startSynchronisation();
+    StreamValue<ConnectivityStatus> *connectivityStatus();
+    StreamValue<PullStatus> *pullStatus();
+    StreamValue<SyncState> *syncState();
+    StreamValue<int> *pendingOperationsCount();
+    // ---- Update check -----------------------------------------------------------------------
+    AppUpdateService *appUpdateService();
+    // Kept for the run: the check runs once.
+    AsyncValue<AppUpdateInfo> *appUpdate();
+    // Auto-disposed: reloaded on the next watch after every holder let it go.
+    std::shared_ptr<AsyncValue<BrandingInfo>> brandingInfo();
+    // ---- Dashboard sections (builders by menu label) ----------------------------------------
+    SectionRegistry &sections();
+
+    // ---- The provider mechanism --------------------------------------------------------------
+
+    // A service or state holder: made by make() on first use, kept for the run; onDispose runs
+    // when the container is torn down, before the object is destroyed.
+    template<typename T>
+    T *service(const std::string &name, const std::function<std::unique_ptr<T>()> &make,
+               std::function<void(T &)> onDispose = {})
+    {
+        if (auto it = m_index.find(name); it != m_index.end())
+            return static_cast<T *>(m_entries[it->second].object.get());
+        checkCreation(name);
+        m_creating.push_back(name);
+        std::unique_ptr<T> made = make();  // may create the services it is made from first
+        m_creating.pop_back();
+        std::shared_ptr<T> owned(made.release());
+        Entry e;
+        e.name = name;
+        e.object = owned;
+        if (onDispose)
+            e.dispose = [owned, onDispose] { onDispose(*owned); };
+        if constexpr (std::is_base_of_v<AsyncValueBase, T>)
+            e.async = owned.get();
+        m_index.emplace(name, m_entries.size());
+        m_entries.push_back(std::move(e));
+        return owned.get();
+    }
+
+    // An async value kept until invalidated; its loader starts on first use.
+    template<typename T>
+    AsyncValue<T> *kept(const std::string &name, typename AsyncValue<T>::Loader loader)
+    {
+        auto *v = service<AsyncValue<T>>(name, [&] { return std::make_unique<AsyncValue<T>>(std::move(loader)); });
+        v->ensureStarted();
+        return v;
+    }
+
+    // An auto-disposed async value: alive while someone holds the pointer.
+    template<typename T>
+    std::shared_ptr<AsyncValue<T>> autoDisposed(const std::string &name, typename AsyncValue<T>::Loader loader)
+    {
+        if (auto it = m_auto.find(name); it != m_auto.end()) {
+            if (auto live = it->second.lock())
+                return std::static_pointer_cast<AsyncValue<T>>(live);
+        }
+        auto made = makeShared<T>(std::move(loader));
+        m_auto[name] = made;
+        made->ensureStarted();
+        return made;
+    }
+
+    // One auto-disposed async value per argument value.
+    template<typename K, typename T>
+    std::shared_ptr<AsyncValue<T>> family(const std::string &name, const K &arg,
+                                          std::function<QCoro::Task<T>(K)> loader)
+    {
+        using Members = std::map<K, std::weak_ptr<AsyncValue<T>>>;
+        auto &slot = m_families[name];
+        if (!slot.members) {
+            auto members = std::make_shared<Members>();
+            slot.members = members;
+            std::weak_ptr<Members> weak = members;
+            slot.live = [weak] {
+                std::vector<std::shared_ptr<AsyncValueBase>> out;
+                if (auto m = weak.lock())
+                    for (auto &[k, w] : *m)
+                        if (auto v = w.lock())
+                            out.push_back(v);
+                return out;
+            };
+        }
+        auto &members = *std::static_pointer_cast<Members>(slot.members);
+        if (auto it = members.find(arg); it != members.end()) {
+            if (auto live = it->second.lock())
+                return live;
+        }
+        auto made = makeShared<T>([loader, arg]() { return loader(arg); });
+        members[arg] = made;
+        made->ensureStarted();
+        return made;
+    }
+
+    // Drops the cached value of a kept or a live auto-disposed value, or of every live member of
+    // a family; its watchers load it again. A name with nothing alive does nothing.
+    void invalidate(const std::string &name);
+    // True while an auto-disposed value or any family member of this name is held by someone.
+    bool isAlive(const std::string &name) const;
+    // True when a service of this name has been created.
+    bool has(const std::string &name) const { return m_index.count(name) != 0; }
+
+private:
+    struct Entry {
+        std::string name;
+        std::shared_ptr<void> object;
+        std::function<void()> dispose;
+        AsyncValueBase *async = nullptr;
+    };
+    struct FamilySlot {
+        std::shared_ptr<void> members;
+        std::function<std::vector<std::shared_ptr<AsyncValueBase>>()> live;
+    };
+
+    template<typename T>
+    static std::shared_ptr<AsyncValue<T>> makeShared(typename AsyncValue<T>::Loader loader)
+    {
+        // deleteLater: the last holder may let go inside a signal of the value itself.
+        return std::shared_ptr<AsyncValue<T>>(new AsyncValue<T>(std::move(loader)),
+                                              [](AsyncValue<T> *p) { p->deleteLater(); });
+    }
+    void checkCreation(const std::string &name);
+    // The platform's credential store (an in-memory one when the platform has none).
+    static std::unique_ptr<SecureStore> makePlatformSecureStore();
+
+    AppConfig m_config;
+    std::vector<Entry> m_entries;  // creation order
+    std::unordered_map<std::string, std::size_t> m_index;
+    std::unordered_map<std::string, std::weak_ptr<AsyncValueBase>> m_auto;
+    std::unordered_map<std::string, FamilySlot> m_families;
+    std::vector<std::string> m_creating;
+    bool m_disposed = false;
+};
+
+} // namespace dersova

@@ -1,0 +1,197 @@
+#pragma once
+// The program's local store: one SQLite file, one connection owned by one background worker
+// thread. Every operation returns a task that the UI thread awaits; errors arrive as
+// DatabaseError (or whatever the caller's own function threw) when the task is awaited.
+//
+// Durability: the file uses SQLite's rollback journal (journal_mode=DELETE) with
+// synchronous=FULL. A commit returns only after the journal and the database pages have reached
+// the disk, so the queue and the caches survive the process being killed (and a power cut) at any
+// moment; a transaction cut off half-way is rolled back from the journal on the next open. We do
+// not use WAL because its shared-memory index does not work when the documents folder is
+// redirected to a network share, which is common on office machines; our writes are few and small,
+// so the extra sync per commit costs nothing the user can notice.
+#include "data/local/sqlite_handle.h"
+#include "data/local/tables.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+namespace dersova {
+
+// Filters of the offline students list.
+struct StudentQuery {
+    std::optional<QString> status;  // exact status value
+    std::optional<QString> search;  // LIKE %search% on names, phone and e-mail ("%" and "_" stay wildcards)
+    int limit = 50;
+};
+
+// Synchronous operations on the open connection. Lives on the worker thread only: reach it
+// through AppDatabase::run() or AppDatabase::transaction().
+class DatabaseSession {
+public:
+    explicit DatabaseSession(SqliteConnection &connection) : m_connection(connection) {}
+
+    SqliteConnection &connection() { return m_connection; }
+
+    // Plain statements; parameters are always bound ("?" placeholders).
+    QList<QVariantMap> select(const QString &sql, const QVariantList &params = {});
+    qint64 execute(const QString &sql, const QVariantList &params = {});
+
+    // Inserts one row; returns its rowid. Column names are checked against the table, and an
+    // entity table's uuid must be exactly 36 characters.
+    qint64 insert(const QString &table, const Columns &columns);
+    // Updates the rows matching `where` (with its own bound parameters); returns the change count.
+    qint64 update(const QString &table, const Columns &columns, const QString &where, const QVariantList &whereParams);
+
+    // students: at most one row per uuid. Updates the row carrying columns["uuid"] with the given
+    // columns (its local id and the columns not given stay) or inserts a new one. Returns the id.
+    qint64 upsertStudent(const Columns &columns);
+    std::optional<StudentRow> studentByUuid(const QString &uuid);
+    QList<StudentRow> queryStudents(const StudentQuery &query);
+    qint64 deleteStudentsByUuid(const QString &uuid);
+    void deleteAllStudents();
+
+    // settings: the one row of the centre.
+    std::optional<SettingRow> settingsRow();
+    // Deletes every settings row and inserts the given one.
+    void replaceSettings(const Columns &columns);
+
+    // The outbound queue.
+    qint64 queueOperation(const QString &tableName, const QString &recordUuid, const QString &operation, const QString &payload);
+    QList<SyncQueueRow> pendingOperations(int limit = 50);
+    QList<SyncQueueRow> allQueueRows();
+    void markSyncQueueItem(qint64 id, const QString &status, const std::optional<QString> &error);
+    void removeSyncQueueItem(qint64 id);
+    int pendingCount();
+
+    // Pull bookkeeping.
+    qint64 getLastPullAt(const QString &tableName);
+    void setLastPullAt(const QString &tableName, qint64 timeMs);
+
+private:
+    void checkColumns(const QString &table, const Columns &columns) const;
+    void checkUuid(const QString &table, const Columns &columns) const;
+
+    SqliteConnection &m_connection;
+};
+
+class AppDatabase {
+public:
+    static constexpr int schemaVersion = tables::kSchemaVersion;
+    static QString defaultFileName() { return QStringLiteral("dersova_local.sqlite"); }
+    // The file in the user's documents directory.
+    static QString defaultPath();
+
+    AppDatabase();                             // defaultPath()
+    explicit AppDatabase(QString path);
+    ~AppDatabase();                            // closes the connection after pending work
+    AppDatabase(const AppDatabase &) = delete;
+    AppDatabase &operator=(const AppDatabase &) = delete;
+
+    QString path() const;
+
+    // Runs f(DatabaseSession&) on the worker (opening the file first if needed) and gives its
+    // result. An exception thrown by f or by the database is rethrown to the awaiting caller.
+    template<typename F>
+    auto run(F f) -> QCoro::Task<std::invoke_result_t<F &, DatabaseSession &>>;
+    // As run(), inside one transaction: committed when f returns, rolled back when anything throws.
+    template<typename F>
+    auto transaction(F f) -> QCoro::Task<std::invoke_result_t<F &, DatabaseSession &>>;
+
+    // Opens (and creates) the file now; otherwise the first statement does it.
+    QCoro::Task<void> open();
+    // Closes the connection; the next statement opens it again.
+    QCoro::Task<void> close();
+
+    // Convenience wrappers, one statement or one transaction each.
+    QCoro::Task<qint64> upsertStudent(Columns columns);
+    QCoro::Task<std::optional<StudentRow>> studentByUuid(QString uuid);
+    QCoro::Task<QList<StudentRow>> queryStudents(StudentQuery query);
+    QCoro::Task<qint64> deleteStudentsByUuid(QString uuid);
+    // One transaction: optionally empties students, then upserts each row.
+    QCoro::Task<void> cacheStudents(QList<Columns> rows, bool replaceAll);
+
+    QCoro::Task<std::optional<SettingRow>> settingsRow();
+    QCoro::Task<void> replaceSettings(Columns columns);
+
+    QCoro::Task<qint64> queueOperation(QString tableName, QString recordUuid, QString operation, QString payload);
+    QCoro::Task<QList<SyncQueueRow>> pendingOperations();
+    QCoro::Task<QList<SyncQueueRow>> allQueueRows();
+    QCoro::Task<void> markSyncQueueItem(qint64 id, QString status, std::optional<QString> error);
+    QCoro::Task<void> removeSyncQueueItem(qint64 id);
+    QCoro::Task<int> pendingCount();
+
+    QCoro::Task<qint64> getLastPullAt(QString tableName);
+    QCoro::Task<void> setLastPullAt(QString tableName, qint64 timeMs);
+
+    // Tests: the n-th statement from now on fails with DatabaseError (0 = off).
+    QCoro::Task<void> injectFaultAtStatement(int n);
+
+    struct State;
+
+private:
+    template<typename T>
+    struct Outcome {
+        std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
+        std::exception_ptr error;
+    };
+    static DatabaseSession &sessionOf(State &state);  // opens lazily; worker thread only
+
+    std::shared_ptr<State> m_state;
+    std::unique_ptr<QThreadPool> m_pool;
+};
+
+template<typename F>
+auto AppDatabase::run(F f) -> QCoro::Task<std::invoke_result_t<F &, DatabaseSession &>>
+{
+    using R = std::invoke_result_t<F &, DatabaseSession &>;
+    std::shared_ptr<State> state = m_state;
+    QFuture<Outcome<R>> future = QtConcurrent::run(m_pool.get(), [state, f = std::move(f)]() mutable {
+        Outcome<R> out;
+        try {
+            DatabaseSession &session = sessionOf(*state);
+            if constexpr (std::is_void_v<R>) {
+                f(session);
+                out.value.emplace();
+            } else {
+                out.value.emplace(f(session));
+            }
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        return out;
+    });
+    Outcome<R> out = co_await future;
+    if (out.error)
+        std::rethrow_exception(out.error);
+    if constexpr (!std::is_void_v<R>)
+        co_return std::move(*out.value);
+}
+
+template<typename F>
+auto AppDatabase::transaction(F f) -> QCoro::Task<std::invoke_result_t<F &, DatabaseSession &>>
+{
+    using R = std::invoke_result_t<F &, DatabaseSession &>;
+    auto inTransaction = [f = std::move(f)](DatabaseSession &session) mutable -> R {
+        SqliteTransaction guard(session.connection());
+        if constexpr (std::is_void_v<R>) {
+            f(session);
+            guard.commit();
+        } else {
+            R result = f(session);
+            guard.commit();
+            return result;
+        }
+    };
+    // Not a coroutine itself: the work travels by value into run()'s frame.
+    return run(std::move(inTransaction));
+}
+
+} // namespace dersova

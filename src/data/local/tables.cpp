@@ -1,0 +1,403 @@
+#include "data/local/tables.h"
+
+#include <QHash>
+
+namespace dersova {
+namespace tables {
+namespace {
+
+struct ColumnDef {
+    const char *name;
+    const char *definition;
+};
+
+const QList<ColumnDef> &commonColumns()
+{
+    static const QList<ColumnDef> columns = {
+        {"server_id", "INTEGER NULL"},
+        {"uuid", "TEXT NOT NULL"},
+        {"created_at_ms", "INTEGER NOT NULL"},
+        {"updated_at_ms", "INTEGER NOT NULL"},
+        {"deleted_at_ms", "INTEGER NULL"},
+        {"sync_status", "TEXT NOT NULL DEFAULT 'synced'"},
+        {"last_synced_at_ms", "INTEGER NULL"},
+        {"id", "INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT"},
+    };
+    return columns;
+}
+
+struct TableDef {
+    QString name;
+    bool entity;
+    QList<ColumnDef> columns;
+    QString tableConstraint;
+};
+
+QList<TableDef> buildTables()
+{
+    QList<TableDef> out;
+    auto entity = [](const QString &name, QList<ColumnDef> own) {
+        QList<ColumnDef> all = commonColumns();
+        all.append(own);
+        return TableDef{name, true, all, QString()};
+    };
+    out.append(entity(QStringLiteral("settings"), {
+        {"center_name", "TEXT NOT NULL"},
+        {"address", "TEXT NULL"},
+        {"phones_json", "TEXT NULL"},
+        {"email", "TEXT NULL"},
+        {"logo_path", "TEXT NULL"},
+        {"social_links_json", "TEXT NULL"},
+        {"working_hours_json", "TEXT NULL"},
+        {"holidays_json", "TEXT NULL"},
+        {"currency", "TEXT NOT NULL DEFAULT 'AZN'"},
+        {"tax_id", "TEXT NULL"},
+        {"callmebot_admin_phone", "TEXT NULL"},
+        {"has_callmebot_apikey", "INTEGER NOT NULL DEFAULT 0 CHECK (\"has_callmebot_apikey\" IN (0, 1))"},
+    }));
+    out.append(entity(QStringLiteral("students"), {
+        {"user_id", "INTEGER NULL"},
+        {"first_name", "TEXT NOT NULL"},
+        {"last_name", "TEXT NOT NULL"},
+        {"father_name", "TEXT NULL"},
+        {"birth_date", "TEXT NULL"},
+        {"gender", "TEXT NULL"},
+        {"phone", "TEXT NULL"},
+        {"email", "TEXT NULL"},
+        {"address", "TEXT NULL"},
+        {"photo_path", "TEXT NULL"},
+        {"parent_name", "TEXT NULL"},
+        {"parent_phone", "TEXT NULL"},
+        {"parent_relation", "TEXT NULL"},
+        {"school_name", "TEXT NULL"},
+        {"school_grade", "TEXT NULL"},
+        {"status", "TEXT NOT NULL DEFAULT 'active'"},
+        {"registration_date", "TEXT NULL"},
+        {"leave_date", "TEXT NULL"},
+        {"leave_reason", "TEXT NULL"},
+        {"id_card_number", "TEXT NULL"},
+        {"discount_percent", "REAL NOT NULL DEFAULT 0.0"},
+        {"discount_reason", "TEXT NULL"},
+        {"whatsapp_phone", "TEXT NULL"},
+        {"notify_parent", "INTEGER NOT NULL DEFAULT 1 CHECK (\"notify_parent\" IN (0, 1))"},
+    }));
+    out.append(entity(QStringLiteral("teachers"), {
+        {"user_id", "INTEGER NULL"},
+        {"first_name", "TEXT NOT NULL"},
+        {"last_name", "TEXT NOT NULL"},
+        {"father_name", "TEXT NULL"},
+        {"birth_date", "TEXT NULL"},
+        {"gender", "TEXT NULL"},
+        {"phone", "TEXT NULL"},
+        {"email", "TEXT NULL"},
+        {"address", "TEXT NULL"},
+        {"photo_path", "TEXT NULL"},
+        {"hire_date", "TEXT NULL"},
+        {"status", "TEXT NOT NULL DEFAULT 'active'"},
+        {"leave_date", "TEXT NULL"},
+        {"salary_type", "TEXT NOT NULL DEFAULT 'hourly'"},
+        {"hourly_rate", "REAL NOT NULL DEFAULT 0.0"},
+        {"monthly_salary", "REAL NOT NULL DEFAULT 0.0"},
+        {"bank_card", "TEXT NULL"},
+        {"id_card_number", "TEXT NULL"},
+        {"cv_path", "TEXT NULL"},
+        {"whatsapp_phone", "TEXT NULL"},
+        {"rating", "REAL NULL"},
+        {"subject_ids_json", "TEXT NULL"},
+    }));
+    out.append(entity(QStringLiteral("groups"), {
+        {"name", "TEXT NOT NULL"},
+        {"subject_id", "INTEGER NOT NULL"},
+        {"teacher_id", "INTEGER NOT NULL"},
+        {"room_id", "INTEGER NULL"},
+        {"level", "TEXT NULL"},
+        {"max_capacity", "INTEGER NOT NULL DEFAULT 15"},
+        {"start_date", "TEXT NULL"},
+        {"end_date", "TEXT NULL"},
+        {"monthly_fee", "REAL NOT NULL"},
+        {"status", "TEXT NOT NULL DEFAULT 'active'"},
+        {"description", "TEXT NULL"},
+    }));
+    out.append(entity(QStringLiteral("subjects"), {
+        {"name", "TEXT NOT NULL UNIQUE"},
+        {"description", "TEXT NULL"},
+    }));
+    out.append(entity(QStringLiteral("rooms"), {
+        {"name", "TEXT NOT NULL"},
+        {"capacity", "INTEGER NOT NULL DEFAULT 20"},
+        {"description", "TEXT NULL"},
+        {"is_active", "INTEGER NOT NULL DEFAULT 1 CHECK (\"is_active\" IN (0, 1))"},
+    }));
+    out.append(TableDef{QStringLiteral("sync_queue"), false, {
+        {"id", "INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT"},
+        {"table_name", "TEXT NOT NULL"},
+        {"record_uuid", "TEXT NOT NULL"},
+        {"operation", "TEXT NOT NULL"},
+        {"payload", "TEXT NOT NULL"},
+        {"retry_count", "INTEGER NOT NULL DEFAULT 0"},
+        {"max_retries", "INTEGER NOT NULL DEFAULT 5"},
+        {"last_attempt_at_ms", "INTEGER NULL"},
+        {"last_error", "TEXT NULL"},
+        {"status", "TEXT NOT NULL DEFAULT 'pending'"},
+        {"created_at_ms", "INTEGER NOT NULL"},
+    }, QString()});
+    out.append(TableDef{QStringLiteral("sync_metadata"), false, {
+        {"table_name", "TEXT NOT NULL"},
+        {"last_pull_at_ms", "INTEGER NOT NULL DEFAULT 0"},
+        {"last_push_at_ms", "INTEGER NOT NULL DEFAULT 0"},
+        {"pending_count", "INTEGER NOT NULL DEFAULT 0"},
+    }, QStringLiteral("PRIMARY KEY (\"table_name\")")});
+    return out;
+}
+
+const QList<TableDef> &definitions()
+{
+    static const QList<TableDef> defs = buildTables();
+    return defs;
+}
+
+const TableDef *find(const QString &table)
+{
+    for (const TableDef &def : definitions())
+        if (def.name == table)
+            return &def;
+    return nullptr;
+}
+
+} // namespace
+
+QStringList allTables()
+{
+    QStringList out;
+    for (const TableDef &def : definitions())
+        out.append(def.name);
+    return out;
+}
+
+QStringList columnsOf(const QString &table)
+{
+    QStringList out;
+    if (const TableDef *def = find(table))
+        for (const ColumnDef &column : def->columns)
+            out.append(QString::fromLatin1(column.name));
+    return out;
+}
+
+bool isEntityTable(const QString &table)
+{
+    const TableDef *def = find(table);
+    return def && def->entity;
+}
+
+QStringList createStatements()
+{
+    QStringList out;
+    for (const TableDef &def : definitions()) {
+        QStringList parts;
+        for (const ColumnDef &column : def.columns)
+            parts.append(QStringLiteral("\"%1\" %2").arg(QString::fromLatin1(column.name), QString::fromLatin1(column.definition)));
+        if (!def.tableConstraint.isEmpty())
+            parts.append(def.tableConstraint);
+        out.append(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)").arg(def.name, parts.join(QStringLiteral(", "))));
+    }
+    return out;
+}
+
+} // namespace tables
+
+namespace {
+
+std::optional<qint64> optInt(const QVariantMap &row, const char *key)
+{
+    const QVariant v = row.value(QString::fromLatin1(key));
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+std::optional<QString> optText(const QVariantMap &row, const char *key)
+{
+    const QVariant v = row.value(QString::fromLatin1(key));
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+QString text(const QVariantMap &row, const char *key, const QString &fallback = QString())
+{
+    const QVariant v = row.value(QString::fromLatin1(key));
+    if (!v.isValid() || v.isNull())
+        return fallback;
+    return v.toString();
+}
+
+qint64 integer(const QVariantMap &row, const char *key, qint64 fallback = 0)
+{
+    const QVariant v = row.value(QString::fromLatin1(key));
+    if (!v.isValid() || v.isNull())
+        return fallback;
+    return v.toLongLong();
+}
+
+template<typename T>
+QVariant toVariant(const std::optional<T> &value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+} // namespace
+
+StudentRow StudentRow::fromColumns(const QVariantMap &r)
+{
+    StudentRow s;
+    s.serverId = optInt(r, "server_id");
+    s.uuid = text(r, "uuid");
+    s.createdAtMs = integer(r, "created_at_ms");
+    s.updatedAtMs = integer(r, "updated_at_ms");
+    s.deletedAtMs = optInt(r, "deleted_at_ms");
+    s.syncStatus = text(r, "sync_status", QStringLiteral("synced"));
+    s.lastSyncedAtMs = optInt(r, "last_synced_at_ms");
+    s.id = integer(r, "id");
+    s.userId = optInt(r, "user_id");
+    s.firstName = text(r, "first_name");
+    s.lastName = text(r, "last_name");
+    s.fatherName = optText(r, "father_name");
+    s.birthDate = optText(r, "birth_date");
+    s.gender = optText(r, "gender");
+    s.phone = optText(r, "phone");
+    s.email = optText(r, "email");
+    s.address = optText(r, "address");
+    s.photoPath = optText(r, "photo_path");
+    s.parentName = optText(r, "parent_name");
+    s.parentPhone = optText(r, "parent_phone");
+    s.parentRelation = optText(r, "parent_relation");
+    s.schoolName = optText(r, "school_name");
+    s.schoolGrade = optText(r, "school_grade");
+    s.status = text(r, "status", QStringLiteral("active"));
+    s.registrationDate = optText(r, "registration_date");
+    s.leaveDate = optText(r, "leave_date");
+    s.leaveReason = optText(r, "leave_reason");
+    s.idCardNumber = optText(r, "id_card_number");
+    s.discountPercent = r.value(QStringLiteral("discount_percent"), 0.0).toDouble();
+    s.discountReason = optText(r, "discount_reason");
+    s.whatsappPhone = optText(r, "whatsapp_phone");
+    s.notifyParent = integer(r, "notify_parent", 1) != 0;
+    return s;
+}
+
+Columns StudentRow::toColumns() const
+{
+    return Columns{
+        {QStringLiteral("server_id"), toVariant(serverId)},
+        {QStringLiteral("uuid"), uuid},
+        {QStringLiteral("created_at_ms"), createdAtMs},
+        {QStringLiteral("updated_at_ms"), updatedAtMs},
+        {QStringLiteral("deleted_at_ms"), toVariant(deletedAtMs)},
+        {QStringLiteral("sync_status"), syncStatus},
+        {QStringLiteral("last_synced_at_ms"), toVariant(lastSyncedAtMs)},
+        {QStringLiteral("user_id"), toVariant(userId)},
+        {QStringLiteral("first_name"), firstName},
+        {QStringLiteral("last_name"), lastName},
+        {QStringLiteral("father_name"), toVariant(fatherName)},
+        {QStringLiteral("birth_date"), toVariant(birthDate)},
+        {QStringLiteral("gender"), toVariant(gender)},
+        {QStringLiteral("phone"), toVariant(phone)},
+        {QStringLiteral("email"), toVariant(email)},
+        {QStringLiteral("address"), toVariant(address)},
+        {QStringLiteral("photo_path"), toVariant(photoPath)},
+        {QStringLiteral("parent_name"), toVariant(parentName)},
+        {QStringLiteral("parent_phone"), toVariant(parentPhone)},
+        {QStringLiteral("parent_relation"), toVariant(parentRelation)},
+        {QStringLiteral("school_name"), toVariant(schoolName)},
+        {QStringLiteral("school_grade"), toVariant(schoolGrade)},
+        {QStringLiteral("status"), status},
+        {QStringLiteral("registration_date"), toVariant(registrationDate)},
+        {QStringLiteral("leave_date"), toVariant(leaveDate)},
+        {QStringLiteral("leave_reason"), toVariant(leaveReason)},
+        {QStringLiteral("id_card_number"), toVariant(idCardNumber)},
+        {QStringLiteral("discount_percent"), discountPercent},
+        {QStringLiteral("discount_reason"), toVariant(discountReason)},
+        {QStringLiteral("whatsapp_phone"), toVariant(whatsappPhone)},
+        {QStringLiteral("notify_parent"), notifyParent ? 1 : 0},
+    };
+}
+
+SettingRow SettingRow::fromColumns(const QVariantMap &r)
+{
+    SettingRow s;
+    s.serverId = optInt(r, "server_id");
+    s.uuid = text(r, "uuid");
+    s.createdAtMs = integer(r, "created_at_ms");
+    s.updatedAtMs = integer(r, "updated_at_ms");
+    s.deletedAtMs = optInt(r, "deleted_at_ms");
+    s.syncStatus = text(r, "sync_status", QStringLiteral("synced"));
+    s.lastSyncedAtMs = optInt(r, "last_synced_at_ms");
+    s.id = integer(r, "id");
+    s.centerName = text(r, "center_name");
+    s.address = optText(r, "address");
+    s.phonesJson = optText(r, "phones_json");
+    s.email = optText(r, "email");
+    s.logoPath = optText(r, "logo_path");
+    s.socialLinksJson = optText(r, "social_links_json");
+    s.workingHoursJson = optText(r, "working_hours_json");
+    s.holidaysJson = optText(r, "holidays_json");
+    s.currency = text(r, "currency", QStringLiteral("AZN"));
+    s.taxId = optText(r, "tax_id");
+    s.callmebotAdminPhone = optText(r, "callmebot_admin_phone");
+    s.hasCallmebotApikey = integer(r, "has_callmebot_apikey") != 0;
+    return s;
+}
+
+Columns SettingRow::toColumns() const
+{
+    return Columns{
+        {QStringLiteral("server_id"), toVariant(serverId)},
+        {QStringLiteral("uuid"), uuid},
+        {QStringLiteral("created_at_ms"), createdAtMs},
+        {QStringLiteral("updated_at_ms"), updatedAtMs},
+        {QStringLiteral("deleted_at_ms"), toVariant(deletedAtMs)},
+        {QStringLiteral("sync_status"), syncStatus},
+        {QStringLiteral("last_synced_at_ms"), toVariant(lastSyncedAtMs)},
+        {QStringLiteral("center_name"), centerName},
+        {QStringLiteral("address"), toVariant(address)},
+        {QStringLiteral("phones_json"), toVariant(phonesJson)},
+        {QStringLiteral("email"), toVariant(email)},
+        {QStringLiteral("logo_path"), toVariant(logoPath)},
+        {QStringLiteral("social_links_json"), toVariant(socialLinksJson)},
+        {QStringLiteral("working_hours_json"), toVariant(workingHoursJson)},
+        {QStringLiteral("holidays_json"), toVariant(holidaysJson)},
+        {QStringLiteral("currency"), currency},
+        {QStringLiteral("tax_id"), toVariant(taxId)},
+        {QStringLiteral("callmebot_admin_phone"), toVariant(callmebotAdminPhone)},
+        {QStringLiteral("has_callmebot_apikey"), hasCallmebotApikey ? 1 : 0},
+    };
+}
+
+SyncQueueRow SyncQueueRow::fromColumns(const QVariantMap &r)
+{
+    SyncQueueRow q;
+    q.id = integer(r, "id");
+    q.tableName = text(r, "table_name");
+    q.recordUuid = text(r, "record_uuid");
+    q.operation = text(r, "operation");
+    q.payload = text(r, "payload");
+    q.retryCount = int(integer(r, "retry_count"));
+    q.maxRetries = int(integer(r, "max_retries", 5));
+    q.lastAttemptAtMs = optInt(r, "last_attempt_at_ms");
+    q.lastError = optText(r, "last_error");
+    q.status = text(r, "status", QStringLiteral("pending"));
+    q.createdAtMs = integer(r, "created_at_ms");
+    return q;
+}
+
+SyncMetadataRow SyncMetadataRow::fromColumns(const QVariantMap &r)
+{
+    SyncMetadataRow m;
+    m.tableName = text(r, "table_name");
+    m.lastPullAtMs = integer(r, "last_pull_at_ms");
+    m.lastPushAtMs = integer(r, "last_push_at_ms");
+    m.pendingCount = int(integer(r, "pending_count"));
+    return m;
+}
+
+} // namespace dersova

@@ -1,0 +1,139 @@
+#include "features/auth/auth_controller.h"
+
+#include "data/remote/endpoints/auth_api.h"
+#include "domain/repositories/auth_repository.h"
+
+#include <QPointer>
+
+namespace dersova {
+
+AuthController::AuthController(AuthRepository *repository, QObject *parent)
+    : QObject(parent), m_repository(repository)
+{
+    bootstrap();  // runs on its own; the router follows the state changes
+}
+
+AuthController::~AuthController() = default;
+
+void AuthController::setState(AuthState state)
+{
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+    Q_EMIT authStateChanged();
+}
+
+std::shared_ptr<const Failure> AuthController::shareFailure(const Failure &f)
+{
+    if (auto *v = dynamic_cast<const ValidationFailure *>(&f))
+        return std::make_shared<ValidationFailure>(*v);
+    if (auto *x = dynamic_cast<const AuthFailure *>(&f))
+        return std::make_shared<AuthFailure>(*x);
+    if (auto *x = dynamic_cast<const ForbiddenFailure *>(&f))
+        return std::make_shared<ForbiddenFailure>(*x);
+    if (auto *x = dynamic_cast<const NotFoundFailure *>(&f))
+        return std::make_shared<NotFoundFailure>(*x);
+    if (auto *x = dynamic_cast<const NetworkFailure *>(&f))
+        return std::make_shared<NetworkFailure>(*x);
+    if (auto *x = dynamic_cast<const ServerFailure *>(&f))
+        return std::make_shared<ServerFailure>(*x);
+    if (auto *x = dynamic_cast<const UnknownFailure *>(&f))
+        return std::make_shared<UnknownFailure>(*x);
+    return std::make_shared<Failure>(f);
+}
+
+QCoro::Task<void> AuthController::bootstrap()
+{
+    QPointer<AuthController> self(this);
+    setState(AuthLoading{});
+    std::optional<User> user;
+    try {
+        user = co_await m_repository->currentUser();
+    } catch (...) {
+        // An answer that cannot be read (or a store error) means nobody is signed in;
+        // the restore never stays in loading.
+        user.reset();
+    }
+    if (!self)
+        co_return;
+    if (user)
+        setState(AuthAuthenticated{*user});
+    else
+        setState(AuthUnauthenticated{});
+}
+
+QCoro::Task<bool> AuthController::login(QString login, QString password)
+{
+    QPointer<AuthController> self(this);
+    setState(AuthLoading{});
+    std::shared_ptr<const Failure> failure;
+    std::optional<User> user;
+    try {
+        const QString device = QString::fromLatin1(AuthApi::deviceName);
+        user = co_await m_repository->login(device, login, password);
+    } catch (const Failure &f) {
+        failure = shareFailure(f);
+    } catch (const std::exception &e) {
+        failure = std::make_shared<UnknownFailure>(QString::fromUtf8(e.what()));
+    } catch (...) {
+        failure = std::make_shared<UnknownFailure>(QStringLiteral("Naməlum xəta baş verdi."));
+    }
+    if (!self)
+        co_return false;
+    if (user) {
+        setState(AuthAuthenticated{*user});
+        co_return true;
+    }
+    setState(AuthError{failure});
+    co_return false;
+}
+
+QCoro::Task<void> AuthController::logout()
+{
+    QPointer<AuthController> self(this);
+    std::exception_ptr pending;
+    try {
+        co_await m_repository->logout();
+    } catch (...) {
+        pending = std::current_exception();
+    }
+    if (self)
+        setState(AuthUnauthenticated{});
+    if (pending)
+        std::rethrow_exception(pending);
+}
+
+QCoro::Task<bool> AuthController::updateProfile(std::optional<QString> email, QString fullName,
+                                                std::optional<QString> phone)
+{
+    if (!isAuthenticated(m_state))
+        co_return false;
+    QPointer<AuthController> self(this);
+    const User user = co_await m_repository->updateProfile(email, fullName, phone);
+    if (self && isAuthenticated(m_state))
+        setState(AuthAuthenticated{user});
+    co_return true;
+}
+
+QCoro::Task<bool> AuthController::uploadAvatar(QString filePath)
+{
+    if (!isAuthenticated(m_state))
+        co_return false;
+    QPointer<AuthController> self(this);
+    const User user = co_await m_repository->uploadAvatar(filePath);
+    if (self && isAuthenticated(m_state))
+        setState(AuthAuthenticated{user});
+    co_return true;
+}
+
+QCoro::Task<bool> AuthController::deleteAvatar()
+{
+    if (!isAuthenticated(m_state))
+        co_return false;
+    QPointer<AuthController> self(this);
+    const User user = co_await m_repository->deleteAvatar();
+    if (self && isAuthenticated(m_state))
+        setState(AuthAuthenticated{user});
+    co_return true;
+}
+
+} // namespace dersova

@@ -1,0 +1,71 @@
+#pragma once
+// The pull engine: fetches the server's changes since the last pull ("/sync/pull") and applies
+// the students and the centre's settings to the local database, one transaction per table.
+#include "sync/connectivity_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <optional>
+
+namespace dersova {
+
+class ApiClient;
+class AppDatabase;
+class DatabaseSession;
+
+enum class PullStatus { idle, pulling, error };
+
+struct PullResult {
+    bool success = false;            // true only when a pull completed
+    int changed = 0;                 // changed records received, all tables together
+    int deleted = 0;                 // deleted record ids received
+    std::optional<QString> message;  // "skipped", "offline", or the reason of a failure
+};
+
+class PullEngine : public QObject {
+    Q_OBJECT
+public:
+    // The tables whose pull times make up the `since` of the next pull, in reading order.
+    static QStringList trackedTables();
+
+    PullEngine(ApiClient *apiClient, ConnectivityService *connectivity, AppDatabase *database, QObject *parent = nullptr);
+
+    // Follows the connectivity status (online -> pullNow()), pulls every 60 s while online, and
+    // pulls at once (waiting for it) when online now.
+    QCoro::Task<void> start();
+    void stop();
+    // One pull; never throws: every failure is a result with success false.
+    QCoro::Task<PullResult> pullNow();
+
+    PullStatus status() const { return m_status; }
+    bool isBusy() const { return m_busy; }
+
+    void setPullInterval(std::chrono::milliseconds interval);  // tests; 60 s by default
+
+    // Applies one table's changes inside the caller's transaction (public for tests of the
+    // data rules; pullNow() is the one caller in the program).
+    static void applyChanges(DatabaseSession &session, const QString &tableName, const QJsonArray &changed, const QStringList &deleted);
+
+signals:
+    void statusChanged(dersova::PullStatus status);
+
+private:
+    QCoro::Task<qint64> minPullTime();
+    void setStatus(PullStatus status);
+    static void applyStudents(DatabaseSession &session, const QJsonArray &changed, const QStringList &deleted);
+    static void applySettings(DatabaseSession &session, const QJsonArray &changed);
+
+    ApiClient *m_apiClient;
+    ConnectivityService *m_connectivity;
+    AppDatabase *m_database;
+    QTimer m_timer;
+    PullStatus m_status = PullStatus::idle;
+    bool m_busy = false;
+    QMetaObject::Connection m_subscription;
+};
+
+} // namespace dersova

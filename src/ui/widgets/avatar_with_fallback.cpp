@@ -1,0 +1,83 @@
+#include "ui/widgets/avatar_with_fallback.h"
+
+#include "ui/theme/app_theme.h"
+
+#include <QPainter>
+
+namespace dersova {
+
+AvatarWithFallback::AvatarWithFallback(const QString &name, const std::optional<QString> &photoPath,
+                                       const QUrl &baseUrl, int radius, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_name(name), m_baseUrl(baseUrl), m_radius(radius),
+      m_color(color.isValid() ? color : AppTheme::current().brandColor), m_loader(new NetworkImageLoader(this))
+{
+    setObjectName(QStringLiteral("avatarWithFallback"));
+    setFixedSize(2 * radius, 2 * radius);
+    connect(m_loader, &NetworkImageLoader::changed, this, qOverload<>(&QWidget::update));
+    setPhoto(photoPath);
+}
+
+QString AvatarWithFallback::initialOf(const QString &name)
+{
+    const QString t = name.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("?");
+    const int len = (t.at(0).isHighSurrogate() && t.size() > 1) ? 2 : 1;
+    return t.left(len).toUpper();
+}
+
+void AvatarWithFallback::setName(const QString &name)
+{
+    m_name = name;
+    update();
+}
+
+void AvatarWithFallback::setPhoto(const std::optional<QString> &photoPath, std::optional<qint64> cacheBust)
+{
+    if (photoPath && !photoPath->trimmed().isEmpty())
+        m_loader->setUrl(storagePhotoUrl(m_baseUrl, *photoPath, cacheBust));
+    else
+        m_loader->setUrl(QUrl());
+}
+
+void AvatarWithFallback::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void AvatarWithFallback::setTint(qreal alpha)
+{
+    m_tint = alpha;
+    update();
+}
+
+void AvatarWithFallback::setInitialPixelSize(int px)
+{
+    m_initialPx = px;
+    update();
+}
+
+void AvatarWithFallback::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(0, 0, 2 * m_radius, 2 * m_radius);
+    QColor fill = m_color;
+    fill.setAlphaF(m_tint);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(circle);
+    if (m_loader->state() == NetworkImageLoader::State::Loaded) {
+        NetworkImageLoader::drawCover(p, circle, m_loader->image(), true);
+        return;
+    }
+    QFont f = font();
+    f.setPixelSize(m_initialPx);
+    f.setWeight(QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(m_color);
+    p.drawText(circle, Qt::AlignCenter, initial());
+}
+
+} // namespace dersova

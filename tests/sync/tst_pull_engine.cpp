@@ -1,0 +1,347 @@
+// The pull engine and the coordinator against the fake server: the `since` rule, per-table
+// transactions, protection of pending rows, strict member types, and the settings row.
+#include "sync/pull_engine.h"
+#include "sync/sync_coordinator.h"
+#include "sync/sync_engine.h"
+#include "sync_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace dersova;
+using namespace dersova::test;
+
+namespace {
+
+const QString kEpoch = QStringLiteral("1970-01-01T00:00:00.000Z");
+const QString kServerTime = QStringLiteral("2025-03-07T10:00:00.000Z");
+const qint64 kServerTimeMs = QDateTime::fromString(kServerTime, Qt::ISODateWithMs).toMSecsSinceEpoch();
+
+QString uuidN(int n)
+{
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+QJsonObject table(const QJsonArray &changed, const QJsonArray &deleted = {})
+{
+    return QJsonObject{{"changed", changed}, {"deleted", deleted}};
+}
+
+// The answer as raw text, so that the order of the tables is the one written here.
+FakeResponse pullAnswer(const QList<QPair<QString, QJsonObject>> &tables, const QString &serverTime = kServerTime)
+{
+    QByteArray text = "{\"server_time\":\"" + serverTime.toUtf8() + "\",\"tables\":{";
+    for (int i = 0; i < tables.size(); ++i) {
+        if (i)
+            text += ',';
+        text += '"' + tables[i].first.toUtf8() + "\":" + QJsonDocument(tables[i].second).toJson(QJsonDocument::Compact);
+    }
+    text += "}}";
+    return FakeResponse::raw(200, text, "application/json");
+}
+
+QJsonObject studentJson(int n, const QString &first)
+{
+    return QJsonObject{{"id", n}, {"uuid", uuidN(n)}, {"first_name", first}, {"last_name", "Soy"}};
+}
+
+Columns localStudent(int n, const QString &first, const QString &syncStatus)
+{
+    return Columns{{"uuid", uuidN(n)}, {"first_name", first}, {"last_name", "Yerli"},
+                   {"created_at_ms", 1}, {"updated_at_ms", 1}, {"sync_status", syncStatus}};
+}
+
+std::optional<StudentRow> student(SyncBench &bench, int n)
+{
+    return *await(bench.db->studentByUuid(uuidN(n))).value;
+}
+
+} // namespace
+
+class TestPullEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sinceIsTheSmallestPullTime()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+        bench.server.enqueue("GET", "/sync/pull", pullAnswer({{"students", table({studentJson(1, "Anar")})}, {"teachers", table({QJsonObject{{"uuid", uuidN(9)}}})}}));
+        auto first = await(engine.pullNow());
+        QVERIFY(first.ok());
+        QVERIFY(first.value->success);
+        QCOMPARE(first.value->changed, 2);
+        QCOMPARE(bench.server.lastRequest().query.queryItemValue("since"), kEpoch);
+        QCOMPARE(*await(bench.db->getLastPullAt("students")).value, kServerTimeMs);
+        QCOMPARE(*await(bench.db->getLastPullAt("teachers")).value, kServerTimeMs);
+        QCOMPARE(student(bench, 1)->firstName, QString("Anar"));
+        auto teachers = await(bench.db->run([](DatabaseSession &s) { return s.select("SELECT COUNT(*) AS n FROM teachers").first()["n"].toInt(); }));
+        QCOMPARE(*teachers.value, 0);  // nothing is done for teachers
+
+        // Four tracked tables still have no row: the next pull asks from the epoch again.
+        bench.server.enqueue("GET", "/sync/pull", pullAnswer({}));
+        QVERIFY(await(engine.pullNow()).value->success);
+        QCOMPARE(bench.server.lastRequest().query.queryItemValue("since"), kEpoch);
+
+        for (const QString &name : PullEngine::trackedTables())
+            QVERIFY(await(bench.db->setLastPullAt(name, name == "rooms" ? 1000 : 5000)).ok());
+        bench.server.enqueue("GET", "/sync/pull", pullAnswer({}));
+        QVERIFY(await(engine.pullNow()).value->success);
+        QCOMPARE(bench.server.lastRequest().query.queryItemValue("since"), QString("1970-01-01T00:00:01.000Z"));
+    }
+
+    void pendingStudentsWin()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(bench.db->cacheStudents({localStudent(1, "Yerli1", "pending"), localStudent(2, "Yerli2", "pending"),
+                                               localStudent(3, "Yerli3", "synced"), localStudent(4, "Yerli4", "synced")}, false)).ok());
+        const qint64 id4 = student(bench, 4)->id;
+        QJsonObject full = studentJson(4, "Server4");
+        full.insert("discount_percent", "12.5");
+        full.insert("notify_parent", false);
+        full.insert("phone", "+994501112233");
+        full.insert("user_id", QJsonValue::Null);
+        bench.server.enqueue("GET", "/sync/pull", pullAnswer({{"students", table(
+            {studentJson(1, "Server1"), full, QJsonObject{{"first_name", "NoUuid"}}, QJsonObject{{"uuid", ""}}},
+            {uuidN(2), uuidN(3), uuidN(77)})}}));
+        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+        auto r = await(engine.pullNow());
+        QVERIFY(r.value->success);
+        QCOMPARE(r.value->changed, 4);  // the skipped objects count all the same
+        QCOMPARE(r.value->deleted, 3);
+        QCOMPARE(student(bench, 1)->firstName, QString("Yerli1"));  // pending: not overwritten
+        QVERIFY(student(bench, 2).has_value());                       // pending: not deleted
+        QVERIFY(!student(bench, 3).has_value());                      // synced: deleted
+        const StudentRow s4 = *student(bench, 4);
+        QCOMPARE(s4.id, id4);  // one row, old local id
+        QCOMPARE(s4.firstName, QString("Server4"));
+        QCOMPARE(s4.discountPercent, 12.5);
+        QCOMPARE(s4.notifyParent, false);
+        QCOMPARE(s4.phone, std::optional<QString>("+994501112233"));
+        QCOMPARE(s4.status, QString("active"));
+        QCOMPARE(s4.serverId, std::optional<qint64>(4));
+        QCOMPARE(s4.syncStatus, QString("synced"));
+        QVERIFY(s4.lastSyncedAtMs.has_value());
+        auto all = await(bench.db->queryStudents({}));
+        QCOMPARE(all.value->size(), 3);
+    }
+
+    // Tables are applied in the order of the answer; the one that fails is rolled back and keeps
+    // its old pull time, while those applied before it keep their changes.
+    void failingTableIsRolledBack_data()
+    {
+        QTest::addColumn<QJsonObject>("badStudent");
+        QTest::newRow("number for text") << QJsonObject{{"uuid", uuidN(3)}, {"first_name", 5}};
+        QTest::newRow("text for boolean") << QJsonObject{{"uuid", uuidN(3)}, {"notify_parent", "yes"}};
+        QTest::newRow("text for id") << QJsonObject{{"uuid", uuidN(3)}, {"id", "12"}};
+        QTest::newRow("short uuid") << QJsonObject{{"uuid", "abc"}};
+    }
+
+    void failingTableIsRolledBack()
+    {
+        QFETCH(QJsonObject, badStudent);
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(bench.db->setLastPullAt("students", 42)).ok());
+        QVERIFY(await(bench.db->cacheStudents({localStudent(1, "Old", "synced")}, false)).ok());
+        const QJsonObject settings{{"uuid", uuidN(50)}, {"center_name", "Mərkəz"}};
+        bench.server.enqueue("GET", "/sync/pull", pullAnswer({
+            {"teachers", table({})},
+            {"students", table({studentJson(1, "New"), studentJson(2, "Added"), badStudent}, {uuidN(1)})},
+            {"settings", table({settings})}}));
+        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+        QList<PullStatus> statuses;
+        connect(&engine, &PullEngine::statusChanged, [&](PullStatus s) { statuses.append(s); });
+        auto r = await(engine.pullNow());
+        QVERIFY(r.ok());
+        QVERIFY(!r.value->success);
+        QVERIFY(r.value->message && !r.value->message->isEmpty());
+        QCOMPARE(statuses, (QList<PullStatus>{PullStatus::pulling, PullStatus::error}));
+        QCOMPARE(engine.status(), PullStatus::error);
+        QVERIFY(!engine.isBusy());
+        QCOMPARE(student(bench, 1)->firstName, QString("Old"));  // rolled back, deletion too
+        QVERIFY(!student(bench, 2).has_value());
+        QCOMPARE(*await(bench.db->getLastPullAt("students")).value, 42);
+        QCOMPARE(*await(bench.db->getLastPullAt("teachers")).value, kServerTimeMs);
+        QCOMPARE(*await(bench.db->getLastPullAt("settings")).value, 0);  // never reached
+    }
+
+    void laterTableFailureKeepsEarlierTable()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        bench.server.enqueue("GET", "/sync/pull", pullAnswer({
+            {"students", table({studentJson(1, "Anar")})},
+            {"settings", table({QJsonObject{{"uuid", "short"}, {"center_name", "X"}}})}}));
+        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+        auto r = await(engine.pullNow());
+        QVERIFY(!r.value->success);
+        QCOMPARE(student(bench, 1)->firstName, QString("Anar"));
+        QCOMPARE(*await(bench.db->getLastPullAt("students")).value, kServerTimeMs);
+        QCOMPARE(*await(bench.db->getLastPullAt("settings")).value, 0);
+        QVERIFY(!(*await(bench.db->settingsRow()).value).has_value());
+    }
+
+    void badAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("messageStart");
+        QTest::newRow("not an object") << QByteArray("[1]") << 200 << "Yanlış sinxronizasiya cavabı";
+        QTest::newRow("no server_time") << QByteArray("{\"tables\":{}}") << 200 << "Yanlış sinxronizasiya cavabı";
+        QTest::newRow("tables a list") << QByteArray("{\"server_time\":\"2025-01-01T00:00:00Z\",\"tables\":[]}") << 200 << "Yanlış sinxronizasiya cavabı";
+        QTest::newRow("changed holds a number") << QByteArray("{\"server_time\":\"2025-01-01T00:00:00Z\",\"tables\":{\"students\":{\"changed\":[1],\"deleted\":[]}}}") << 200 << "Yanlış sinxronizasiya cavabı";
+        QTest::newRow("401") << QByteArray("{\"message\":\"Unauthenticated.\"}") << 401 << "Pull xətası: ";
+    }
+
+    void badAnswers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(QString, messageStart);
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        bench.server.enqueue("GET", "/sync/pull", FakeResponse::raw(status, answer, "application/json"));
+        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+        auto r = await(engine.pullNow());
+        QVERIFY(r.ok());
+        QVERIFY(!r.value->success);
+        QVERIFY2(r.value->message->startsWith(messageStart), qPrintable(*r.value->message));
+        QCOMPARE(engine.status(), PullStatus::error);
+        // The next pull starts again and succeeds.
+        bench.server.enqueue("GET", "/sync/pull", pullAnswer({}));
+        QVERIFY(await(engine.pullNow()).value->success);
+        QCOMPARE(engine.status(), PullStatus::idle);
+    }
+
+    void offlineAndBusy()
+    {
+        SyncBench bench;
+        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+        auto offline = await(engine.pullNow());
+        QCOMPARE(offline.value->message, std::optional<QString>("offline"));
+        QCOMPARE(engine.status(), PullStatus::idle);
+        QVERIFY(bench.goOnline());
+        bench.server.enqueue("GET", "/sync/pull", pullAnswer({}).withDelay(300));
+        QCoro::Task<PullResult> first = engine.pullNow();
+        auto second = await(engine.pullNow(), 1000);
+        QCOMPARE(second.value->success, false);
+        QCOMPARE(second.value->message, std::optional<QString>("skipped"));
+        QVERIFY(await(std::move(first)).value->success);
+        QCOMPARE(bench.server.requests("GET", "/sync/pull").size(), 1);
+    }
+
+    // The settings row keeps the phones, logo, links, hours and holidays that a pulled record does
+    // not carry, and takes them from the record when it does.
+    void settingsKeepWhatThePullDoesNotCarry()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        SettingRow cached;
+        cached.uuid = uuidN(50);
+        cached.centerName = "Köhnə";
+        cached.phonesJson = "[\"+994501112233\"]";
+        cached.logoPath = "logos/a.png";
+        cached.socialLinksJson = "{\"instagram\":\"@dersova\"}";
+        cached.workingHoursJson = "{\"mon\":\"09-18\"}";
+        cached.holidaysJson = "[\"2025-03-21T00:00:00.000\"]";
+        cached.createdAtMs = cached.updatedAtMs = 1;
+        QVERIFY(await(bench.db->replaceSettings(cached.toColumns())).ok());
+
+        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+        const QJsonObject bare{{"id", 1}, {"uuid", uuidN(50)}, {"center_name", "Yeni"}, {"has_callmebot_apikey", true}};
+        bench.server.enqueue("GET", "/sync/pull", pullAnswer({{"settings", table({bare, QJsonObject{{"uuid", uuidN(51)}, {"center_name", "İkinci"}}})}}));
+        QVERIFY(await(engine.pullNow()).value->success);
+        SettingRow row = **await(bench.db->settingsRow()).value;
+        QCOMPARE(row.centerName, QString("Yeni"));  // only the first object
+        QCOMPARE(row.hasCallmebotApikey, true);
+        QCOMPARE(row.currency, QString("AZN"));
+        QCOMPARE(row.phonesJson, cached.phonesJson);
+        QCOMPARE(row.logoPath, cached.logoPath);
+        QCOMPARE(row.socialLinksJson, cached.socialLinksJson);
+        QCOMPARE(row.workingHoursJson, cached.workingHoursJson);
+        QCOMPARE(row.holidaysJson, cached.holidaysJson);
+
+        QJsonObject full = bare;
+        full.insert("phones", QJsonArray{"+994551234567", "+994701234567"});
+        full.insert("logo_path", QJsonValue::Null);
+        full.insert("social_links", QJsonObject{{"facebook", "dersova"}});
+        full.insert("working_hours", QJsonObject{{"tue", QJsonObject{{"open", "10:00"}}}});
+        full.insert("holidays", QJsonArray{"2025-05-09", "not a date"});
+        bench.server.enqueue("GET", "/sync/pull", pullAnswer({{"settings", table({full})}}));
+        QVERIFY(await(engine.pullNow()).value->success);
+        row = **await(bench.db->settingsRow()).value;
+        QCOMPARE(row.phonesJson, std::optional<QString>("[\"+994551234567\",\"+994701234567\"]"));
+        QCOMPARE(row.logoPath, std::nullopt);  // carried as null: the logo was removed
+        QCOMPARE(row.socialLinksJson, std::optional<QString>("{\"facebook\":\"dersova\"}"));
+        QCOMPARE(row.workingHoursJson, std::optional<QString>("{\"tue\":{\"open\":\"10:00\"}}"));
+        QCOMPARE(row.holidaysJson, std::optional<QString>("[\"2025-05-09T00:00:00.000\"]"));
+
+        // Without a cached row, what is not carried stays NULL.
+        QVERIFY(await(bench.db->run([](DatabaseSession &s) { s.execute("DELETE FROM settings"); })).ok());
+        bench.server.enqueue("GET", "/sync/pull", pullAnswer({{"settings", table({bare})}}));
+        QVERIFY(await(engine.pullNow()).value->success);
+        row = **await(bench.db->settingsRow()).value;
+        QVERIFY(!row.phonesJson && !row.logoPath && !row.socialLinksJson && !row.workingHoursJson && !row.holidaysJson);
+    }
+
+    void startPullsWhenOnlineAndOnEachOnlineEvent()
+    {
+        SyncBench bench;
+        bench.server.on("GET", "/sync/pull", pullAnswer({}));
+        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+        engine.setPullInterval(std::chrono::milliseconds(150));
+        QVERIFY(await(engine.start()).ok());
+        QCOMPARE(bench.server.requests("GET", "/sync/pull").size(), 0);  // offline: nothing
+        QVERIFY(bench.goOnline());  // the online event pulls
+        QVERIFY(waitUntil([&] { return bench.server.requests("GET", "/sync/pull").size() >= 1; }));
+        // The timer keeps pulling while online.
+        QVERIFY(waitUntil([&] { return bench.server.requests("GET", "/sync/pull").size() >= 3; }));
+        QVERIFY(bench.goOffline());
+        QVERIFY(waitUntil([&] { return !engine.isBusy(); }));
+        const auto before = bench.server.requests("GET", "/sync/pull").size();
+        QTest::qWait(400);
+        QCOMPARE(bench.server.requests("GET", "/sync/pull").size(), before);
+        engine.stop();
+    }
+
+    void coordinatorPushesThenPulls()
+    {
+        SyncBench bench;
+        const QString uuid = uuidN(50);
+        QVERIFY(await(bench.db->queueOperation("settings", uuid, "update", "{}")).ok());
+        bench.server.on("PUT", "/settings/center/" + uuid, FakeResponse::empty(204));
+        bench.server.on("GET", "/sync/pull", pullAnswer({}));
+        SyncEngine push(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        PullEngine pull(&bench.api, &bench.connectivity, bench.db.get());
+        SyncCoordinator coordinator(&push, &pull, &bench.connectivity);
+
+        auto offline = await(coordinator.runFullCycle());
+        QVERIFY(!offline.value->push && !offline.value->pull);
+
+        QVERIFY(bench.goOnline());
+        bench.server.clearLog();
+        coordinator.setStartDelay(std::chrono::milliseconds(100));
+        int cycles = 0;
+        connect(&coordinator, &SyncCoordinator::cycleFinished, [&] { ++cycles; });
+        coordinator.start();  // online now: one cycle shortly after start
+        QVERIFY(waitUntil([&] { return cycles == 1; }));
+        QStringList order;
+        for (const FakeRequest &r : bench.server.requests())
+            order.append(QString::fromLatin1(r.method) + ' ' + r.routePath);
+        QCOMPARE(order, (QStringList{"PUT /settings/center/" + uuid, "GET /sync/pull"}));
+
+        // A change to online runs another cycle.
+        QVERIFY(bench.goOffline());
+        QVERIFY(bench.goOnline());
+        QVERIFY(waitUntil([&] { return cycles == 2; }));
+        coordinator.stop();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPullEngine)
+#include "tst_pull_engine.moc"

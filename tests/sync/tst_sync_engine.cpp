@@ -1,0 +1,251 @@
+// The push engine against the fake server: batches, retry budget, error texts, the busy guard,
+// the pending messaging key and the published state.
+#include "sync/sync_engine.h"
+#include "sync_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace dersova;
+using namespace dersova::test;
+
+namespace {
+
+const QString kUuid = QStringLiteral("123e4567-e89b-42d3-a456-426614174000");
+
+struct Recorder {
+    QList<SyncState> states;
+    QList<int> counts;
+    explicit Recorder(SyncEngine &engine)
+    {
+        QObject::connect(&engine, &SyncEngine::stateChanged, [this](SyncState s) { states.append(s); });
+        QObject::connect(&engine, &SyncEngine::pendingCountChanged, [this](int c) { counts.append(c); });
+    }
+};
+
+QString body(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class TestSyncEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyQueueOnline()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        Recorder rec(engine);
+        auto r = await(engine.syncNow());
+        QVERIFY(r.ok());
+        QCOMPARE(*r.value, SyncResult{});
+        QCOMPARE(rec.states, (QList<SyncState>{SyncState::syncing, SyncState::idle}));
+        QCOMPARE(rec.counts.last(), 0);
+        QVERIFY(!engine.isBusy());
+    }
+
+    void sendsFiftyOldestPerRun()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(await(bench.db->queueOperation("notes", QString::number(i), "create", body({{"n", i}}))).ok());
+        bench.server.on("POST", "/notes", FakeResponse::json(201, QJsonObject{{"data", QJsonObject{}}}));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        auto r = await(engine.syncNow());
+        QVERIFY(r.ok());
+        QCOMPARE(*r.value, (SyncResult{50, 50, 0}));
+        const auto sent = bench.server.requests("POST", "/notes");
+        QCOMPARE(sent.size(), 50);
+        QCOMPARE(sent.first().json().toObject().value("n").toInt(), 0);
+        QCOMPARE(sent.last().json().toObject().value("n").toInt(), 49);
+        QCOMPARE(*await(bench.db->pendingCount()).value, 10);
+        QCOMPARE(engine.state(), SyncState::idle);
+        QCOMPARE(engine.pendingCount(), 10);
+    }
+
+    void failedAttemptTexts_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonValue>("answer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("422 message") << "update" << 422 << QJsonValue(QJsonObject{{"message", "Ad boşdur"}}) << "Server xətası (422): Ad boşdur";
+        QTest::newRow("404 no message") << "update" << 404 << QJsonValue(QJsonObject{{"error", "x"}}) << "Server xətası (404): ";
+        QTest::newRow("403 numeric message") << "update" << 403 << QJsonValue(QJsonObject{{"message", 7}}) << "Server xətası (403): 7";
+        QTest::newRow("409 other status") << "update" << 409 << QJsonValue(QJsonObject{{"message", "x"}}) << "Şəbəkə xətası: HTTP 409";
+        QTest::newRow("unknown operation") << "merge" << 200 << QJsonValue(QJsonObject{}) << "Naməlum əməliyyat: merge";
+    }
+
+    void failedAttemptTexts()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, status);
+        QFETCH(QJsonValue, answer);
+        QFETCH(QString, expected);
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, operation, body({{"center_name", "A"}}))).ok());
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", body({{"center_name", "B"}}))).ok());
+        bench.server.enqueue("PUT", "/settings/center/" + kUuid, FakeResponse::json(status, answer));
+        bench.server.enqueue("PUT", "/settings/center/" + kUuid, FakeResponse::json(200, QJsonObject{{"data", QJsonObject{}}}));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        auto r = await(engine.syncNow());
+        QVERIFY(r.ok());
+        // A failed row does not stop the run.
+        QCOMPARE(*r.value, (SyncResult{2, 1, 1}));
+        const auto rows = *await(bench.db->allQueueRows()).value;
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().lastError, std::optional<QString>(expected));
+        QCOMPARE(rows.first().retryCount, 1);
+        QCOMPARE(rows.first().status, QString("pending"));
+        QVERIFY(rows.first().lastAttemptAtMs.has_value());
+        QCOMPARE(engine.state(), SyncState::idle);
+    }
+
+    void retryBudgetThenFailedForever()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", "{}")).ok());
+        bench.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::error(422, "Yanlış"));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        for (int run = 1; run <= 6; ++run) {
+            auto r = await(engine.syncNow());
+            QCOMPARE(*r.value, (SyncResult{1, 0, 1}));
+            const SyncQueueRow row = await(bench.db->allQueueRows()).value->first();
+            QCOMPARE(row.retryCount, run);
+            QCOMPARE(row.status, run < 6 ? QString("pending") : QString("failed"));
+        }
+        auto after = await(engine.syncNow());
+        QCOMPARE(*after.value, SyncResult{});
+        QCOMPARE(bench.server.requests("PUT", "/settings/center/" + kUuid).size(), 6);
+        QCOMPARE(*await(bench.db->pendingCount()).value, 1);  // never deleted, still counted
+        QCOMPARE(engine.state(), SyncState::idle);
+    }
+
+    void secondCallDuringRunReturnsAtOnce()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", "{}")).ok());
+        bench.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::empty(204).withDelay(300));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        auto firstOutcome = std::make_shared<Outcome<SyncResult>>();
+        QCoro::Task<SyncResult> first = engine.syncNow();
+        QCoro::Task<SyncResult> second = engine.syncNow();
+        auto secondResult = await(std::move(second), 1000);
+        QVERIFY(secondResult.ok());
+        QCOMPARE(*secondResult.value, SyncResult{});
+        auto firstResult = await(std::move(first));
+        QCOMPARE(*firstResult.value, (SyncResult{1, 1, 0}));
+        QCOMPARE(bench.server.requests("PUT", "/settings/center/" + kUuid).size(), 1);
+    }
+
+    void offlineSendsNothing()
+    {
+        SyncBench bench;
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", "{}")).ok());
+        QVERIFY(bench.goOffline());
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        Recorder rec(engine);
+        auto r = await(engine.syncNow());
+        QCOMPARE(*r.value, SyncResult{});
+        QCOMPARE(rec.states, QList<SyncState>{SyncState::pendingOffline});
+        QCOMPARE(rec.counts, QList<int>{1});
+        QVERIFY(!engine.isBusy());
+        QCOMPARE(bench.server.requests("PUT", "/settings/center/" + kUuid).size(), 0);
+    }
+
+    void pendingKeyTravelsAndIsClearedOnlyAfterSuccess()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        const QString key = SyncEngine::pendingApiKeyKey();
+        QCOMPARE(key, QString("dv_pending_callmebot_apikey"));
+        bench.store.setValue(key, "1234567");
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", body({{"center_name", "Mərkəz"}}))).ok());
+        const QString path = "/settings/center/" + kUuid;
+        bench.server.enqueue("PUT", path, FakeResponse::error(422, "Yox"));
+        bench.server.enqueue("PUT", path, FakeResponse::json(200, QJsonObject{{"data", QJsonObject{}}}));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+
+        QCOMPARE(*await(engine.syncNow()).value, (SyncResult{1, 0, 1}));
+        QCOMPARE(bench.server.lastRequest().json().toObject().value("callmebot_admin_apikey").toString(), QString("1234567"));
+        QVERIFY(bench.store.contains(key));  // rejected: the key stays for the next attempt
+        const SyncQueueRow row = await(bench.db->allQueueRows()).value->first();
+        QVERIFY(!row.payload.contains("1234567"));
+        QVERIFY(!row.lastError->contains("1234567"));
+
+        QCOMPARE(*await(engine.syncNow()).value, (SyncResult{1, 1, 0}));
+        const QJsonObject sent = bench.server.lastRequest().json().toObject();
+        QCOMPARE(sent.value("callmebot_admin_apikey").toString(), QString("1234567"));
+        QCOMPARE(sent.value("center_name").toString(), QString("Mərkəz"));
+        QVERIFY(!bench.store.contains(key));
+    }
+
+    void keyIsNotAddedToOtherRows()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        bench.store.setValue(SyncEngine::pendingApiKeyKey(), "1234567");
+        QVERIFY(await(bench.db->queueOperation("notes", kUuid, "delete", "{}")).ok());
+        bench.server.on("DELETE", "/notes/" + kUuid, FakeResponse::empty(204));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        QCOMPARE(*await(engine.syncNow()).value, (SyncResult{1, 1, 0}));
+        QVERIFY(bench.server.lastRequest().body.isEmpty() || !bench.server.lastRequest().body.contains("1234567"));
+        QVERIFY(bench.store.contains(SyncEngine::pendingApiKeyKey()));
+    }
+
+    void brokenPayloadIsAnError()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", "not json")).ok());
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        auto r = await(engine.syncNow());
+        QCOMPARE(*r.value, (SyncResult{0, 0, 1}));
+        QCOMPARE(engine.state(), SyncState::error);
+        QVERIFY(!engine.isBusy());
+    }
+
+    void databaseFaultMidRunRecovers()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", "{}")).ok());
+        bench.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::empty(204));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        // Statements of a run: count (syncing), pending read, remove, count. Fail the removal.
+        QVERIFY(await(bench.db->injectFaultAtStatement(3)).ok());
+        QCOMPARE(*await(engine.syncNow()).value, (SyncResult{0, 0, 1}));
+        QCOMPARE(engine.state(), SyncState::error);
+        auto again = await(engine.syncNow());
+        QCOMPARE(*again.value, (SyncResult{1, 1, 0}));
+        QCOMPARE(engine.state(), SyncState::idle);
+        QCOMPARE(*await(bench.db->pendingCount()).value, 0);
+    }
+
+    void followsConnectivity()
+    {
+        SyncBench bench;
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", "{}")).ok());
+        bench.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::empty(204));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        QVERIFY(await(engine.start()).ok());
+        QCOMPARE(engine.state(), SyncState::pendingOffline);  // offline at first, one row queued
+        QCOMPARE(engine.pendingCount(), 1);
+        QVERIFY(bench.goOnline());
+        QVERIFY(waitUntil([&] { return engine.pendingCount() == 0 && !engine.isBusy(); }));
+        QCOMPARE(engine.state(), SyncState::idle);
+        engine.stop();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncEngine)
+#include "tst_sync_engine.moc"
