@@ -7,6 +7,14 @@
 #include "data/repositories/auth_repository_impl.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/login_screen.h"
+#include "ui/widgets/form_field.h"
+#include "ui/widgets/snack_bar.h"
+#include "ui/widgets/support_footer.h"
+#include "ui/theme/stylesheet.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
 #include "support/await.h"
 #include "support/fake_server.h"
 
@@ -43,8 +51,10 @@ struct Stack {
         screen->resize(1280, 800);
         screen->show();
     }
-    QLineEdit *login() const { return screen->findChild<QLineEdit *>("loginField"); }
-    QLineEdit *password() const { return screen->findChild<QLineEdit *>("passwordField"); }
+    FormField *loginField() const { return screen->findChild<FormField *>("loginField"); }
+    FormField *passwordField() const { return screen->findChild<FormField *>("passwordField"); }
+    QLineEdit *login() const { return loginField()->lineEdit(); }
+    QLineEdit *password() const { return passwordField()->lineEdit(); }
     QPushButton *button() const { return screen->findChild<QPushButton *>("loginButton"); }
     QWidget *errorBox() const { return screen->findChild<QWidget *>("errorBox"); }
     QLabel *label(const char *name) const { return screen->findChild<QLabel *>(name); }
@@ -75,6 +85,9 @@ private slots:
     void layoutSwitchesAt880();
     void brandingAndLogoWithoutToken();
     void sessionNoteWhenNotPersistent();
+    void supportFooterCopiesOnLongPress();
+    void screenshots_data();
+    void screenshots();
 };
 
 void TestLoginScreen::validationMessages_data()
@@ -101,15 +114,11 @@ void TestLoginScreen::validationMessages()
     s.login()->setText(login);
     s.password()->setText(password);
     // Nothing is validated while typing.
-    QVERIFY(!s.visible("loginError"));
-    QVERIFY(!s.visible("passwordError"));
+    QVERIFY(!s.loginField()->hasError());
+    QVERIFY(!s.passwordField()->hasError());
     QTest::mouseClick(s.button(), Qt::LeftButton);
-    QCOMPARE(s.visible("loginError"), !loginMessage.isEmpty());
-    QCOMPARE(s.visible("passwordError"), !passwordMessage.isEmpty());
-    if (!loginMessage.isEmpty())
-        QCOMPARE(s.label("loginError")->text(), loginMessage);
-    if (!passwordMessage.isEmpty())
-        QCOMPARE(s.label("passwordError")->text(), passwordMessage);
+    QCOMPARE(s.loginField()->error().value_or(QString()), loginMessage);
+    QCOMPARE(s.passwordField()->error().value_or(QString()), passwordMessage);
     const bool valid = loginMessage.isEmpty() && passwordMessage.isEmpty();
     if (valid)
         QVERIFY(s.server.waitForRequests(1));
@@ -138,7 +147,7 @@ void TestLoginScreen::enterMovesThenSubmits()
     s.login()->setFocus();
     s.login()->setText("abcd");
     QTest::keyClick(s.login(), Qt::Key_Return);
-    QVERIFY(s.password()->hasFocus());
+    QCOMPARE(s.screen->focusWidget(), static_cast<QWidget *>(s.password()));
     QCOMPARE(s.server.requestCount(), 0);
     s.password()->setText("secret1");
     QTest::keyClick(s.password(), Qt::Key_Return);
@@ -189,7 +198,7 @@ void TestLoginScreen::errorBoxOnlyInErrorState()
 void TestLoginScreen::passwordToggle()
 {
     Stack s;
-    auto *eye = s.screen->findChild<QAction *>("passwordToggle");
+    auto *eye = s.passwordField()->findChild<QAction *>("formFieldEye");
     QVERIFY(eye);
     QCOMPARE(s.password()->echoMode(), QLineEdit::Password);
     eye->trigger();
@@ -253,6 +262,87 @@ void TestLoginScreen::sessionNoteWhenNotPersistent()
     QVERIFY(memoryOnly.visible("sessionNote"));
     QCOMPARE(memoryOnly.label("sessionNote")->text(),
              QStringLiteral("Təhlükəsiz yaddaş əlçatan deyil: sessiya yalnız bu işləmə müddətində saxlanılır."));
+}
+
+void TestLoginScreen::supportFooterCopiesOnLongPress()
+{
+    QWidget window;
+    auto *footer = new SupportFooter(QStringLiteral("+994 50 123 45 67"), QStringLiteral("help@example.az"),
+                                     QStringLiteral("Nərmin Quliyeva"), &window);
+    window.resize(420, 200);
+    window.show();
+    QCOMPARE(footer->phoneUrl(), QUrl(QStringLiteral("tel:+994501234567")));
+    QCOMPARE(footer->emailUrl(), QUrl(QStringLiteral("mailto:help@example.az")));
+    QSignalSpy spy(footer, &SupportFooter::copied);
+
+    auto *phone = footer->findChild<QWidget *>("supportPhone");
+    QVERIFY(phone);
+    // A short press is a click, not a copy.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mousePress(phone, Qt::LeftButton);
+    QTest::qWait(100);
+    // (releasing here would open the system's dialler; the press is abandoned instead)
+    QCOMPARE(spy.count(), 0);
+    QTest::qWait(SupportFooter::longPressMs + 150);
+    QTest::mouseRelease(phone, Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().first().toString(), QStringLiteral("Telefon kopyalandı"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("+994501234567"));
+    QVERIFY(SnackBar::lastShown().has_value());
+    QCOMPARE(SnackBar::lastShown()->text, QStringLiteral("Telefon kopyalandı"));
+    QCOMPARE(SnackBar::lastShown()->kind, SnackKind::success);
+    QCOMPARE(SnackBar::lastShown()->durationMs, 2000);
+
+    auto *email = footer->findChild<QWidget *>("supportEmail");
+    QTest::mousePress(email, Qt::LeftButton);
+    QTest::qWait(SupportFooter::longPressMs + 150);
+    QTest::mouseRelease(email, Qt::LeftButton);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.last().first().toString(), QStringLiteral("Email kopyalandı"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("help@example.az"));
+}
+
+// Writes the sign-in screen's pictures when DERSOVA_SCREENSHOT_DIR names a folder.
+void TestLoginScreen::screenshots_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("wide light") << false << 1280 << "login-wide-light.png";
+    QTest::newRow("wide dark") << true << 1280 << "login-wide-dark.png";
+    QTest::newRow("narrow light") << false << 700 << "login-narrow-light.png";
+    QTest::newRow("narrow dark") << true << 700 << "login-narrow-dark.png";
+}
+
+void TestLoginScreen::screenshots()
+{
+    if (qEnvironmentVariableIsEmpty("DERSOVA_SCREENSHOT_DIR"))
+        QSKIP("DERSOVA_SCREENSHOT_DIR not set");
+    QFETCH(bool, dark);
+    QFETCH(int, width);
+    QFETCH(QString, file);
+    loadAppFonts();
+    applyTheme(dark ? AppTheme::dark() : AppTheme::light());
+    Stack s;
+    s.server.on("GET", "/branding", FakeResponse::json(200, QJsonObject{{"data", QJsonObject{
+        {"center_name", "Zirvə Tədris Mərkəzi"}, {"phones", QJsonArray{"+994 12 555 55 55"}},
+        {"email", "info@zirve.az"}, {"has_logo", false}}}}));
+    s.server.on("POST", "/auth/login", FakeResponse::empty(401));
+    s.screen = std::make_unique<LoginScreen>(s.controller.get(), &s.branding, true);
+    s.screen->resize(width, 800);
+    s.screen->show();
+    QVERIFY(test::waitUntil([&] { return s.label("brandingName")->text() != QStringLiteral("Dersova"); }));
+    if (width < 1000) {
+        // The narrow picture shows the failed attempt with its error box.
+        s.login()->setText("admin");
+        s.password()->setText("secret1");
+        QTest::mouseClick(s.button(), Qt::LeftButton);
+        QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthError>(s.controller->state()); }));
+    }
+    QTest::qWait(200);
+    const QDir dir(qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR"));
+    QVERIFY(s.screen->grab().save(dir.filePath(file)));
+    applyTheme(AppTheme::light());
 }
 
 QTEST_MAIN(TestLoginScreen)

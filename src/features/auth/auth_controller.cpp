@@ -8,7 +8,7 @@
 namespace dersova {
 
 AuthController::AuthController(AuthRepository *repository, QObject *parent)
-    : QObject(parent), m_repository(repository)
+    : AuthStateSource(parent), m_repository(repository)
 {
     bootstrap();  // runs on its own; the router follows the state changes
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The one holder of the sign-in state. It restores the stored session as soon as it is created,
 // signs in and out, and keeps the signed-in user current after profile changes.
+#include "app/auth_state_source.h"
 #include "domain/entities/auth_state.h"
 
 #include <QCoro/QCoroTask>
@@ -11,7 +12,7 @@ namespace dersova {
 
 class AuthRepository;
 
-class AuthController : public QObject {
+class AuthController : public AuthStateSource {
     Q_OBJECT
 public:
     // State AuthInitial, then the restore starts at once (not awaited).
@@ -19,7 +20,7 @@ public:
     ~AuthController() override;
 
     AuthState state() const { return m_state; }
-    AuthState authState() const { return m_state; }
+    AuthState authState() const override { return m_state; }
     const User *user() const { return authenticatedUser(m_state); }
 
     // AuthLoading, then AuthAuthenticated (true) or AuthError (false). Never throws.
@@ -36,8 +37,8 @@ public:
     static std::shared_ptr<const Failure> shareFailure(const Failure &failure);
 
 Q_SIGNALS:
+    // Emitted together with authStateChanged() on every change.
     void stateChanged();
-    void authStateChanged();
 
 private:
     QCoro::Task<void> bootstrap();

@@ -6,6 +6,7 @@
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/stylesheet.h"
+#include "ui/widgets/form_field.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/support_footer.h"
 
@@ -200,7 +201,7 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QColor(255, 255, 255, 14), 2));
         p.drawEllipse(QPointF(w * 0.80, h * 0.70), w * 0.12, w * 0.12);
-        p.setOpacity(0.06);
+        p.setOpacity(0.045);
         const QPixmap book = Icons::pixmap(QStringLiteral("menu_book"), fixedColor(FixedColors::white), 120);
         const QPixmap cap = Icons::pixmap(QStringLiteral("school"), fixedColor(FixedColors::white), 150);
         p.drawPixmap(QPointF(w - 170, h * 0.40), book);
@@ -314,10 +315,7 @@ void LoginScreen::buildUi()
 
     m_title = new QLabel(QStringLiteral("Xoş gəlmisiniz"), column);
     m_title->setObjectName(QStringLiteral("loginTitle"));
-    setTextStyle(m_title, TextRole::headlineMedium);
-    QFont tf = m_title->font();
-    tf.setWeight(QFont::Bold);
-    m_title->setFont(tf);
+    setTextStyle(m_title, TextRole::headlineLarge);
     col->addWidget(m_title);
     col->addSpacing(6);
     m_subtitle = new QLabel(QStringLiteral("Hesabınıza daxil olun"), column);
@@ -327,46 +325,28 @@ void LoginScreen::buildUi()
     col->addSpacing(32);
 
     // Login field.
-    m_loginLabel = new QLabel(QStringLiteral("Login"), column);
-    setTextStyle(m_loginLabel, TextRole::labelLarge);
-    col->addWidget(m_loginLabel);
-    col->addSpacing(6);
-    m_login = new QLineEdit(column);
+    m_login = new FormField(QStringLiteral("Login"), column);
     m_login->setObjectName(QStringLiteral("loginField"));
-    m_login->setPlaceholderText(QStringLiteral("İstifadəçi adı"));
-    m_login->setAccessibleName(QStringLiteral("Login"));
-    m_login->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    m_loginIcon = m_login->addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_login->setPlaceholder(QStringLiteral("İstifadəçi adı"));
+    m_login->setLeadingIcon(QStringLiteral("account_circle"));
+    m_login->lineEdit()->setAccessibleName(QStringLiteral("Login"));
+    m_login->lineEdit()->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    m_login->setValidator([](const QString &text) -> std::optional<QString> {
+        const QString message = validateLogin(text);
+        return message.isEmpty() ? std::nullopt : std::optional<QString>(message);
+    });
     col->addWidget(m_login);
-    m_loginError = new QLabel(column);
-    m_loginError->setObjectName(QStringLiteral("loginError"));
-    setTextTone(m_loginError, TextTone::danger);
-    m_loginError->setContentsMargins(4, 4, 0, 0);
-    m_loginError->hide();
-    col->addWidget(m_loginError);
-    col->addSpacing(18);
+    col->addSpacing(14);
 
-    // Password field.
-    m_passwordLabel = new QLabel(QStringLiteral("Şifrə"), column);
-    setTextStyle(m_passwordLabel, TextRole::labelLarge);
-    col->addWidget(m_passwordLabel);
-    col->addSpacing(6);
-    m_password = new QLineEdit(column);
+    // Password field, hidden at start, with the eye button at its end.
+    m_password = new FormField(QStringLiteral("Şifrə"), column);
     m_password->setObjectName(QStringLiteral("passwordField"));
-    m_password->setAccessibleName(QStringLiteral("Şifrə"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    m_lockIcon = m_password->addAction(QIcon(), QLineEdit::LeadingPosition);
-    m_eye = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
-    m_eye->setObjectName(QStringLiteral("passwordToggle"));
-    m_eye->setToolTip(QStringLiteral("Şifrəni göstər"));
+    m_password->setLeadingIcon(QStringLiteral("lock"));
+    m_password->setPasswordMode(true);
+    m_password->lineEdit()->setAccessibleName(QStringLiteral("Şifrə"));
+    m_password->lineEdit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    m_password->setValidator([](const QString &text) { return AppValidators::password(text, 6); });
     col->addWidget(m_password);
-    m_passwordError = new QLabel(column);
-    m_passwordError->setObjectName(QStringLiteral("passwordError"));
-    setTextTone(m_passwordError, TextTone::danger);
-    m_passwordError->setContentsMargins(4, 4, 0, 0);
-    m_passwordError->hide();
-    col->addWidget(m_passwordError);
     col->addSpacing(20);
 
     // Error box (AuthError only).
@@ -398,9 +378,10 @@ void LoginScreen::buildUi()
     setButtonVariant(m_button, ButtonVariant::filled);
     auto *bl = new QHBoxLayout(m_button);
     bl->setContentsMargins(0, 0, 0, 0);
-    m_ring = new ProgressRing(m_button);
+    m_ring = new ProgressRing(22, m_button);
     m_ring->setObjectName(QStringLiteral("loginProgress"));
-    m_ring->setFixedSize(22, 22);
+    m_ring->setStrokeWidth(2.5);
+    m_ring->setColor(fixedColor(FixedColors::onAccent));
     m_ring->hide();
     bl->addWidget(m_ring, 0, Qt::AlignCenter);
     col->addWidget(m_button);
@@ -422,18 +403,12 @@ void LoginScreen::buildUi()
     col->addWidget(m_footer);
     col->addStretch(1);
 
-    connect(m_login, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(Qt::TabFocusReason); });
-    connect(m_password, &QLineEdit::returnPressed, this, &LoginScreen::submit);
+    connect(m_login, &FormField::returnPressed, this, [this] { m_password->lineEdit()->setFocus(Qt::TabFocusReason); });
+    connect(m_password, &FormField::returnPressed, this, &LoginScreen::submit);
     connect(m_button, &QPushButton::clicked, this, &LoginScreen::submit);
-    connect(m_eye, &QAction::triggered, this, [this] {
-        m_obscure = !m_obscure;
-        m_password->setEchoMode(m_obscure ? QLineEdit::Password : QLineEdit::Normal);
-        m_eye->setToolTip(m_obscure ? QStringLiteral("Şifrəni göstər") : QStringLiteral("Şifrəni gizlət"));
-        applyTheme();
-    });
 
-    setTabOrder(m_login, m_password);
-    setTabOrder(m_password, m_button);
+    setTabOrder(m_login->lineEdit(), m_password->lineEdit());
+    setTabOrder(m_password->lineEdit(), m_button);
     updateLayoutMode(width());
 }
 
@@ -442,10 +417,6 @@ void LoginScreen::applyTheme()
     const AppTheme &t = AppTheme::current();
     m_formArea->setStyleSheet(QStringLiteral("QScrollArea#loginFormArea, QWidget#loginFormPage { background: %1; }")
                                   .arg(t.bgColor.name()));
-    m_loginIcon->setIcon(Icons::icon(QStringLiteral("account_circle"), t.mutedTextColor, 20));
-    m_lockIcon->setIcon(Icons::icon(QStringLiteral("lock"), t.mutedTextColor, 20));
-    m_eye->setIcon(Icons::icon(m_obscure ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
-                               t.mutedTextColor, 20));
     m_errorIcon->setPixmap(Icons::pixmap(QStringLiteral("error_outline"), t.error(), 20));
 }
 
@@ -470,15 +441,10 @@ void LoginScreen::submit()
 {
     if (!m_controller || std::holds_alternative<AuthLoading>(m_controller->state()))
         return;
-    const QString loginMessage = validateLogin(m_login->text());
-    const QString passwordMessage = validatePassword(m_password->text());
-    m_loginError->setText(loginMessage);
-    m_loginError->setVisible(!loginMessage.isEmpty());
-    setErrorState(m_login, !loginMessage.isEmpty());
-    m_passwordError->setText(passwordMessage);
-    m_passwordError->setVisible(!passwordMessage.isEmpty());
-    setErrorState(m_password, !passwordMessage.isEmpty());
-    if (!loginMessage.isEmpty() || !passwordMessage.isEmpty())
+    // Both fields show their message; nothing is validated while typing.
+    const bool loginOk = m_login->validate();
+    const bool passwordOk = m_password->validate();
+    if (!loginOk || !passwordOk)
         return;
 
     if (QWidget *focused = focusWidget())

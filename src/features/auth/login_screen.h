@@ -21,6 +21,7 @@ class AuthController;
 class BrandingApi;
 class ProgressRing;
 class SupportFooter;
+class FormField;
 
 class LoginScreen : public QWidget {
     Q_OBJECT
@@ -78,15 +79,8 @@ private:
     QLabel *m_compactSubtitle = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
-    QLabel *m_loginLabel = nullptr;
-    QLineEdit *m_login = nullptr;
-    QLabel *m_loginError = nullptr;
-    QLabel *m_passwordLabel = nullptr;
-    QLineEdit *m_password = nullptr;
-    QAction *m_eye = nullptr;
-    QAction *m_loginIcon = nullptr;
-    QAction *m_lockIcon = nullptr;
-    QLabel *m_passwordError = nullptr;
+    FormField *m_login = nullptr;
+    FormField *m_password = nullptr;
     QFrame *m_errorBox = nullptr;
     QLabel *m_errorIcon = nullptr;
     QLabel *m_errorText = nullptr;
@@ -94,7 +88,6 @@ private:
     ProgressRing *m_ring = nullptr;
     QLabel *m_sessionNote = nullptr;
     SupportFooter *m_footer = nullptr;
-    bool m_obscure = true;
 };
 
 } // namespace dersova

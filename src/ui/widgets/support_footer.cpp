@@ -196,7 +196,7 @@ void SupportFooter::copy(const QString &value, const QString &what)
 {
     QGuiApplication::clipboard()->setText(value);
     const QString text = what + QStringLiteral(" kopyalandı");
-    SnackBar::showSuccess(window(), text, 2000);
+    SnackBar::success(this, text, 2000);
     Q_EMIT copied(text);
 }
 

@@ -1,0 +1,116 @@
+// The whole sign-in path through the router: splash while the request runs, back to the
+// sign-in page with the error on a refusal, the dashboard on success, and back on sign-out.
+#include "app/router.h"
+#include "data/local/memory_secure_store.h"
+#include "data/local/token_storage.h"
+#include "data/remote/api_client.h"
+#include "data/remote/endpoints/auth_api.h"
+#include "data/remote/endpoints/branding_api.h"
+#include "data/repositories/auth_repository_impl.h"
+#include "features/auth/auth_controller.h"
+#include "features/auth/login_screen.h"
+#include "support/await.h"
+#include "support/fake_server.h"
+#include "ui/widgets/form_field.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace dersova;
+using dersova::test::FakeResponse;
+using dersova::test::FakeServer;
+
+namespace {
+
+QJsonObject user()
+{
+    return QJsonObject{{"id", 5}, {"uuid", "7e57a1b2-c3d4-4e5f-8a9b-0c1d2e3f4a5b"}, {"full_name", "Admin"}, {"role", "admin"}};
+}
+
+struct App {
+    FakeServer server;
+    MemorySecureStore store;
+    TokenStorage tokens{&store};
+    ApiClient client{server.baseUrl(), &tokens};
+    AuthApi api{&client};
+    BrandingApi branding{&client};
+    AuthRepositoryImpl repo{&api, &tokens};
+    std::unique_ptr<AuthController> controller;
+    std::unique_ptr<Router> router;
+
+    void start()
+    {
+        controller = std::make_unique<AuthController>(&repo);
+        router = std::make_unique<Router>(
+            controller.get(), [this] { return new LoginScreen(controller.get(), &branding, true); },
+            [] {
+                auto *page = new QLabel(QStringLiteral("dashboard"));
+                page->setObjectName(QStringLiteral("dashboardStandIn"));
+                return page;
+            });
+        router->resize(1280, 800);
+        router->show();
+    }
+    bool at(const char *route) const { return router->currentLocation() == QLatin1String(route); }
+    LoginScreen *loginScreen() const { return qobject_cast<LoginScreen *>(router->currentPage()); }
+    void submit(const QString &login, const QString &password)
+    {
+        auto *screen = loginScreen();
+        screen->findChild<FormField *>("loginField")->setText(login);
+        screen->findChild<FormField *>("passwordField")->setText(password);
+        QTest::mouseClick(screen->findChild<QPushButton *>("loginButton"), Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+class TestSignInFlow : public QObject {
+    Q_OBJECT
+private slots:
+    void refusalThenSuccessThenSignOut();
+    void storedValidTokenGoesStraightToDashboard();
+};
+
+void TestSignInFlow::refusalThenSuccessThenSignOut()
+{
+    App app;
+    app.start();
+    QVERIFY(test::waitUntil([&] { return app.at(loginRoute); }));
+
+    app.server.enqueue("POST", "/auth/login", FakeResponse::error(401, "Şifrə yanlışdır").withDelay(300));
+    app.submit("  admin ", "wrong-pass");
+    QVERIFY(app.at(splashRoute));  // the splash while the request runs
+    QVERIFY(test::waitUntil([&] { return app.at(loginRoute); }));
+    auto *box = app.loginScreen()->findChild<QWidget *>("errorBox");
+    QVERIFY(box && box->isVisibleTo(app.loginScreen()));
+    QCOMPARE(app.loginScreen()->findChild<QLabel *>("errorText")->text(), QStringLiteral("Şifrə yanlışdır"));
+
+    app.server.enqueue("POST", "/auth/login", FakeResponse::json(200, QJsonObject{{"token", "tok-7"}, {"user", user()}}));
+    app.submit("admin", "right-pass");
+    QVERIFY(test::waitUntil([&] { return app.at(dashboardRoute); }));
+    QCOMPARE(app.store.value("dv_auth_token"), std::optional<QString>(QStringLiteral("tok-7")));
+
+    app.server.on("POST", "/auth/logout", FakeResponse::empty(204));
+    QVERIFY(test::await(app.controller->logout()).ok());
+    QVERIFY(test::waitUntil([&] { return app.at(loginRoute); }));
+    QVERIFY(!app.store.contains("dv_auth_token"));
+    QCOMPARE(app.server.requests("POST", "/auth/logout").first().header("Authorization"), QByteArray("Bearer tok-7"));
+}
+
+void TestSignInFlow::storedValidTokenGoesStraightToDashboard()
+{
+    App app;
+    app.store.setValue("dv_auth_token", "tok-1");
+    app.server.on("GET", "/auth/me", FakeResponse::json(200, QJsonObject{{"user", user()}}).withDelay(100));
+    QStringList seen;
+    app.start();
+    QObject::connect(app.router.get(), &Router::locationChanged, [&](const QString &l) { seen << l; });
+    QVERIFY(app.at(splashRoute));
+    QVERIFY(test::waitUntil([&] { return app.at(dashboardRoute); }));
+    QVERIFY(!seen.contains(QLatin1String(loginRoute)));
+}
+
+QTEST_MAIN(TestSignInFlow)
+#include "tst_sign_in_flow.moc"
