@@ -41,6 +41,7 @@ bool ConnectivityService::machineHasNetwork() const
 QCoro::Task<ConnectivityStatus> ConnectivityService::checkNow()
 {
     QPointer<ConnectivityService> self(this);
+    const quint64 generation = ++m_startedChecks;
     ConnectivityStatus found = ConnectivityStatus::offline;
     if (machineHasNetwork()) {
         bool healthy = false;
@@ -53,6 +54,11 @@ QCoro::Task<ConnectivityStatus> ConnectivityService::checkNow()
             co_return ConnectivityStatus::serverUnreachable;
         found = healthy ? ConnectivityStatus::online : ConnectivityStatus::serverUnreachable;
     }
+    // Checks overlap (timer, network events, the indicator's tap); one that started before the
+    // last applied check is stale and only reports what it found.
+    if (generation < m_appliedCheck)
+        co_return found;
+    m_appliedCheck = generation;
     if (found != m_status) {
         m_status = found;
         if (!m_stopped)

@@ -53,6 +53,8 @@ private:
     QMetaObject::Connection m_networkSubscription;
     bool m_running = false;
     bool m_stopped = false;
+    quint64 m_startedChecks = 0;
+    quint64 m_appliedCheck = 0;
 };
 
 } // namespace dersova

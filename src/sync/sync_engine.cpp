@@ -89,6 +89,8 @@ void SyncEngine::onConnectivity(ConnectivityStatus status)
         syncNow();
     } else {
         [](QPointer<SyncEngine> self) -> QCoro::Task<void> {
+            if (!self)
+                co_return;
             try {
                 co_await self->refreshState();
             } catch (...) {

@@ -186,6 +186,41 @@ private slots:
         QVERIFY(!(*await(bench.db->settingsRow()).value).has_value());
     }
 
+    // The i-th database statement of a pull fails: the pull reports the error, and the next pull
+    // reaches the same end state as one without the fault.
+    void databaseFaultRecovers_data()
+    {
+        QTest::addColumn<int>("failAt");
+        for (int i = 1; i <= 22; ++i)
+            QTest::newRow(qPrintable(QString::number(i))) << i;
+    }
+
+    void databaseFaultRecovers()
+    {
+        QFETCH(int, failAt);
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(bench.db->cacheStudents({localStudent(1, "Old", "synced")}, false)).ok());
+        bench.server.on("GET", "/sync/pull", pullAnswer({
+            {"students", table({studentJson(2, "New")}, {uuidN(1)})},
+            {"settings", table({QJsonObject{{"uuid", uuidN(50)}, {"center_name", "Mərkəz"}}})}}));
+        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+        QVERIFY(await(bench.db->injectFaultAtStatement(failAt)).ok());
+        auto faulty = await(engine.pullNow());
+        QVERIFY(faulty.ok());
+        if (!faulty.value->success)
+            QCOMPARE(engine.status(), PullStatus::error);
+        QVERIFY(await(bench.db->injectFaultAtStatement(0)).ok());  // a pull shorter than failAt left it armed
+        auto clean = await(engine.pullNow());
+        QVERIFY(clean.value->success);
+        QVERIFY(!student(bench, 1).has_value());
+        QCOMPARE(student(bench, 2)->firstName, QString("New"));
+        QCOMPARE((**await(bench.db->settingsRow()).value).centerName, QString("Mərkəz"));
+        QCOMPARE(*await(bench.db->getLastPullAt("students")).value, kServerTimeMs);
+        QCOMPARE(*await(bench.db->getLastPullAt("settings")).value, kServerTimeMs);
+        QCOMPARE(await(bench.db->queryStudents({})).value->size(), 1);
+    }
+
     void badAnswers_data()
     {
         QTest::addColumn<QByteArray>("answer");

@@ -6,18 +6,17 @@ namespace dersova {
 
 SqliteStatement::SqliteStatement(SqliteConnection &connection, const QString &sql)
     : m_connection(connection)
+    , m_sql(sql)
 {
     if (!connection.isOpen())
         throw DatabaseError(QStringLiteral("Verilənlər bazası açıq deyil"));
     connection.countStatement();
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(connection.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
-        connection.fail(QStringLiteral("prepare"));
+    m_stmt = connection.acquire(sql);
 }
 
 SqliteStatement::~SqliteStatement()
 {
-    sqlite3_finalize(m_stmt);
+    m_connection.release(m_sql, m_stmt);
 }
 
 void SqliteStatement::bind(int index, const QVariant &value)
@@ -141,8 +140,42 @@ void SqliteConnection::open(const QString &path)
     sqlite3_extended_result_codes(m_db, 1);
 }
 
+sqlite3_stmt *SqliteConnection::acquire(const QString &sql)
+{
+    if (sqlite3_stmt *cached = m_cache.take(sql))
+        return cached;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(QStringLiteral("prepare"));
+    }
+    return stmt;
+}
+
+void SqliteConnection::release(const QString &sql, sqlite3_stmt *stmt)
+{
+    if (!stmt)
+        return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!m_db || m_cache.contains(sql) || m_cache.size() >= 64) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    m_cache.insert(sql, stmt);
+}
+
+void SqliteConnection::clearCache()
+{
+    for (sqlite3_stmt *stmt : std::as_const(m_cache))
+        sqlite3_finalize(stmt);
+    m_cache.clear();
+}
+
 void SqliteConnection::close()
 {
+    clearCache();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QHash>
 #include <QList>
 #include <stdexcept>
 
@@ -48,6 +49,7 @@ public:
 
 private:
     SqliteConnection &m_connection;
+    QString m_sql;
     sqlite3_stmt *m_stmt = nullptr;
 };
 
@@ -79,8 +81,16 @@ public:
     void failNthStatement(int n) { m_faultCountdown = n; }
     void countStatement();
 
+    // Prepared statements are kept by their SQL text and reused; a statement in use is taken
+    // out of the cache and handed back when its SqliteStatement ends.
+    sqlite3_stmt *acquire(const QString &sql);
+    void release(const QString &sql, sqlite3_stmt *stmt);
+
 private:
+    void clearCache();
+
     sqlite3 *m_db = nullptr;
+    QHash<QString, sqlite3_stmt *> m_cache;
     int m_faultCountdown = 0;
 };
 
