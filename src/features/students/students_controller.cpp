@@ -1,0 +1,148 @@
+#include "features/students/students_controller.h"
+
+#include "domain/repositories/students_repository.h"
+
+#include <QPointer>
+
+namespace dersova {
+
+std::shared_ptr<const Failure> captureFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ValidationFailure &f) {
+        return std::make_shared<ValidationFailure>(f);
+    } catch (const AuthFailure &f) {
+        return std::make_shared<AuthFailure>(f);
+    } catch (const ForbiddenFailure &f) {
+        return std::make_shared<ForbiddenFailure>(f);
+    } catch (const NotFoundFailure &f) {
+        return std::make_shared<NotFoundFailure>(f);
+    } catch (const NetworkFailure &f) {
+        return std::make_shared<NetworkFailure>(f);
+    } catch (const ServerFailure &f) {
+        return std::make_shared<ServerFailure>(f);
+    } catch (const UnknownFailure &f) {
+        return std::make_shared<UnknownFailure>(f);
+    } catch (const Failure &f) {
+        return std::make_shared<Failure>(f);
+    } catch (const std::exception &e) {
+        return std::make_shared<UnknownFailure>(QStringLiteral("Naməlum xəta: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        return std::make_shared<UnknownFailure>(QStringLiteral("Naməlum xəta"));
+    }
+}
+
+StudentsController::StudentsController(StudentsRepository *repository, QObject *parent)
+    : QObject(parent), m_repository(repository)
+{
+    load(defaultQuery());
+}
+
+StudentsQuery StudentsController::currentQuery() const
+{
+    if (auto *loaded = std::get_if<StudentsLoaded>(&m_state))
+        return loaded->query;
+    return defaultQuery();
+}
+
+void StudentsController::setState(StudentsState state)
+{
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+QCoro::Task<void> StudentsController::load(StudentsQuery query)
+{
+    QPointer<StudentsController> self(this);
+    if (std::holds_alternative<StudentsLoaded>(m_state))
+        emit stateChanged();
+    else
+        setState(StudentsLoading{});
+    std::exception_ptr error;
+    try {
+        StudentsPage page = co_await m_repository->list(query);
+        if (self)
+            setState(StudentsLoaded{page.data, page.total, page.currentPage, page.lastPage, query});
+        co_return;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        setState(StudentsError{captureFailure(error)});
+}
+
+QCoro::Task<void> StudentsController::refresh()
+{
+    co_await load(currentQuery());
+}
+
+QCoro::Task<void> StudentsController::search(QString text)
+{
+    const bool clear = text.trimmed().isEmpty();
+    co_await load(currentQuery().copyWith(clear ? std::nullopt : std::optional<QString>(text), std::nullopt, clear));
+}
+
+QCoro::Task<void> StudentsController::filterByStatus(std::optional<StudentStatus> status)
+{
+    co_await load(currentQuery().copyWith(std::nullopt, status, false, !status));
+}
+
+QCoro::Task<std::optional<Student>> StudentsController::create(Student student)
+{
+    QPointer<StudentsController> self(this);
+    std::exception_ptr error;
+    try {
+        Student saved = co_await m_repository->create(student);
+        if (self)
+            emit studentsChanged();
+        if (self)
+            co_await refresh();
+        co_return saved;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        setState(StudentsError{captureFailure(error)});
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Student>> StudentsController::update(Student student)
+{
+    QPointer<StudentsController> self(this);
+    std::exception_ptr error;
+    try {
+        Student saved = co_await m_repository->update(student);
+        if (self)
+            emit studentsChanged();
+        if (self)
+            co_await refresh();
+        co_return saved;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        setState(StudentsError{captureFailure(error)});
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> StudentsController::remove(QString uuid)
+{
+    QPointer<StudentsController> self(this);
+    std::exception_ptr error;
+    try {
+        co_await m_repository->remove(uuid);
+        if (self)
+            emit studentsChanged();
+        if (self)
+            co_await refresh();
+        co_return true;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        setState(StudentsError{captureFailure(error)});
+    co_return false;
+}
+
+} // namespace dersova
