@@ -10,6 +10,7 @@
 //   QVERIFY(app.signIn(QStringLiteral("admin@demo.dersova"), DevServerProcess::demoPassword()));
 //   QVERIFY(app.openSection(QStringLiteral("Tələbələr")));
 //   auto *button = app.find<QPushButton>("...");
+#include "app/main_window.h"
 #include "app/router.h"
 
 #include <QApplication>
@@ -28,7 +29,6 @@ namespace dersova {
 class AppContainer;
 class DashboardScreen;
 class LoginScreen;
-class MainWindow;
 class MemorySecureStore;
 } // namespace dersova
 
