@@ -55,7 +55,8 @@ QCoro::Task<std::optional<Setting>> SettingsRepositoryImpl::getCenter()
 QCoro::Task<Setting> SettingsRepositoryImpl::updateCenter(Setting setting)
 {
     try {
-        const QJsonObject data = co_await m_api.updateCenter(SettingDto::toJson(setting));
+        const QJsonObject body = SettingDto::toJson(setting);
+        const QJsonObject data = co_await m_api.updateCenter(body);
         const Setting saved = SettingDto::fromJson(data);
         co_await replaceLocal(saved);
         co_return saved;
@@ -71,7 +72,8 @@ QCoro::Task<Setting> SettingsRepositoryImpl::updateCenter(Setting setting)
 
 QCoro::Task<Setting> SettingsRepositoryImpl::uploadLogo(QString filePath)
 {
-    const QJsonObject data = co_await guarded(ErrorMapping::Settings, m_api.uploadLogo(filePath));
+    auto call = m_api.uploadLogo(filePath);
+    const QJsonObject data = co_await guarded(ErrorMapping::Settings, std::move(call));
     const Setting saved = SettingDto::fromJson(data);
     co_await replaceLocal(saved);
     co_return saved;
@@ -79,7 +81,8 @@ QCoro::Task<Setting> SettingsRepositoryImpl::uploadLogo(QString filePath)
 
 QCoro::Task<Setting> SettingsRepositoryImpl::deleteLogo()
 {
-    const QJsonObject data = co_await guarded(ErrorMapping::Settings, m_api.deleteLogo());
+    auto call = m_api.deleteLogo();
+    const QJsonObject data = co_await guarded(ErrorMapping::Settings, std::move(call));
     const Setting saved = SettingDto::fromJson(data);
     co_await replaceLocal(saved);
     co_return saved;

@@ -53,8 +53,9 @@ QCoro::Task<StudentsPage> StudentsRepositoryImpl::list(StudentsQuery query)
 
 QCoro::Task<Student> StudentsRepositoryImpl::create(Student student)
 {
-    const QJsonObject data = co_await guarded(
-        ErrorMapping::Students, m_api.create(StudentDto::toJson(student, StudentDto::Absent::omit)));
+    const QJsonObject body = StudentDto::toJson(student, StudentDto::Absent::omit);
+    auto call = m_api.create(body);
+    const QJsonObject data = co_await guarded(ErrorMapping::Students, std::move(call));
     Student saved = StudentDto::fromJson(data);
     co_await cacheOne(saved);
     co_return saved;
@@ -63,8 +64,9 @@ QCoro::Task<Student> StudentsRepositoryImpl::create(Student student)
 QCoro::Task<Student> StudentsRepositoryImpl::update(Student student)
 {
     // Fields left empty in the form go as null, so the server clears them too.
-    const QJsonObject data = co_await guarded(
-        ErrorMapping::Students, m_api.update(student.uuid, StudentDto::toJson(student, StudentDto::Absent::sendNull)));
+    const QJsonObject body = StudentDto::toJson(student, StudentDto::Absent::sendNull);
+    auto call = m_api.update(student.uuid, body);
+    const QJsonObject data = co_await guarded(ErrorMapping::Students, std::move(call));
     Student saved = StudentDto::fromJson(data);
     co_await cacheOne(saved);
     co_return saved;
@@ -72,7 +74,8 @@ QCoro::Task<Student> StudentsRepositoryImpl::update(Student student)
 
 QCoro::Task<void> StudentsRepositoryImpl::remove(QString uuid)
 {
-    co_await guarded(ErrorMapping::Students, m_api.remove(uuid));
+    auto call = m_api.remove(uuid);
+    co_await guarded(ErrorMapping::Students, std::move(call));
     co_await deleteLocal(uuid);
 }
 

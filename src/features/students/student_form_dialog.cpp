@@ -435,8 +435,11 @@ QCoro::Task<void> StudentFormDialog::save()
     setSaving(true);
     StudentsController *controller = studentsController(m_container);
     const Student student = studentFromForm();
-    const std::optional<Student> saved =
-        m_student ? co_await controller->update(student) : co_await controller->create(student);
+    std::optional<Student> saved;
+    if (m_student)
+        saved = co_await controller->update(student);
+    else
+        saved = co_await controller->create(student);
     if (!self)
         co_return;
     setSaving(false);
@@ -468,9 +471,11 @@ QCoro::Task<void> StudentFormDialog::createLogin()
             co_return;
     }
     const Student &s = *m_student;
-    const bool created = co_await AccountCreationDialog::show(this, m_container.apiClient(), s.email.value_or(QString()),
-                                                              s.phone.value_or(QString()), s.fullName(),
-                                                              AccountTarget::student, s.uuid);
+    const QString email = s.email.value_or(QString());
+    const QString phone = s.phone.value_or(QString());
+    const QString name = s.fullName();
+    const bool created =
+        co_await AccountCreationDialog::show(this, m_container.apiClient(), email, phone, name, AccountTarget::student, s.uuid);
     if (!self || !created)
         co_return;
     studentsController(m_container)->refresh();

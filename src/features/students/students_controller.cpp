@@ -72,20 +72,28 @@ QCoro::Task<void> StudentsController::load(StudentsQuery query)
         setState(StudentsError{captureFailure(error)});
 }
 
+// The query is built into a named local before co_await: g++ 12 mishandles temporaries made
+// inside a co_await expression (they can be destroyed twice).
 QCoro::Task<void> StudentsController::refresh()
 {
-    co_await load(currentQuery());
+    const StudentsQuery query = currentQuery();
+    co_await load(query);
 }
 
 QCoro::Task<void> StudentsController::search(QString text)
 {
     const bool clear = text.trimmed().isEmpty();
-    co_await load(currentQuery().copyWith(clear ? std::nullopt : std::optional<QString>(text), std::nullopt, clear));
+    std::optional<QString> search;
+    if (!clear)
+        search = text;
+    const StudentsQuery query = currentQuery().copyWith(search, std::nullopt, clear);
+    co_await load(query);
 }
 
 QCoro::Task<void> StudentsController::filterByStatus(std::optional<StudentStatus> status)
 {
-    co_await load(currentQuery().copyWith(std::nullopt, status, false, !status));
+    const StudentsQuery query = currentQuery().copyWith(std::nullopt, status, false, !status);
+    co_await load(query);
 }
 
 QCoro::Task<std::optional<Student>> StudentsController::create(Student student)

@@ -3,7 +3,6 @@
 #include "app/app_container.h"
 #include "data/remote/api_client.h"
 #include "data/remote/endpoints/students_api.h"
-#include "data/remote/pdf_service.h"
 #include "data/repositories/students_repository_impl.h"
 #include "features/students/students_controller.h"
 
@@ -46,11 +45,6 @@ void invalidateStudentsList(AppContainer &c)
 {
     if (c.has("studentsList"))
         c.invalidate("studentsList");
-}
-
-PdfService *pdfService(AppContainer &c)
-{
-    return c.service<PdfService>("pdfService", [&c] { return std::make_unique<PdfService>(c.apiClient()); });
 }
 
 } // namespace dersova

@@ -7,7 +7,6 @@
 namespace dersova {
 
 class AppContainer;
-class PdfService;
 class StudentsApi;
 class StudentsController;
 class StudentsRepository;
@@ -21,6 +20,5 @@ StudentsController *studentsController(AppContainer &c);
 AsyncValue<QList<Student>> *studentsList(AppContainer &c);
 // Drops the pickers' list after a change to students (its watchers load it again).
 void invalidateStudentsList(AppContainer &c);
-PdfService *pdfService(AppContainer &c);
 
 } // namespace dersova

@@ -199,6 +199,7 @@ StudentsScreen::StudentsScreen(AppContainer &container, QWidget *parent)
     mv->addStretch();
 
     auto *tableCard = new QFrame;
+    tableCard->setObjectName(QStringLiteral("studentsTableCard"));
     makeCard(tableCard);
     auto *tc = new QVBoxLayout(tableCard);
     tc->setContentsMargins(4, 4, 4, 4);
@@ -358,9 +359,10 @@ QCoro::Task<void> StudentsScreen::editStudent(Student student)
 QCoro::Task<void> StudentsScreen::deleteStudent(Student student)
 {
     QPointer<StudentsScreen> self(this);
-    const bool confirmed = co_await confirmDestructive(this, QStringLiteral("Tələbəni sil"),
-                                                       student.fullName() + QStringLiteral(" silinsin? Bu əməliyyat geri alına bilməz."),
-                                                       QStringLiteral("Xeyr"));
+    const QString title = QStringLiteral("Tələbəni sil");
+    const QString text = student.fullName() + QStringLiteral(" silinsin? Bu əməliyyat geri alına bilməz.");
+    const QString no = QStringLiteral("Xeyr");
+    const bool confirmed = co_await confirmDestructive(this, title, text, no);
     if (!self || !confirmed)
         co_return;
     const bool deleted = co_await m_controller->remove(student.uuid);
@@ -371,9 +373,11 @@ QCoro::Task<void> StudentsScreen::deleteStudent(Student student)
 QCoro::Task<void> StudentsScreen::createAccount(Student student)
 {
     QPointer<StudentsScreen> self(this);
-    const bool created = co_await AccountCreationDialog::show(this, m_container.apiClient(), student.email.value_or(QString()),
-                                                              student.phone.value_or(QString()), student.fullName(),
-                                                              AccountTarget::student, student.uuid);
+    const QString email = student.email.value_or(QString());
+    const QString phone = student.phone.value_or(QString());
+    const QString name = student.fullName();
+    const bool created =
+        co_await AccountCreationDialog::show(this, m_container.apiClient(), email, phone, name, AccountTarget::student, student.uuid);
     if (self && created)
         co_await m_controller->refresh();
 }
@@ -387,7 +391,7 @@ QCoro::Task<void> StudentsScreen::downloadReport(Student student)
     QString file;
     QString error;
     try {
-        file = co_await pdfService(m_container)->studentReport(student.uuid);
+        file = co_await m_container.pdfService()->studentReport(student.uuid);
     } catch (const TransportError &e) {
         error = e.message();
     } catch (const Failure &f) {

@@ -11,14 +11,16 @@ namespace dersova {
 
 QCoro::Task<std::optional<QJsonObject>> SettingsApi::getCenter()
 {
-    const HttpResponse response = co_await m_client.get(QStringLiteral("/settings/center"));
+    const QString path = QStringLiteral("/settings/center");
+    const HttpResponse response = co_await m_client.get(path);
     ensureSuccess(response);
     co_return wire::dataObject(response.body, /*allowNull=*/true);
 }
 
 QCoro::Task<QJsonObject> SettingsApi::updateCenter(QJsonObject body)
 {
-    const HttpResponse response = co_await m_client.put(QStringLiteral("/settings/center"), body);
+    const QString path = QStringLiteral("/settings/center");
+    const HttpResponse response = co_await m_client.put(path, body);
     ensureSuccess(response);
     co_return *wire::dataObject(response.body);
 }
@@ -35,14 +37,16 @@ QCoro::Task<QJsonObject> SettingsApi::uploadLogo(QString filePath)
     part.contentType = QMimeDatabase().mimeTypeForFile(filePath).name();
     MultipartForm form;
     form.append(part);
-    const HttpResponse response = co_await m_client.postMultipart(QStringLiteral("/settings/center/logo"), form);
+    const QString path = QStringLiteral("/settings/center/logo");
+    const HttpResponse response = co_await m_client.postMultipart(path, form);
     ensureSuccess(response);
     co_return *wire::dataObject(response.body);
 }
 
 QCoro::Task<QJsonObject> SettingsApi::deleteLogo()
 {
-    const HttpResponse response = co_await m_client.del(QStringLiteral("/settings/center/logo"));
+    const QString path = QStringLiteral("/settings/center/logo");
+    const HttpResponse response = co_await m_client.del(path);
     ensureSuccess(response);
     co_return *wire::dataObject(response.body);
 }

@@ -24,28 +24,32 @@ QCoro::Task<QJsonValue> StudentsApi::list(int perPage, std::optional<QString> se
     query.addQueryItem(QStringLiteral("sort_dir"), QStringLiteral("desc"));
     query.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
     query.addQueryItem(QStringLiteral("per_page"), QString::number(perPage));
-    const HttpResponse response = co_await m_client.get(QStringLiteral("/students"), query);
+    const QString path = QStringLiteral("/students");
+    const HttpResponse response = co_await m_client.get(path, query);
     ensureSuccess(response);
     co_return response.body;
 }
 
 QCoro::Task<QJsonObject> StudentsApi::create(QJsonObject body)
 {
-    const HttpResponse response = co_await m_client.post(QStringLiteral("/students"), body);
+    const QString path = QStringLiteral("/students");
+    const HttpResponse response = co_await m_client.post(path, body);
     ensureSuccess(response);
     co_return *wire::dataObject(response.body);
 }
 
 QCoro::Task<QJsonObject> StudentsApi::update(QString uuid, QJsonObject body)
 {
-    const HttpResponse response = co_await m_client.put(studentPath(uuid), body);
+    const QString path = studentPath(uuid);
+    const HttpResponse response = co_await m_client.put(path, body);
     ensureSuccess(response);
     co_return *wire::dataObject(response.body);
 }
 
 QCoro::Task<void> StudentsApi::remove(QString uuid)
 {
-    const HttpResponse response = co_await m_client.del(studentPath(uuid));
+    const QString path = studentPath(uuid);
+    const HttpResponse response = co_await m_client.del(path);
     ensureSuccess(response);
 }
 
