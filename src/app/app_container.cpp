@@ -42,11 +42,31 @@ void AppContainer::dispose()
             it->dispose();
         it->dispose = nullptr;
     }
-    while (!m_entries.empty()) {
-        m_entries.back().object.reset();
-        m_entries.pop_back();
-    }
     m_index.clear();
+    // The objects themselves are released with the application object: an engine's run that
+    // was waiting for the database or the network when it was stopped may still resume once,
+    // and must find its objects alive. Released in reverse creation order as well.
+    struct Released : QObject {
+        std::vector<std::shared_ptr<void>> objects;
+        ~Released() override
+        {
+            while (!objects.empty())
+                objects.pop_back();
+        }
+    };
+    std::vector<std::shared_ptr<void>> objects;
+    objects.reserve(m_entries.size());
+    for (auto &e : m_entries)
+        objects.push_back(std::move(e.object));
+    m_entries.clear();
+    if (QCoreApplication::instance()) {
+        auto *released = new Released;
+        released->objects = std::move(objects);
+        released->setParent(QCoreApplication::instance());
+    } else {
+        while (!objects.empty())
+            objects.pop_back();
+    }
 }
 
 void AppContainer::checkCreation(const std::string &name)

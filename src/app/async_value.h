@@ -101,7 +101,8 @@ public:
             throw UnknownFailure(QStringLiteral("Dəyər artıq mövcud deyil"));
         if (m_error)
             std::rethrow_exception(m_error);
-        co_return *m_value;
+        T copy = *m_value;  // co_return moves from an lvalue: hand out a copy, keep the cache
+        co_return copy;
     }
 
 private:

@@ -4,68 +4,13 @@
 #include "data/local/token_storage.h"
 #include "data/remote/dto/user_dto.h"
 #include "data/remote/endpoints/auth_api.h"
+#include "data/remote/failure_mapping.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 
 namespace dersova {
 
 namespace {
-
-std::optional<QString> bodyMessage(const TransportError &e)
-{
-    if (!e.response() || !e.response()->body.isObject())
-        return std::nullopt;
-    const QJsonValue m = e.response()->body.toObject().value(QStringLiteral("message"));
-    if (m.isUndefined() || m.isNull())
-        return std::nullopt;
-    return m.isString() ? m.toString() : m.toVariant().toString();
-}
-
-FieldErrors bodyErrors(const TransportError &e)
-{
-    FieldErrors out;
-    if (!e.response() || !e.response()->body.isObject())
-        return out;
-    const QJsonValue errors = e.response()->body.toObject().value(QStringLiteral("errors"));
-    if (!errors.isObject())
-        return out;
-    const QJsonObject obj = errors.toObject();
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        QStringList list;
-        if (it.value().isArray()) {
-            for (const QJsonValue &v : it.value().toArray())
-                list << (v.isString() ? v.toString() : v.toVariant().toString());
-        }
-        out.insert(it.key(), list);
-    }
-    return out;
-}
-
-// The sign-in family's rule for turning a transport error into a Failure.
-[[noreturn]] void throwMapped(const TransportError &e)
-{
-    switch (e.kind()) {
-    case TransportErrorKind::ConnectionError:
-    case TransportErrorKind::ConnectTimeout:
-    case TransportErrorKind::SendTimeout:
-    case TransportErrorKind::ReceiveTimeout:
-        throw NetworkFailure(QStringLiteral("Server ilə əlaqə qurula bilmir. İnternet bağlantınızı yoxlayın."));
-    default:
-        break;
-    }
-    const auto status = e.status();
-    const auto msg = bodyMessage(e);
-    if (status == 401)
-        throw AuthFailure(msg.value_or(QStringLiteral("Giriş məlumatları yanlışdır.")));
-    if (status == 403)
-        throw ForbiddenFailure(msg.value_or(QStringLiteral("İcazə yoxdur.")));
-    if (status == 422)
-        throw ValidationFailure(msg.value_or(QStringLiteral("Daxil edilən məlumatlar yanlışdır.")), bodyErrors(e));
-    if (status && *status >= 500)
-        throw ServerFailure(QStringLiteral("Server xətası: %1").arg(*status));
-    throw UnknownFailure(msg.value_or(QStringLiteral("Naməlum xəta baş verdi.")));
-}
 
 // Reads the "user" object of an answer; an answer that cannot be read is an UnknownFailure.
 User readUser(const QJsonObject &body)
@@ -93,7 +38,7 @@ User readUser(const QJsonObject &body)
             transportError = e;                         \
         }                                               \
         if (transportError)                             \
-            throwMapped(*transportError);               \
+            throwMapped(ErrorMapping::Auth, *transportError);               \
     }
 
 QCoro::Task<User> AuthRepositoryImpl::login(QString deviceName, QString login, QString password)

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCoro/QCoroSignal>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -357,14 +356,16 @@ void AccountCreationDialog::showSuccess()
     adjustSize();
 }
 
-QCoro::Task<bool> AccountCreationDialog::show(QWidget *parent, HttpClient *client, QString email, QString phone,
-                                              QString name, AccountTarget target, QString uuid)
+AccountCreationDialog *AccountCreationDialog::show(QWidget *parent, HttpClient *client, const QString &email,
+                                                   const QString &phone, const QString &name, AccountTarget target,
+                                                   const QString &uuid, std::function<void(bool)> onClosed)
 {
-    QPointer<AccountCreationDialog> dialog = new AccountCreationDialog(client, email, phone, name, target, uuid, parent);
+    auto *dialog = new AccountCreationDialog(client, email, phone, name, target, uuid, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (onClosed)
+        connect(dialog, &QDialog::finished, dialog, [onClosed](int result) { onClosed(result == QDialog::Accepted); });
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    co_return result == QDialog::Accepted;
+    return dialog;
 }
 
 } // namespace dersova

@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QPushButton;
 class QStackedWidget;
@@ -34,10 +35,12 @@ public:
     AccountCreationDialog(HttpClient *client, const QString &email, const QString &phone, const QString &name,
                           AccountTarget target, const QString &uuid, QWidget *parent = nullptr);
 
-    // Opens the dialog and waits (without blocking) until it closes: true when an account was
-    // created and the dialog was closed from its success view.
-    static QCoro::Task<bool> show(QWidget *parent, HttpClient *client, QString email, QString phone, QString name,
-                                  AccountTarget target, QString uuid);
+    // Opens the dialog (it deletes itself when closed) and returns at once. onClosed is called
+    // when it closes: true when an account was created and the dialog was closed from its
+    // success view (the callers then refresh their lists).
+    static AccountCreationDialog *show(QWidget *parent, HttpClient *client, const QString &email, const QString &phone,
+                                       const QString &name, AccountTarget target, const QString &uuid,
+                                       std::function<void(bool created)> onClosed = {});
 
     // 8 characters, each drawn uniformly from the alphabet by the system's secure generator.
     static QString generatePassword();

@@ -9,7 +9,6 @@
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
@@ -260,11 +259,10 @@ QCoro::Task<void> PhotoUploadWidget::upload()
         SnackBar::success(this, QStringLiteral("Şəkil yükləndi"), 2000);
 }
 
-QCoro::Task<void> PhotoUploadWidget::remove()
+void PhotoUploadWidget::remove()
 {
     if (m_busy || !isSaved() || !hasPhoto())
-        co_return;
-    QPointer<PhotoUploadWidget> self(this);
+        return;
     // Ask first.
     QPointer<QDialog> confirm = new QDialog(this);
     confirm->setObjectName(QStringLiteral("photoDeleteConfirm"));
@@ -291,11 +289,15 @@ QCoro::Task<void> PhotoUploadWidget::remove()
     v->addLayout(b);
     connect(back, &QPushButton::clicked, confirm, &QDialog::reject);
     connect(del, &QPushButton::clicked, confirm, &QDialog::accept);
+    connect(confirm, &QDialog::accepted, this, [this] { removeConfirmed(); });
     confirm->open();
-    const int answer = co_await qCoro(confirm.data(), &QDialog::finished);
-    if (!self || answer != QDialog::Accepted || !m_client)
-        co_return;
+}
 
+QCoro::Task<void> PhotoUploadWidget::removeConfirmed()
+{
+    if (m_busy || !m_client)
+        co_return;
+    QPointer<PhotoUploadWidget> self(this);
     setBusy(true);
     std::exception_ptr error;
     try {

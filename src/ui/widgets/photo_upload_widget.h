@@ -47,7 +47,8 @@ public:
     static void setFilePicker(FilePicker picker);
 
     QCoro::Task<void> upload();
-    QCoro::Task<void> remove();
+    // Asks first; the removal runs when the user confirms.
+    void remove();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -56,6 +57,7 @@ private:
     bool isSaved() const { return !m_options.recordUuid.trimmed().isEmpty(); }
     bool hasPhoto() const { return m_options.photoPath && !m_options.photoPath->isEmpty(); }
     void refresh();
+    QCoro::Task<void> removeConfirmed();
     void setBusy(bool busy);
     QRect circleRect() const;
 

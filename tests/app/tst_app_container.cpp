@@ -1,0 +1,194 @@
+// The service container: kinds, lifetimes, shared loads, invalidation and disposal order.
+#include "app/app_container.h"
+#include "app/async_value.h"
+#include "features/update/app_update_info.h"
+#include "support/await.h"
+#include "support/fake_server.h"
+#include "app/shell_env.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+#include <QtTest>
+
+using namespace dersova;
+using namespace dersova::test;
+
+namespace {
+// A loader that answers after a short wait and counts its runs.
+struct CountingLoader {
+    std::shared_ptr<int> runs = std::make_shared<int>(0);
+    std::function<QCoro::Task<QStringList>()> fn()
+    {
+        auto r = runs;
+        return [r]() -> QCoro::Task<QStringList> {
+            const int n = ++*r;
+            QTimer t;
+            t.setSingleShot(true);
+            t.start(20);
+            co_await t;
+            co_return QStringList{QStringLiteral("run %1").arg(n)};
+        };
+    }
+};
+
+struct Tracked {
+    Tracked(QStringList *log, QString name) : log(log), name(std::move(name)) {}
+    ~Tracked() { log->append(QStringLiteral("destroy ") + name); }
+    QStringList *log;
+    QString name;
+};
+} // namespace
+
+class TestAppContainer : public QObject {
+    Q_OBJECT
+private slots:
+    void keptValueSharesOneLoad()
+    {
+        AppContainer c;
+        CountingLoader loader;
+        auto *first = c.kept<QStringList>("list", loader.fn());
+        auto *second = c.kept<QStringList>("list", loader.fn());
+        QCOMPARE(first, second);
+        auto a = await(first->result());
+        auto b = await(second->result());
+        QVERIFY(a.ok() && b.ok());
+        QCOMPARE(*loader.runs, 1);
+        QCOMPARE(*a.value, *b.value);
+        QCOMPARE(*first->value(), *a.value);  // the cache is intact after handing out results
+        // Kept: asking again later does not load again; invalidate does, once.
+        c.kept<QStringList>("list", loader.fn());
+        QCOMPARE(*loader.runs, 1);
+        c.invalidate("list");
+        QVERIFY(first->isLoading());
+        auto again = await(first->result());
+        QCOMPARE(*loader.runs, 2);
+        QCOMPARE(again.value->first(), QStringLiteral("run 2"));
+    }
+
+    void invalidateIgnoresTheAnswerOfTheOlderRun()
+    {
+        AsyncValue<int> v([n = std::make_shared<int>(0)]() -> QCoro::Task<int> {
+            const int mine = ++*n;
+            QTimer t;
+            t.setSingleShot(true);
+            t.start(mine == 1 ? 80 : 10);  // the first run answers last
+            co_await t;
+            co_return mine;
+        });
+        v.ensureStarted();
+        v.invalidate();
+        auto r = await(v.result());
+        QCOMPARE(*r.value, 2);
+        QTest::qWait(120);
+        QCOMPARE(*v.value(), 2);
+    }
+
+    void loaderErrorBecomesTheErrorState()
+    {
+        AsyncValue<int> v([]() -> QCoro::Task<int> {
+            throw NotFoundFailure(QStringLiteral("Tapılmadı"));
+            co_return 0;
+        });
+        auto r = await(v.result());
+        QVERIFY(!r.ok());
+        QVERIFY(v.hasError());
+        QVERIFY(v.failure());
+        QCOMPARE(v.failure()->className(), QStringLiteral("NotFoundFailure"));
+        QCOMPARE(v.errorMessage(), QStringLiteral("Tapılmadı"));
+    }
+
+    void autoDisposedLivesWhileHeldAndReloadsAfter()
+    {
+        AppContainer c;
+        CountingLoader loader;
+        auto held = c.autoDisposed<QStringList>("materials", loader.fn());
+        auto second = c.autoDisposed<QStringList>("materials", loader.fn());
+        QCOMPARE(held.get(), second.get());
+        QVERIFY(await(held->result()).ok());
+        QCOMPARE(*loader.runs, 1);
+        held.reset();
+        second.reset();
+        QVERIFY(!c.isAlive("materials"));
+        auto back = c.autoDisposed<QStringList>("materials", loader.fn());
+        auto r = await(back->result());
+        QCOMPARE(*loader.runs, 2);
+        QCOMPARE(r.value->first(), QStringLiteral("run 2"));
+    }
+
+    void familyKeysByValue()
+    {
+        AppContainer c;
+        auto runs = std::make_shared<QList<int>>();
+        std::function<QCoro::Task<int>(int)> load = [runs](int id) -> QCoro::Task<int> {
+            runs->append(id);
+            co_return id * 10;
+        };
+        auto a = c.family<int, int>("childGrades", 3, load);
+        auto b = c.family<int, int>("childGrades", 3, load);
+        auto other = c.family<int, int>("childGrades", 4, load);
+        QCOMPARE(a.get(), b.get());
+        QVERIFY(a.get() != other.get());
+        QCOMPARE(*await(a->result()).value, 30);
+        QCOMPARE(*await(other->result()).value, 40);
+        QCOMPARE(*runs, (QList<int>{3, 4}));
+        c.invalidate("childGrades");  // every live member
+        QVERIFY(await(a->result()).ok());
+        QVERIFY(await(other->result()).ok());
+        QCOMPARE(runs->size(), 4);
+        a.reset();
+        b.reset();
+        QVERIFY(c.isAlive("childGrades"));  // member 4 is still held
+        other.reset();
+        QVERIFY(!c.isAlive("childGrades"));
+    }
+
+    void servicesAreMadeOnceAndDisposedInReverseOrder()
+    {
+        static QStringList log;  // the objects themselves outlive this function
+        log.clear();
+        {
+            AppContainer c;
+            auto makeBase = [&] { return std::make_unique<Tracked>(&log, QStringLiteral("base")); };
+            auto disposeBase = [&](Tracked &) { log.append(QStringLiteral("hook base")); };
+            auto *top = c.service<Tracked>("top", [&] {
+                c.service<Tracked>("base", makeBase, disposeBase);  // made from base: base comes first
+                return std::make_unique<Tracked>(&log, QStringLiteral("top"));
+            }, [&](Tracked &) { log.append(QStringLiteral("hook top")); });
+            QCOMPARE(c.service<Tracked>("top", [&] { return std::make_unique<Tracked>(&log, QStringLiteral("other")); }), top);
+            QVERIFY(log.isEmpty());
+        }
+        // Hooks in reverse creation order; the objects go with the application object.
+        QCOMPARE(log, (QStringList{QStringLiteral("hook top"), QStringLiteral("hook base")}));
+    }
+
+    void updateCheckRunsOncePerRun()
+    {
+        ShellEnv env;
+        env.server.on("GET", "/app/latest", FakeResponse::json(200, QJsonObject{{"data", QJsonObject{{"has_update", false}}}}));
+        QVERIFY(await(env.container->appUpdate()->result()).ok());
+        env.container->appUpdate();
+        QVERIFY(env.signIn(QStringLiteral("admin")));
+        QVERIFY(env.signOut());
+        QVERIFY(env.signIn(QStringLiteral("teacher")));
+        QVERIFY(await(env.container->appUpdate()->result()).ok());
+        QCOMPARE(env.server.requests("GET", "/app/latest").size(), 1);
+    }
+
+    void synchronisationStartsOnceAndStopsWithTheContainer()
+    {
+        ShellEnv env;
+        QVERIFY(!env.container->has("syncCoordinator"));
+        env.container->startSynchronisation();
+        env.container->startSynchronisation();
+        QVERIFY(env.container->has("connectivityService"));
+        QVERIFY(env.container->has("pullEngine"));
+        QVERIFY(env.container->has("syncEngine"));
+        QVERIFY(env.container->has("syncCoordinator"));
+        QVERIFY(waitUntil([&] { return env.container->connectivityStatus()->value() == ConnectivityStatus::online; }));
+        env.container.reset();  // the dispose hooks stop the engines; nothing crashes afterwards
+        QTest::qWait(100);
+    }
+};
+
+QTEST_MAIN(TestAppContainer)
+#include "tst_app_container.moc"

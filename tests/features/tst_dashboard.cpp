@@ -1,0 +1,170 @@
+// The dashboard shell: role menus, selection, navigation by label, sign-out and a new sign-in.
+#include "app/router.h"
+#include "app/shell_env.h"
+#include "features/dashboard/dashboard_screen.h"
+#include "ui/widgets/avatar_with_fallback.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMenu>
+#include <QtTest>
+
+using namespace dersova;
+using namespace dersova::test;
+
+class TestDashboard : public QObject {
+    Q_OBJECT
+
+    // The program's router with a plain sign-in page and the real shell.
+    struct Shell {
+        ShellEnv env;
+        std::unique_ptr<Router> router;
+        Shell()
+        {
+            env.server.on("GET", "/app/latest", FakeResponse::json(200, QJsonObject{{"data", QJsonObject{{"has_update", false}}}}));
+            router = std::make_unique<Router>(
+                env.container->authRouterNotifier(),
+                [] {
+                    auto *w = new QWidget;
+                    w->setObjectName(QStringLiteral("loginPage"));
+                    return w;
+                },
+                [this] { return new DashboardScreen(*env.container); });
+            router->resize(1280, 800);
+            router->show();
+        }
+        DashboardScreen *dashboard() const { return qobject_cast<DashboardScreen *>(router->currentPage()); }
+        QStringList entryLabels() const
+        {
+            QStringList out;
+            for (auto *b : dashboard()->findChildren<QAbstractButton *>()) {
+                if (b->objectName().startsWith(QStringLiteral("sidebarEntry:")) && !b->property("deleted").toBool())
+                    out << b->text();
+            }
+            return out;
+        }
+    };
+
+private slots:
+    void eachRoleSeesItsMenu_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("roleLabel");
+        QTest::newRow("admin") << "admin"
+                               << QStringList{"Dashboard", "Tələbələr", "Müəllimlər", "Fənlər", "Otaqlar", "Qruplar", "Cədvəl",
+                                              "Davamiyyət", "İmtahanlar", "Ödənişlər", "Maaşlar", "Hesabatlar", "Elanlar",
+                                              "Tapşırıqlar", "Materiallar", "Xərc-Gəlir", "Toplu İdxal", "Bildirişlər",
+                                              "Tənzimləmələr"}
+                               << "Müdriyyət";
+        QTest::newRow("teacher") << "teacher"
+                                 << QStringList{"Ana səhifə", "Cədvəlim", "Davamiyyət", "İmtahanlar", "Tapşırıqlar", "Materiallar",
+                                                "Elanlar", "Maaşım"}
+                                 << "Müəllim";
+        QTest::newRow("student") << "student"
+                                 << QStringList{"Ana səhifə", "Cədvəlim", "Qiymətlərim", "Davamiyyət", "Ödənişlərim",
+                                                "Tapşırıqlarım", "Materiallar", "Elanlar"}
+                                 << "Tələbə";
+        QTest::newRow("parent") << "parent" << QStringList{"Uşaqlarım", "Elanlar"} << "Valideyn";
+    }
+    void eachRoleSeesItsMenu()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, roleLabel);
+        Shell shell;
+        QVERIFY(shell.env.settle());
+        QVERIFY(shell.env.signIn(role));
+        QVERIFY(waitUntil([&] { return shell.router->currentLocation() == QLatin1String("/dashboard"); }));
+        DashboardScreen *d = shell.dashboard();
+        QVERIFY(d);
+        QCOMPARE(shell.entryLabels(), labels);
+        QCOMPARE(d->selectedIndex(), 0);
+        QCOMPARE(d->findChild<QLabel *>(QStringLiteral("sectionTitle"))->text(), labels.first());
+        QCOMPARE(d->findChild<QLabel *>(QStringLiteral("sidebarUserRole"))->text(), roleLabel);
+        // A section without a screen in this build shows an empty area, never a crash.
+        for (int i = 0; i < labels.size(); ++i) {
+            d->selectIndex(i);
+            QVERIFY(d->sectionWidget());
+            QCOMPARE(d->selectedLabel(), labels.at(i));
+        }
+    }
+
+    void navigateToLabel()
+    {
+        Shell shell;
+        QVERIFY(shell.env.signIn(QStringLiteral("admin")));
+        QVERIFY(waitUntil([&] { return shell.dashboard() != nullptr; }));
+        DashboardScreen *d = shell.dashboard();
+        d->navigateToLabel(QStringLiteral("Ödənişlər"));
+        QCOMPARE(d->selectedLabel(), QStringLiteral("Ödənişlər"));
+        d->navigateToLabel(QStringLiteral("Uşaqlarım"));  // not in the administrator's menu
+        QCOMPARE(d->selectedLabel(), QStringLiteral("Ödənişlər"));
+        d->navigateToLabel(QStringLiteral("ödənişlər"));  // exact text only
+        QCOMPARE(d->selectedLabel(), QStringLiteral("Ödənişlər"));
+    }
+
+    void signOutFromTheMenuThenSignInAsAnotherRole()
+    {
+        Shell shell;
+        QVERIFY(shell.env.signIn(QStringLiteral("admin")));
+        QVERIFY(waitUntil([&] { return shell.dashboard() != nullptr; }));
+        shell.dashboard()->navigateToLabel(QStringLiteral("Hesabatlar"));
+        QMenu *menu = shell.dashboard()->accountMenu();
+        QAction *logout = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->data().toString() == QLatin1String("logout"))
+                logout = a;
+        QVERIFY(logout);
+        QCOMPARE(logout->text(), QStringLiteral("Çıxış"));
+        logout->trigger();  // no question asked
+        QVERIFY(waitUntil([&] { return shell.router->currentLocation() == QLatin1String("/login"); }, 3000));
+        QCOMPARE(shell.env.server.requests("POST", "/auth/logout").size(), 1);
+        QVERIFY(!shell.env.store->contains(QStringLiteral("dv_auth_token")));
+
+        QVERIFY(shell.env.signIn(QStringLiteral("parent")));
+        QVERIFY(waitUntil([&] { return shell.router->currentLocation() == QLatin1String("/dashboard"); }));
+        QCOMPARE(shell.dashboard()->selectedLabel(), QStringLiteral("Uşaqlarım"));
+        QCOMPARE(shell.entryLabels(), (QStringList{"Uşaqlarım", "Elanlar"}));
+    }
+
+    void accountMenuChoices()
+    {
+        Shell shell;
+        QVERIFY(shell.env.signIn(QStringLiteral("teacher")));
+        QVERIFY(waitUntil([&] { return shell.dashboard() != nullptr; }));
+        QStringList values;
+        for (QAction *a : shell.dashboard()->accountMenu()->actions())
+            if (!a->isSeparator())
+                values << a->text() + QLatin1Char('=') + a->data().toString();
+        QCOMPARE(values, (QStringList{"Profilim=edit_profile", "Şifrəni dəyiş=change_password", "Çıxış=logout"}));
+        QCOMPARE(shell.dashboard()->findChild<QWidget *>(QStringLiteral("accountMenuButton"))->toolTip(),
+                 QStringLiteral("Hesab menyusu"));
+    }
+
+    void emptyNameShowsQuestionMark()
+    {
+        Shell shell;
+        QVERIFY(shell.env.signIn(QStringLiteral("student"), QStringLiteral("   ")));
+        QVERIFY(waitUntil([&] { return shell.dashboard() != nullptr; }));
+        auto *avatar = shell.dashboard()->findChild<AvatarWithFallback *>(QStringLiteral("sidebarAvatar"));
+        QVERIFY(avatar);
+        QCOMPARE(avatar->initial(), QStringLiteral("?"));
+    }
+
+    void themeToggle()
+    {
+        Shell shell;
+        QVERIFY(shell.env.signIn(QStringLiteral("admin")));
+        QVERIFY(waitUntil([&] { return shell.dashboard() != nullptr; }));
+        auto *toggle = shell.dashboard()->findChild<QAbstractButton *>(QStringLiteral("themeToggle"));
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Qaranlıq rejim"));
+        toggle->click();
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Açıq rejim"));
+        toggle->click();
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Qaranlıq rejim"));
+    }
+};
+
+QTEST_MAIN(TestDashboard)
+#include "tst_dashboard.moc"
