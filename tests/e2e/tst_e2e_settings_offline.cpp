@@ -12,6 +12,7 @@
 #include "support/dev_server_process.h"
 #include "sync/sync_engine.h"
 #include "ui/widgets/form_field.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,15 +28,17 @@ using dersova::test::waitUntil;
 
 namespace {
 
+// The last snack bar the program asked for (bars queue, so it may still wait for its turn).
 bool snackShows(const QString &text)
 {
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        for (QLabel *l : top->findChildren<QLabel *>(QStringLiteral("snackBarText"))) {
-            if (l->isVisible() && l->text().contains(text))
-                return true;
-        }
-    }
-    return false;
+    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
+    return last && last->text.contains(text);
+}
+
+QString lastSnack()
+{
+    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
+    return last ? last->text : QStringLiteral("<none>");
 }
 
 QList<SyncQueueRow> queueRows(AppHarness &app)
@@ -111,7 +114,7 @@ void TestE2eSettingsOffline::savedOfflineArrivesWhenServerIsBack()
     QTest::mouseClick(save, Qt::LeftButton);
 
     // The screen says it was saved; one queued update waits, without the key.
-    QVERIFY(waitUntil([] { return snackShows(QStringLiteral("Mərkəz məlumatları yenilədi")); }, 20000));
+    QVERIFY2(waitUntil([] { return snackShows(QStringLiteral("Mərkəz məlumatları yenilədi")); }, 20000), qPrintable(lastSnack()));
     QCOMPARE(name->text(), newName);
     const QList<SyncQueueRow> rows = queueRows(app);
     QCOMPARE(rows.size(), 1);

@@ -8,6 +8,7 @@
 #include "support/await.h"
 #include "support/dev_server_process.h"
 #include "ui/widgets/form_field.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,15 +31,17 @@ namespace {
 const QString kLastName = QStringLiteral("Şükürzadə");
 const QString kFirstName = QStringLiteral("Gülnarə");
 
+// The last snack bar the program asked for (bars queue, so it may still wait for its turn).
 bool snackShows(const QString &text)
 {
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        for (QLabel *l : top->findChildren<QLabel *>(QStringLiteral("snackBarText"))) {
-            if (l->isVisible() && l->text().contains(text))
-                return true;
-        }
-    }
-    return false;
+    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
+    return last && last->text.contains(text);
+}
+
+QString lastSnack()
+{
+    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
+    return last ? last->text : QStringLiteral("<none>");
 }
 
 QDialog *openDialog(const QString &name)
@@ -126,16 +129,16 @@ void TestE2eStudents::createSearchEditDelete()
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("addStudentButton")), Qt::LeftButton);
     QDialog *form = nullptr;
     QVERIFY(waitUntil([&] { return (form = openDialog(QStringLiteral("studentFormDialog"))) != nullptr; }));
-    QTest::keyClicks(fieldEdit(form, "firstNameField"), kFirstName);
-    QTest::keyClicks(fieldEdit(form, "lastNameField"), kLastName);
-    QTest::keyClicks(fieldEdit(form, "fatherNameField"), QStringLiteral("Əhməd"));
-    QTest::keyClicks(fieldEdit(form, "phoneField"), QStringLiteral("+994553217788"));
-    QTest::keyClicks(fieldEdit(form, "emailField"), QStringLiteral("gulnare.sukurzade@example.az"));
-    QTest::keyClicks(fieldEdit(form, "addressField"), QStringLiteral("Bakı, Nizami küç. 12"));
-    QTest::keyClicks(fieldEdit(form, "parentNameField"), QStringLiteral("Səbinə Şükürzadə"));
-    QTest::keyClicks(fieldEdit(form, "parentPhoneField"), QStringLiteral("+994503217788"));
-    QTest::keyClicks(fieldEdit(form, "schoolField"), QStringLiteral("Bakı 23 saylı məktəb"));
-    QTest::keyClicks(fieldEdit(form, "schoolGradeField"), QStringLiteral("9"));
+    AppHarness::type(fieldEdit(form, "firstNameField"), kFirstName);
+    AppHarness::type(fieldEdit(form, "lastNameField"), kLastName);
+    AppHarness::type(fieldEdit(form, "fatherNameField"), QStringLiteral("Əhməd"));
+    AppHarness::type(fieldEdit(form, "phoneField"), QStringLiteral("+994553217788"));
+    AppHarness::type(fieldEdit(form, "emailField"), QStringLiteral("gulnare.sukurzade@example.az"));
+    AppHarness::type(fieldEdit(form, "addressField"), QStringLiteral("Bakı, Nizami küç. 12"));
+    AppHarness::type(fieldEdit(form, "parentNameField"), QStringLiteral("Səbinə Şükürzadə"));
+    AppHarness::type(fieldEdit(form, "parentPhoneField"), QStringLiteral("+994503217788"));
+    AppHarness::type(fieldEdit(form, "schoolField"), QStringLiteral("Bakı 23 saylı məktəb"));
+    AppHarness::type(fieldEdit(form, "schoolGradeField"), QStringLiteral("9"));
     auto *gender = form->findChild<FormComboField *>(QStringLiteral("genderField"))->findChild<QComboBox *>();
     QVERIFY(gender);
     gender->setCurrentIndex(gender->findText(QStringLiteral("Qız")));
@@ -143,7 +146,7 @@ void TestE2eStudents::createSearchEditDelete()
     QPointer<QDialog> formGuard(form);
     QVERIFY2(waitUntil([&] { return !formGuard || !formGuard->isVisible(); }, 15000),
              qPrintable(form->findChild<QLabel *>(QStringLiteral("formError"))->text()));
-    QVERIFY(waitUntil([] { return snackShows(QStringLiteral("Tələbə əlavə edildi")); }));
+    QVERIFY2(waitUntil([] { return snackShows(QStringLiteral("Tələbə əlavə edildi")); }), qPrintable(lastSnack()));
 
     // The server holds the record as typed.
     QJsonArray found = m_server->searchStudents(m_token, kLastName);
@@ -176,7 +179,7 @@ void TestE2eStudents::createSearchEditDelete()
     // ---- Search: typing into the search field narrows the list to the one record.
     auto *search = fieldEdit(screen, "studentSearch");
     QVERIFY(search);
-    QTest::keyClicks(search, kLastName.left(6).toLower());
+    AppHarness::type(search, kLastName.left(6).toLower());
     QVERIFY2(waitUntil([&] { return total->text() == QStringLiteral("Cəmi: 1") && model->rowCount() == 1; }),
              qPrintable(total->text()));
     QCOMPARE(model->studentAt(0).uuid, uuid);
@@ -202,7 +205,7 @@ void TestE2eStudents::createSearchEditDelete()
     formGuard = form;
     QVERIFY2(waitUntil([&] { return !formGuard || !formGuard->isVisible(); }, 15000),
              qPrintable(form->findChild<QLabel *>(QStringLiteral("formError"))->text()));
-    QVERIFY(waitUntil([] { return snackShows(QStringLiteral("Tələbə yeniləndi")); }));
+    QVERIFY2(waitUntil([] { return snackShows(QStringLiteral("Tələbə yeniləndi")); }), qPrintable(lastSnack()));
 
     stored = m_server->getStudent(m_token, uuid);
     QCOMPARE(stored.value("school_grade").toString(), QStringLiteral("10"));
@@ -234,7 +237,7 @@ void TestE2eStudents::createSearchEditDelete()
     QTest::mouseClick(deleteButton(), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return (confirm = openDialog(QStringLiteral("confirmDialog"))) != nullptr; }));
     QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("confirmYes")), Qt::LeftButton);
-    QVERIFY(waitUntil([] { return snackShows(QStringLiteral(" silindi")); }));
+    QVERIFY2(waitUntil([] { return snackShows(QStringLiteral(" silindi")); }), qPrintable(lastSnack()));
     QVERIFY(waitUntil([&] { return rowOf(uuid) < 0; }));
     QVERIFY(m_server->searchStudents(m_token, kLastName).isEmpty());
     QCOMPARE(m_server->request("GET", QStringLiteral("/students/") + uuid, m_token).status, 404);

@@ -95,6 +95,16 @@ DashboardScreen *AppHarness::dashboard() const
     return m_router ? qobject_cast<DashboardScreen *>(m_router->currentPage()) : nullptr;
 }
 
+void AppHarness::type(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128)
+            QTest::keyClick(widget, char(ch.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
 void AppHarness::retype(QLineEdit *edit, const QString &text)
 {
     edit->setFocus();
@@ -102,7 +112,7 @@ void AppHarness::retype(QLineEdit *edit, const QString &text)
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Delete);
     else
-        QTest::keyClicks(edit, text);
+        type(edit, text);
 }
 
 void AppHarness::submitSignIn(const QString &login, const QString &password)

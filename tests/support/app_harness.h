@@ -96,6 +96,8 @@ public:
         return nullptr;
     }
 
+    // Types text key by key (letters outside ASCII, e.g. "ə", "ş", as key events carrying the text).
+    static void type(QWidget *widget, const QString &text);
     // Replaces the text of a line edit the way a user does: select all, type (empty: delete).
     static void retype(QLineEdit *edit, const QString &text);
 
