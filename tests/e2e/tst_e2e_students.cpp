@@ -69,6 +69,13 @@ QString fieldText(QWidget *root, const char *name)
     return field ? field->text() : QStringLiteral("<no field %1>").arg(QLatin1String(name));
 }
 
+// The form's error line while the form exists (a message for a failed wait).
+QString formError(const QPointer<QDialog> &form)
+{
+    auto *label = form ? form->findChild<QLabel *>(QStringLiteral("formError")) : nullptr;
+    return label ? label->text() : QString();
+}
+
 // True when the member is absent, null or an empty text.
 bool isEmptyMember(const QJsonObject &o, const char *key)
 {
@@ -145,7 +152,7 @@ void TestE2eStudents::createSearchEditDelete()
     QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
     QPointer<QDialog> formGuard(form);
     QVERIFY2(waitUntil([&] { return !formGuard || !formGuard->isVisible(); }, 15000),
-             qPrintable(form->findChild<QLabel *>(QStringLiteral("formError"))->text()));
+             qPrintable(formError(formGuard)));
     QVERIFY2(waitUntil([] { return snackShows(QStringLiteral("Tələbə əlavə edildi")); }), qPrintable(lastSnack()));
 
     // The server holds the record as typed.
@@ -204,7 +211,7 @@ void TestE2eStudents::createSearchEditDelete()
     QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
     formGuard = form;
     QVERIFY2(waitUntil([&] { return !formGuard || !formGuard->isVisible(); }, 15000),
-             qPrintable(form->findChild<QLabel *>(QStringLiteral("formError"))->text()));
+             qPrintable(formError(formGuard)));
     QVERIFY2(waitUntil([] { return snackShows(QStringLiteral("Tələbə yeniləndi")); }), qPrintable(lastSnack()));
 
     stored = m_server->getStudent(m_token, uuid);
