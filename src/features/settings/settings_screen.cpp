@@ -189,6 +189,7 @@ SettingsScreen::SettingsScreen(AppContainer &container, QWidget *parent)
     m_errorView = new QWidget;
     m_errorView->setObjectName(QStringLiteral("errorView"));
     auto *ev = new QVBoxLayout(m_errorView);
+    ev->setSpacing(14);
     ev->addStretch();
     auto *errorIcon = new QLabel;
     errorIcon->setPixmap(Icons::pixmap(QStringLiteral("error"), theme.error(), 48));
@@ -196,6 +197,7 @@ SettingsScreen::SettingsScreen(AppContainer &container, QWidget *parent)
     m_errorMessage = new QLabel;
     m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
     m_errorMessage->setWordWrap(true);
+    m_errorMessage->setMinimumWidth(420);
     m_errorMessage->setAlignment(Qt::AlignCenter);
     ev->addWidget(m_errorMessage, 0, Qt::AlignCenter);
     auto *retry = new QPushButton(Icons::icon(QStringLiteral("refresh"), theme.textColor, 18), QStringLiteral("Yenidən cəhd et"));
@@ -208,6 +210,7 @@ SettingsScreen::SettingsScreen(AppContainer &container, QWidget *parent)
     // The form view: one centred card at most 720 wide, scrolling.
     m_formView = new QScrollArea;
     auto *scroll = static_cast<QScrollArea *>(m_formView);
+    scroll->setObjectName(QStringLiteral("formView"));
     scroll->setWidgetResizable(true);
     auto *page = new QWidget;
     page->setProperty("page", true);
@@ -226,7 +229,7 @@ SettingsScreen::SettingsScreen(AppContainer &container, QWidget *parent)
     cl->addWidget(caption(QStringLiteral("Hesabım")));
     cl->addWidget(buildAccount());
     pl->addStretch();
-    pl->addWidget(m_formCard, 100);
+    pl->addWidget(m_formCard, 100, Qt::AlignTop);
     pl->addStretch();
     scroll->setWidget(page);
 
@@ -310,13 +313,12 @@ QWidget *SettingsScreen::buildForm()
     logoButtons->addWidget(m_pickLogo);
     logoButtons->addWidget(m_removeLogo);
     logoButtons->addStretch();
-    logoTexts->addStretch();
     logoTexts->addWidget(logoNote);
     logoTexts->addWidget(logoFormats);
     logoTexts->addLayout(logoButtons);
-    logoTexts->addStretch();
     logoRow->addWidget(m_logo);
     logoRow->addLayout(logoTexts, 1);
+    logoRow->setAlignment(logoTexts, Qt::AlignVCenter);
     l->addLayout(logoRow);
     connect(m_pickLogo, &QPushButton::clicked, this, [this] { pickLogo(); });
     connect(m_removeLogo, &QPushButton::clicked, this, [this] { removeLogo(); });

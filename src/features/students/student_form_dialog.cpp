@@ -209,6 +209,8 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     scroll->setWidgetResizable(true);
     scroll->setWidget(m_form);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_form->setAutoFillBackground(false);
 
     // Buttons.
     m_formError = new QLabel;
@@ -220,6 +222,7 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     buttons->setContentsMargins(24, 12, 24, 18);
     buttons->setSpacing(12);
     buttons->addWidget(m_formError, 1);
+    buttons->addStretch();
     m_cancel = new QPushButton(QStringLiteral("Ləğv et"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     setButtonVariant(m_cancel, ButtonVariant::text);
@@ -229,6 +232,8 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     m_spinner = new ProgressRing(18);
     m_spinner->setObjectName(QStringLiteral("savingSpinner"));
     m_spinner->hide();
+    for (QWidget *b : {static_cast<QWidget *>(m_cancel), static_cast<QWidget *>(m_save)})
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_spinner);
     buttons->addWidget(m_save);
@@ -471,15 +476,13 @@ QCoro::Task<void> StudentFormDialog::createLogin()
             co_return;
     }
     const Student &s = *m_student;
-    const QString email = s.email.value_or(QString());
-    const QString phone = s.phone.value_or(QString());
-    const QString name = s.fullName();
-    const bool created =
-        co_await AccountCreationDialog::show(this, m_container.apiClient(), email, phone, name, AccountTarget::student, s.uuid);
-    if (!self || !created)
-        co_return;
-    studentsController(m_container)->refresh();
-    finish(StudentFormResult::accountCreated);
+    AccountCreationDialog::show(this, m_container.apiClient(), s.email.value_or(QString()), s.phone.value_or(QString()),
+                                s.fullName(), AccountTarget::student, s.uuid, [self](bool created) {
+                                    if (!self || !created)
+                                        return;
+                                    studentsController(self->m_container)->refresh();
+                                    self->finish(StudentFormResult::accountCreated);
+                                });
 }
 
 void StudentFormDialog::finish(StudentFormResult result)

@@ -44,9 +44,10 @@ public:
     // Validates, then creates or updates through the students controller.
     QCoro::Task<void> save();
 
-protected:
     // Closing is refused while saving.
     void reject() override;
+
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -168,6 +168,7 @@ StudentsScreen::StudentsScreen(AppContainer &container, QWidget *parent)
     m_errorView = new QWidget;
     m_errorView->setObjectName(QStringLiteral("errorView"));
     auto *ev = new QVBoxLayout(m_errorView);
+    ev->setSpacing(14);
     ev->addStretch();
     auto *errorIcon = new QLabel;
     errorIcon->setPixmap(Icons::pixmap(QStringLiteral("error"), theme.error(), 48));
@@ -176,6 +177,7 @@ StudentsScreen::StudentsScreen(AppContainer &container, QWidget *parent)
     m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
     m_errorMessage->setAlignment(Qt::AlignCenter);
     m_errorMessage->setWordWrap(true);
+    m_errorMessage->setMinimumWidth(420);
     ev->addWidget(m_errorMessage, 0, Qt::AlignCenter);
     auto *retry = new QPushButton(Icons::icon(QStringLiteral("refresh"), theme.textColor, 18), QStringLiteral("Yenidən cəhd et"));
     retry->setObjectName(QStringLiteral("retryButton"));
@@ -373,13 +375,13 @@ QCoro::Task<void> StudentsScreen::deleteStudent(Student student)
 QCoro::Task<void> StudentsScreen::createAccount(Student student)
 {
     QPointer<StudentsScreen> self(this);
-    const QString email = student.email.value_or(QString());
-    const QString phone = student.phone.value_or(QString());
-    const QString name = student.fullName();
-    const bool created =
-        co_await AccountCreationDialog::show(this, m_container.apiClient(), email, phone, name, AccountTarget::student, student.uuid);
-    if (self && created)
-        co_await m_controller->refresh();
+    AccountCreationDialog::show(this, m_container.apiClient(), student.email.value_or(QString()),
+                                student.phone.value_or(QString()), student.fullName(), AccountTarget::student,
+                                student.uuid, [self](bool created) {
+                                    if (self && created)
+                                        self->m_controller->refresh();
+                                });
+    co_return;
 }
 
 QCoro::Task<void> StudentsScreen::downloadReport(Student student)

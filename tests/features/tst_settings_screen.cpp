@@ -1,0 +1,119 @@
+// The centre settings screen against the fake server.
+#include "features/settings/settings_screen.h"
+#include "support/await.h"
+#include "tst_students_fixture.h"
+#include "ui/widgets/form_field.h"
+#include "ui/widgets/snack_bar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace dersova;
+using namespace dersova::test;
+
+namespace {
+
+const QString kUuid = QStringLiteral("123e4567-e89b-42d3-a456-426614174000");
+
+QJsonObject centre()
+{
+    return {{"id", 1}, {"uuid", kUuid}, {"center_name", "Bilik Mərkəzi"}, {"phones", QJsonArray{"+994501234567"}},
+            {"email", "info@bilik.az"}, {"currency", "AZN"}, {"has_callmebot_apikey", false}};
+}
+
+struct SettingsFixture : ContainerFixture {
+    std::unique_ptr<SettingsScreen> screen;
+    explicit SettingsFixture(const FakeResponse &first)
+    {
+        server.enqueue("GET", "/settings/center", first);
+        screen = std::make_unique<SettingsScreen>(*container);
+        screen->resize(1000, 900);
+        screen->show();
+    }
+    QString page() const { return screen->findChild<QStackedWidget *>()->currentWidget()->objectName(); }
+    FormField *field(const char *name) const { return screen->findChild<FormField *>(name); }
+};
+
+} // namespace
+
+class TestSettingsScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void refusedReadNeverShowsTheDefaultRecord()
+    {
+        SettingsFixture f(FakeResponse::json(403, QJsonObject{}));
+        QVERIFY(waitUntil([&] { return f.page() == "errorView"; }));
+        QCOMPARE(f.screen->findChild<QLabel *>("errorMessage")->text(), "Yalnız müdriyyət edə bilər");
+        QVERIFY(f.field("centerNameField")->text().isEmpty());
+        QCOMPARE(f.server.requests("PUT", "/settings/center").size(), 0);
+    }
+
+    void noRecordYetShowsTheDefaults()
+    {
+        SettingsFixture f(FakeResponse::json(QJsonObject{{"data", QJsonValue::Null}}));
+        QVERIFY(waitUntil([&] { return f.field("centerNameField")->text() == "Dersova"; }));
+        QVERIFY(!f.screen->findChild<QPushButton *>("removeLogoButton")->isVisible());
+        QCOMPARE(f.screen->findChild<QPushButton *>("pickLogoButton")->text(), "Logo seç");
+    }
+
+    void splitPhones_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("phones");
+        QTest::newRow("blanks and an empty part") << " +994501234567 ,, +994551234567 " << QStringList{"+994501234567", "+994551234567"};
+        QTest::newRow("only commas") << " , ," << QStringList{};
+        QTest::newRow("one") << "+994501234567" << QStringList{"+994501234567"};
+    }
+    void splitPhones()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, phones);
+        QCOMPARE(SettingsScreen::splitPhones(text), phones);
+    }
+
+    void saveSendsTheForm()
+    {
+        SettingsFixture f(FakeResponse::json(QJsonObject{{"data", centre()}}));
+        QVERIFY(waitUntil([&] { return f.field("centerNameField")->text() == "Bilik Mərkəzi"; }));
+        f.server.on("PUT", "/settings/center", FakeResponse::json(QJsonObject{{"data", centre()}}));
+        f.field("phonesField")->setText(" +994501234567 ,, +994551234567 ");
+        f.field("apiKeyField")->setText("   ");
+        QVERIFY(await(f.screen->save()).ok());
+        const QJsonObject body = f.server.requests("PUT", "/settings/center").last().json().toObject();
+        QCOMPARE(body.value("phones").toArray(), (QJsonArray{"+994501234567", "+994551234567"}));
+        QVERIFY(!body.contains("callmebot_admin_apikey"));
+        QCOMPARE(body.value("address").toString(), "");
+        QCOMPARE(SnackBar::lastShown()->text, "Mərkəz məlumatları yenilədi");
+    }
+
+    void refusedSaveKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("403") << FakeResponse::json(403, QJsonObject{}) << "Yalnız müdriyyət edə bilər";
+        QTest::newRow("422") << FakeResponse::error(422, "Ad çox uzundur", {{"center_name", QJsonArray{"Çox uzun"}}})
+                             << "Ad çox uzundur";
+    }
+    void refusedSaveKeepsWhatWasTyped()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, message);
+        SettingsFixture f(FakeResponse::json(QJsonObject{{"data", centre()}}));
+        QVERIFY(waitUntil([&] { return f.field("centerNameField")->text() == "Bilik Mərkəzi"; }));
+        f.server.enqueue("PUT", "/settings/center", answer);
+        f.field("centerNameField")->setText("Yeni ad");
+        f.field("apiKeyField")->setText("1234567");
+        QVERIFY(await(f.screen->save()).ok());
+        QCOMPARE(f.page(), "formView");
+        QCOMPARE(f.field("centerNameField")->text(), "Yeni ad");
+        QCOMPARE(f.field("apiKeyField")->text(), "1234567");
+        QCOMPARE(SnackBar::lastShown()->text, message);
+        QVERIFY(f.field("centerNameField")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestSettingsScreen)
+#include "tst_settings_screen.moc"
