@@ -92,7 +92,7 @@ private slots:
         env.server.on("POST", "/students/s-9/account", FakeResponse::json(201, QJsonObject{{"data", QJsonObject{{"email", "n@d.az"}}}}));
         QWidget parent;
         std::optional<bool> outcome;
-        auto *d = AccountCreationDialog::show(&parent, env.container->apiClient(), QStringLiteral("n@d.az"), QString(),
+        auto *d = AccountCreationDialog::showDialog(&parent, env.container->apiClient(), QStringLiteral("n@d.az"), QString(),
                                               QStringLiteral("Nərmin"), AccountTarget::student, QStringLiteral("s-9"),
                                               [&](bool created) { outcome = created; });
         d->findChild<QPushButton *>(QStringLiteral("accountCreateButton"))->click();
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(*outcome, true);
 
         std::optional<bool> cancelled;
-        auto *e = AccountCreationDialog::show(&parent, env.container->apiClient(), QString(), QString(), QStringLiteral("X"),
+        auto *e = AccountCreationDialog::showDialog(&parent, env.container->apiClient(), QString(), QString(), QStringLiteral("X"),
                                               AccountTarget::teacher, QStringLiteral("t-1"), [&](bool c) { cancelled = c; });
         e->findChild<QPushButton *>(QStringLiteral("accountCancelButton"))->click();
         QVERIFY(waitUntil([&] { return cancelled.has_value(); }));

@@ -356,7 +356,7 @@ void AccountCreationDialog::showSuccess()
     adjustSize();
 }
 
-AccountCreationDialog *AccountCreationDialog::show(QWidget *parent, HttpClient *client, const QString &email,
+AccountCreationDialog *AccountCreationDialog::showDialog(QWidget *parent, HttpClient *client, const QString &email,
                                                    const QString &phone, const QString &name, AccountTarget target,
                                                    const QString &uuid, std::function<void(bool)> onClosed)
 {

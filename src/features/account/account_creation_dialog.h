@@ -38,7 +38,7 @@ public:
     // Opens the dialog (it deletes itself when closed) and returns at once. onClosed is called
     // when it closes: true when an account was created and the dialog was closed from its
     // success view (the callers then refresh their lists).
-    static AccountCreationDialog *show(QWidget *parent, HttpClient *client, const QString &email, const QString &phone,
+    static AccountCreationDialog *showDialog(QWidget *parent, HttpClient *client, const QString &email, const QString &phone,
                                        const QString &name, AccountTarget target, const QString &uuid,
                                        std::function<void(bool created)> onClosed = {});
 

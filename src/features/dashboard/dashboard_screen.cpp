@@ -268,7 +268,7 @@ DashboardScreen::DashboardScreen(AppContainer &container, QWidget *parent) : QWi
     tl->addWidget(m_titleIcon);
     tl->addWidget(m_title);
     tl->addStretch(1);
-    tl->addWidget(new UpdateBadge(container.appUpdate()));
+    tl->addWidget(new UpdateBadge(container.appUpdate(), m_topBar), 0, Qt::AlignVCenter);
     m_themeToggle = new QToolButton;
     m_themeToggle->setObjectName(QStringLiteral("themeToggle"));
     m_themeToggle->setAutoRaise(true);
@@ -294,8 +294,8 @@ DashboardScreen::DashboardScreen(AppContainer &container, QWidget *parent) : QWi
     m_pages->addWidget(shell);
 
     // The indicators: their first display starts the synchronisation services.
-    tl->addWidget(SyncIndicator::create(container));
-    tl->addWidget(ConnectivityIndicator::create(container));
+    tl->addWidget(SyncIndicator::create(container, m_topBar), 0, Qt::AlignVCenter);
+    tl->addWidget(ConnectivityIndicator::create(container, m_topBar), 0, Qt::AlignVCenter);
 
     AuthController *auth = container.authController();
     connect(auth, &AuthController::stateChanged, this, &DashboardScreen::onAuthStateChanged);

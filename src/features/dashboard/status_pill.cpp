@@ -15,6 +15,7 @@ StatusPill::StatusPill(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("statusPill"));
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(10, 5, 12, 5);
     h->setSpacing(6);

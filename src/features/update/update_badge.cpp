@@ -4,6 +4,8 @@
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"
 
+#include <QTimer>
+
 namespace dersova {
 
 UpdateBadge::UpdateBadge(AsyncValue<AppUpdateInfo> *value, QWidget *parent) : QToolButton(parent), m_value(value)
@@ -30,7 +32,7 @@ QString UpdateBadge::badgeText(const AppUpdateInfo &info)
 
 QSize UpdateBadge::sizeHint() const
 {
-    return isVisible() ? QToolButton::sizeHint() : QSize(0, 0);
+    return isHidden() ? QSize(0, 0) : QToolButton::sizeHint();
 }
 
 void UpdateBadge::refresh()
@@ -38,6 +40,11 @@ void UpdateBadge::refresh()
     const bool show = m_value && m_value->hasData() && m_value->value()->hasUpdate;
     if (!show) {
         setVisible(false);
+        return;
+    }
+    if (!parentWidget()) {
+        // Not placed yet: showing now would open it as a window of its own.
+        QTimer::singleShot(0, this, &UpdateBadge::refresh);
         return;
     }
     const AppUpdateInfo &info = *m_value->value();
@@ -55,6 +62,7 @@ void UpdateBadge::refresh()
                       .arg(color.green())
                       .arg(color.blue()));
     setVisible(true);
+    updateGeometry();
 }
 
 void UpdateBadge::openDialog()
