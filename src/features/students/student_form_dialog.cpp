@@ -476,7 +476,7 @@ QCoro::Task<void> StudentFormDialog::createLogin()
             co_return;
     }
     const Student &s = *m_student;
-    AccountCreationDialog::show(this, m_container.apiClient(), s.email.value_or(QString()), s.phone.value_or(QString()),
+    AccountCreationDialog::showDialog(this, m_container.apiClient(), s.email.value_or(QString()), s.phone.value_or(QString()),
                                 s.fullName(), AccountTarget::student, s.uuid, [self](bool created) {
                                     if (!self || !created)
                                         return;

@@ -375,7 +375,7 @@ QCoro::Task<void> StudentsScreen::deleteStudent(Student student)
 QCoro::Task<void> StudentsScreen::createAccount(Student student)
 {
     QPointer<StudentsScreen> self(this);
-    AccountCreationDialog::show(this, m_container.apiClient(), student.email.value_or(QString()),
+    AccountCreationDialog::showDialog(this, m_container.apiClient(), student.email.value_or(QString()),
                                 student.phone.value_or(QString()), student.fullName(), AccountTarget::student,
                                 student.uuid, [self](bool created) {
                                     if (self && created)
