@@ -14,9 +14,20 @@ if [ -x "$build/server/dersova-devserver" ]; then
   trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null' EXIT
   sleep 1
 fi
+# On a virtual display nobody can answer the desktop keyring's "new keyring password" prompt,
+# which would hold the program on its start page. DERSOVA_NO_KEYRING=1 (the default under the
+# Xvfb started here) hides the session bus from the program: it then keeps the sign-in for
+# this run only, in memory, and says so on the sign-in page.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting the program under Xvfb." >&2
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$build/src/dersova"
+  no_keyring="${DERSOVA_NO_KEYRING:-1}"
+  launcher=(xvfb-run -a -s "-screen 0 1600x1000x24")
 else
-  "$build/src/dersova"
+  no_keyring="${DERSOVA_NO_KEYRING:-0}"
+  launcher=()
 fi
+if [ "$no_keyring" = "1" ]; then
+  export DBUS_SESSION_BUS_ADDRESS="disabled:"
+fi
+${launcher[@]+"${launcher[@]}"} "$build/src/dersova"
+

@@ -17,7 +17,8 @@ QCoro::Task<bool> confirmDestructive(QWidget *parent, QString title, QString tex
     QPointer<QDialog> dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
     dialog->setWindowTitle(title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted after the answer, not on close: the awaited signal resumes this coroutine through a
+    // queued call to the dialog, which a deletion posted on close would cancel.
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(12);
@@ -43,6 +44,8 @@ QCoro::Task<bool> confirmDestructive(QWidget *parent, QString title, QString tex
     QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
     co_return result == QDialog::Accepted;
 }
 

@@ -502,11 +502,16 @@ void StudentFormDialog::reject()
 QCoro::Task<StudentFormResult> StudentFormDialog::show(QWidget *parent, AppContainer &container,
                                                        std::optional<Student> student)
 {
+    // Not deleted on close: the awaited signal resumes this coroutine through a queued call to
+    // the dialog, which a deletion posted on close would cancel (the caller would never resume).
     QPointer<StudentFormDialog> dialog = new StudentFormDialog(container, std::move(student), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
-    co_return dialog ? dialog->formResult() : StudentFormResult::closed;
+    if (!dialog)
+        co_return StudentFormResult::closed;
+    const StudentFormResult result = dialog->formResult();
+    dialog->deleteLater();
+    co_return result;
 }
 
 } // namespace dersova
