@@ -217,13 +217,19 @@ StudentsScreen::StudentsScreen(AppContainer &container, QWidget *parent)
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setColumnWidth(StudentsTableModel::Name, 260);
-    m_table->setColumnWidth(StudentsTableModel::Phone, 160);
-    m_table->setColumnWidth(StudentsTableModel::Parent, 190);
-    m_table->setColumnWidth(StudentsTableModel::School, 200);
-    m_table->setColumnWidth(StudentsTableModel::Status, 130);
+    // Name and school share whatever width is left, so the row actions stay in view at the
+    // default window size; below that the table scrolls sideways.
+    auto *header = m_table->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(110);
+    header->setSectionResizeMode(StudentsTableModel::Name, QHeaderView::Stretch);
+    header->setSectionResizeMode(StudentsTableModel::School, QHeaderView::Stretch);
+    header->setSectionResizeMode(StudentsTableModel::Actions, QHeaderView::Fixed);
+    m_table->setColumnWidth(StudentsTableModel::Phone, 140);
+    m_table->setColumnWidth(StudentsTableModel::Parent, 170);
+    m_table->setColumnWidth(StudentsTableModel::Status, 120);
     m_table->setColumnWidth(StudentsTableModel::Actions, 176);
+    m_table->setTextElideMode(Qt::ElideRight);
     tc->addWidget(m_table);
 
     m_body->addWidget(m_loadingView);
