@@ -33,7 +33,30 @@ private slots:
             QCOMPARE(v->errors().value("email"), QStringList({"a", "b"}));
         }
     }
+    void cloneKeepsTheConcreteClass_data()
+    {
+        QTest::addColumn<std::shared_ptr<const Failure>>("copy");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("forbidden") << ForbiddenFailure("x").clone() << "ForbiddenFailure: x";
+        QTest::newRow("server") << ServerFailure("Server xətası").clone() << "ServerFailure: Server xətası";
+        QTest::newRow("base") << Failure("y").clone() << "Failure: y";
+    }
+    void cloneKeepsTheConcreteClass()
+    {
+        QFETCH(std::shared_ptr<const Failure>, copy);
+        QFETCH(QString, expected);
+        QCOMPARE(copy->toString(), expected);
+    }
+    void cloneOfValidationKeepsItsErrors()
+    {
+        const Failure &original = ValidationFailure("Yanlış", {{"phone", {"p"}}});
+        auto copy = std::dynamic_pointer_cast<const ValidationFailure>(original.clone());
+        QVERIFY(copy);
+        QCOMPARE(copy->errors().value("phone"), QStringList({"p"}));
+    }
 };
+
+Q_DECLARE_METATYPE(std::shared_ptr<const dersova::Failure>)
 
 QTEST_GUILESS_MAIN(TestFailures)
 #include "tst_failures.moc"

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <memory>
 
 namespace dersova {
 
@@ -17,6 +18,8 @@ public:
     // "<ClassName>: <message>"
     QString toString() const { return className() + QStringLiteral(": ") + m_message; }
     const char *what() const noexcept override;
+    // A copy that keeps the concrete class (for state holders that keep a failure).
+    virtual std::shared_ptr<const Failure> clone() const { return std::make_shared<Failure>(*this); }
 
 private:
     QString m_message;
@@ -28,6 +31,10 @@ private:
     public:                                                                     \
         using Failure::Failure;                                                 \
         QString className() const override { return QStringLiteral(#Name); }   \
+        std::shared_ptr<const Failure> clone() const override                   \
+        {                                                                       \
+            return std::make_shared<Name>(*this);                               \
+        }                                                                       \
     };
 
 DERSOVA_FAILURE(AuthFailure)
@@ -45,6 +52,7 @@ public:
     ValidationFailure(QString message, FieldErrors errors = {})
         : Failure(std::move(message)), m_errors(std::move(errors)) {}
     QString className() const override { return QStringLiteral("ValidationFailure"); }
+    std::shared_ptr<const Failure> clone() const override { return std::make_shared<ValidationFailure>(*this); }
     const FieldErrors &errors() const { return m_errors; }
 
 private:

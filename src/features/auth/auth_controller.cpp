@@ -24,21 +24,7 @@ void AuthController::setState(AuthState state)
 
 std::shared_ptr<const Failure> AuthController::shareFailure(const Failure &f)
 {
-    if (auto *v = dynamic_cast<const ValidationFailure *>(&f))
-        return std::make_shared<ValidationFailure>(*v);
-    if (auto *x = dynamic_cast<const AuthFailure *>(&f))
-        return std::make_shared<AuthFailure>(*x);
-    if (auto *x = dynamic_cast<const ForbiddenFailure *>(&f))
-        return std::make_shared<ForbiddenFailure>(*x);
-    if (auto *x = dynamic_cast<const NotFoundFailure *>(&f))
-        return std::make_shared<NotFoundFailure>(*x);
-    if (auto *x = dynamic_cast<const NetworkFailure *>(&f))
-        return std::make_shared<NetworkFailure>(*x);
-    if (auto *x = dynamic_cast<const ServerFailure *>(&f))
-        return std::make_shared<ServerFailure>(*x);
-    if (auto *x = dynamic_cast<const UnknownFailure *>(&f))
-        return std::make_shared<UnknownFailure>(*x);
-    return std::make_shared<Failure>(f);
+    return f.clone();
 }
 
 QCoro::Task<void> AuthController::bootstrap()

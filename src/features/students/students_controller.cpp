@@ -10,22 +10,8 @@ std::shared_ptr<const Failure> captureFailure(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const ValidationFailure &f) {
-        return std::make_shared<ValidationFailure>(f);
-    } catch (const AuthFailure &f) {
-        return std::make_shared<AuthFailure>(f);
-    } catch (const ForbiddenFailure &f) {
-        return std::make_shared<ForbiddenFailure>(f);
-    } catch (const NotFoundFailure &f) {
-        return std::make_shared<NotFoundFailure>(f);
-    } catch (const NetworkFailure &f) {
-        return std::make_shared<NetworkFailure>(f);
-    } catch (const ServerFailure &f) {
-        return std::make_shared<ServerFailure>(f);
-    } catch (const UnknownFailure &f) {
-        return std::make_shared<UnknownFailure>(f);
     } catch (const Failure &f) {
-        return std::make_shared<Failure>(f);
+        return f.clone();
     } catch (const std::exception &e) {
         return std::make_shared<UnknownFailure>(QStringLiteral("Naməlum xəta: ") + QString::fromUtf8(e.what()));
     } catch (...) {
