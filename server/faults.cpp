@@ -6,7 +6,7 @@ namespace dersova::devserver {
 
 std::optional<FaultSpec> FaultSpec::parse(const QString &text, QString *error)
 {
-    FaultSpec spec;
+    FaultSpec parsed;
     auto fail = [error](const QString &why) -> std::optional<FaultSpec> {
         if (error)
             *error = why;
@@ -26,12 +26,12 @@ std::optional<FaultSpec> FaultSpec::parse(const QString &text, QString *error)
             const int ms = value.toInt(&ok);
             if (!ok || ms < 0 || ms > 60000)
                 return fail(QStringLiteral("delay must be 0..60000 ms: %1").arg(value));
-            spec.delayMs = ms;
+            parsed.delayMs = ms;
         } else if (key == QLatin1String("drop")) {
             const double share = value.toDouble(&ok);
             if (!ok || share < 0.0 || share > 1.0)
                 return fail(QStringLiteral("drop share must be 0..1: %1").arg(value));
-            spec.dropShare = share;
+            parsed.dropShare = share;
         } else {
             const int status = key.toInt(&ok);
             if (!ok || status < 500 || status > 599)
@@ -40,12 +40,12 @@ std::optional<FaultSpec> FaultSpec::parse(const QString &text, QString *error)
             if (!ok || share < 0.0 || share > 1.0)
                 return fail(QStringLiteral("status share must be 0..1: %1").arg(value));
             statusShares += share;
-            spec.statuses.append({status, share});
+            parsed.statuses.append({status, share});
         }
     }
     if (statusShares > 1.0)
         return fail(QStringLiteral("status shares add up to more than 1"));
-    return spec;
+    return parsed;
 }
 
 }  // namespace dersova::devserver

@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
                              QStringLiteral("P"), QStringLiteral("demo12345"));
     QCommandLineOption faultsOpt(QStringLiteral("faults"),
                                  QStringLiteral("Fault mode, e.g. \"503=0.3,delay=500,drop=0.1\"."),
-                                 QStringLiteral("SPEC"));
+                                 QStringLiteral("LIST"));
     QCommandLineOption bindOpt(QStringLiteral("bind"), QStringLiteral("Loopback address to listen on."),
                                QStringLiteral("ADDR"), QStringLiteral("127.0.0.1"));
     QCommandLineOption iterOpt(QStringLiteral("password-iterations"),

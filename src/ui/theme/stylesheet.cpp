@@ -70,11 +70,11 @@ QString buildStyleSheet(const AppTheme &t)
     // Text styles and tones.
     for (int r = int(TextRole::displayLarge); r <= int(TextRole::labelSmall); ++r) {
         const auto role = TextRole(r);
-        const TextStyleSpec spec = AppTheme::textSpec(role);
+        const TextStyleSpec ts = AppTheme::textSpec(role);
         add(QStringLiteral("QWidget[textStyle=\"%1\"] { font-size: %2px; font-weight: %3; color: %4; }")
                 .arg(QLatin1String(AppTheme::textRoleName(role)))
-                .arg(spec.pixelSize)
-                .arg(weightCss(spec.weight), css(t.color(role))));
+                .arg(ts.pixelSize)
+                .arg(weightCss(ts.weight), css(t.color(role))));
     }
     const std::pair<const char *, QColor> tones[] = {
         {"main", t.textColor},
