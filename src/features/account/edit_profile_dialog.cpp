@@ -250,8 +250,10 @@ QCoro::Task<void> EditProfileDialog::save()
     QString errorText;
     FieldErrors fieldErrors;
     try {
-        ok = co_await m_controller->updateProfile(email.isEmpty() ? std::nullopt : std::optional<QString>(email), fullName,
-                                                  phone.isEmpty() ? std::nullopt : std::optional<QString>(phone));
+        // Built before the co_await: g++ 12 destroys conditional temporaries inside it twice.
+        const std::optional<QString> emailArg = email.isEmpty() ? std::nullopt : std::optional<QString>(email);
+        const std::optional<QString> phoneArg = phone.isEmpty() ? std::nullopt : std::optional<QString>(phone);
+        ok = co_await m_controller->updateProfile(emailArg, fullName, phoneArg);
         if (!ok)
             errorText = QStringLiteral("Naməlum xəta: ") + QStringLiteral("giriş edilməyib");
     } catch (const ValidationFailure &f) {
