@@ -84,29 +84,20 @@ QCoro::Task<void> StudentsController::filterByStatus(std::optional<StudentStatus
 
 QCoro::Task<std::optional<Student>> StudentsController::create(Student student)
 {
-    QPointer<StudentsController> self(this);
-    std::exception_ptr error;
-    try {
-        Student saved = co_await m_repository->create(student);
-        if (self)
-            emit studentsChanged();
-        if (self)
-            co_await refresh();
-        co_return saved;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (self)
-        setState(StudentsError{captureFailure(error)});
-    co_return std::nullopt;
+    return finishSave(m_repository->create(std::move(student)));
 }
 
 QCoro::Task<std::optional<Student>> StudentsController::update(Student student)
 {
+    return finishSave(m_repository->update(std::move(student)));
+}
+
+QCoro::Task<std::optional<Student>> StudentsController::finishSave(QCoro::Task<Student> save)
+{
     QPointer<StudentsController> self(this);
     std::exception_ptr error;
     try {
-        Student saved = co_await m_repository->update(student);
+        Student saved = co_await std::move(save);
         if (self)
             emit studentsChanged();
         if (self)

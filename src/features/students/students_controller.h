@@ -61,6 +61,8 @@ signals:
 
 private:
     void setState(StudentsState state);
+    // Awaits a create or update, then announces the change and reloads; a failure becomes the error state.
+    QCoro::Task<std::optional<Student>> finishSave(QCoro::Task<Student> save);
 
     StudentsRepository *m_repository;
     StudentsState m_state = StudentsLoading{};
