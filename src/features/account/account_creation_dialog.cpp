@@ -105,22 +105,11 @@ AccountCreationDialog::AccountCreationDialog(HttpClient *client, const QString &
     m_error = new ErrorBox(QStringLiteral("accountError"));
     v->addWidget(m_error);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Ləğv et"));
-    m_cancel->setObjectName(QStringLiteral("accountCancelButton"));
-    setButtonVariant(m_cancel, ButtonVariant::text);
-    m_create = new QPushButton(QStringLiteral("Yarat"));
-    m_create->setObjectName(QStringLiteral("accountCreateButton"));
-    m_create->setIcon(Icons::icon(QStringLiteral("key"), fixedColor(FixedColors::onAccent), 18));
-    setButtonVariant(m_create, ButtonVariant::filled);
-    m_ring = new ProgressRing(16);
-    m_ring->setColor(fixedColor(FixedColors::onAccent));
-    m_ring->hide();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_ring);
-    buttons->addWidget(m_create);
-    v->addLayout(buttons);
+    const account::DialogButtons buttons = account::addDialogButtons(v, QStringLiteral("Yarat"), QStringLiteral("key"),
+                                                   QStringLiteral("accountCancelButton"), QStringLiteral("accountCreateButton"));
+    m_cancel = buttons.cancel;
+    m_ring = buttons.ring;
+    m_create = buttons.submit;
     m_stack->addWidget(form);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -3,11 +3,13 @@
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/stylesheet.h"
+#include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -152,6 +154,28 @@ QToolButton *addDialogHeader(QWidget *dialog, QBoxLayout *layout, const QString 
     layout->addLayout(row);
     QObject::connect(close, &QToolButton::clicked, dialog, [dialog] { dialog->close(); });
     return close;
+}
+
+DialogButtons addDialogButtons(QBoxLayout *layout, const QString &submitText, const QString &submitIcon,
+                               const QString &cancelObjectName, const QString &submitObjectName)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Ləğv et"));
+    cancel->setObjectName(cancelObjectName);
+    setButtonVariant(cancel, ButtonVariant::text);
+    auto *submit = new QPushButton(submitText);
+    submit->setObjectName(submitObjectName);
+    submit->setIcon(Icons::icon(submitIcon, fixedColor(FixedColors::onAccent), 18));
+    setButtonVariant(submit, ButtonVariant::filled);
+    auto *ring = new ProgressRing(16);
+    ring->setColor(fixedColor(FixedColors::onAccent));
+    ring->hide();
+    row->addWidget(cancel);
+    row->addWidget(ring);
+    row->addWidget(submit);
+    layout->addLayout(row);
+    return {cancel, ring, submit};
 }
 
 QFrame *makeNote(const QString &iconName, const QString &text, const QColor &color, const QString &objectName)

@@ -10,7 +10,12 @@ class QAction;
 class QBoxLayout;
 class QFrame;
 class QHBoxLayout;
+class QPushButton;
 class QToolButton;
+
+namespace dersova {
+class ProgressRing;
+}
 
 namespace dersova::account {
 
@@ -51,6 +56,16 @@ private:
 // Icon in a brand-tinted square, title, subtitle and a close button; returns the close button.
 QToolButton *addDialogHeader(QWidget *dialog, QBoxLayout *layout, const QString &iconName,
                              const QString &title, const QString &subtitle, const QString &subtitleObjectName = {});
+
+// The row under a dialog form: "Ləğv et", a small progress ring shown while busy, and the filled
+// submit button with its icon. Adds the row to `layout`.
+struct DialogButtons {
+    QPushButton *cancel;
+    ProgressRing *ring;
+    QPushButton *submit;
+};
+DialogButtons addDialogButtons(QBoxLayout *layout, const QString &submitText, const QString &submitIcon,
+                               const QString &cancelObjectName, const QString &submitObjectName);
 
 // A coloured, tinted note box (amber, indigo ...) with an icon and wrapping text.
 QFrame *makeNote(const QString &iconName, const QString &text, const QColor &color, const QString &objectName);

@@ -46,22 +46,11 @@ ChangePasswordDialog::ChangePasswordDialog(AuthRepository *repository, QWidget *
     m_error = new ErrorBox(QStringLiteral("changePasswordError"));
     v->addWidget(m_error);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Ləğv et"));
-    m_cancel->setObjectName(QStringLiteral("changePasswordCancel"));
-    setButtonVariant(m_cancel, ButtonVariant::text);
-    m_ring = new ProgressRing(16);
-    m_ring->setColor(fixedColor(FixedColors::onAccent));
-    m_ring->hide();
-    m_save = new QPushButton(QStringLiteral("Şifrəni dəyiş"));
-    m_save->setObjectName(QStringLiteral("changePasswordSubmit"));
-    m_save->setIcon(Icons::icon(QStringLiteral("check"), fixedColor(FixedColors::onAccent), 18));
-    setButtonVariant(m_save, ButtonVariant::filled);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_ring);
-    buttons->addWidget(m_save);
-    v->addLayout(buttons);
+    const account::DialogButtons buttons = account::addDialogButtons(v, QStringLiteral("Şifrəni dəyiş"), QStringLiteral("check"),
+                                                   QStringLiteral("changePasswordCancel"), QStringLiteral("changePasswordSubmit"));
+    m_cancel = buttons.cancel;
+    m_ring = buttons.ring;
+    m_save = buttons.submit;
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { submit(); });

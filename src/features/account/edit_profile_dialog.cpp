@@ -118,22 +118,11 @@ EditProfileDialog::EditProfileDialog(AuthController *controller, const QUrl &bas
     m_error = new ErrorBox(QStringLiteral("profileError"));
     v->addWidget(m_error);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Ləğv et"));
-    m_cancel->setObjectName(QStringLiteral("profileCancel"));
-    setButtonVariant(m_cancel, ButtonVariant::text);
-    m_ring = new ProgressRing(16);
-    m_ring->setColor(fixedColor(FixedColors::onAccent));
-    m_ring->hide();
-    m_save = new QPushButton(QStringLiteral("Yadda saxla"));
-    m_save->setObjectName(QStringLiteral("profileSave"));
-    m_save->setIcon(Icons::icon(QStringLiteral("check"), fixedColor(FixedColors::onAccent), 18));
-    setButtonVariant(m_save, ButtonVariant::filled);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_ring);
-    buttons->addWidget(m_save);
-    v->addLayout(buttons);
+    const account::DialogButtons buttons = account::addDialogButtons(v, QStringLiteral("Yadda saxla"), QStringLiteral("check"),
+                                                   QStringLiteral("profileCancel"), QStringLiteral("profileSave"));
+    m_cancel = buttons.cancel;
+    m_ring = buttons.ring;
+    m_save = buttons.submit;
     m_stack->addWidget(form);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
