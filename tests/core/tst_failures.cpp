@@ -4,6 +4,8 @@
 
 using namespace dersova;
 
+Q_DECLARE_METATYPE(std::shared_ptr<const dersova::Failure>)
+
 class TestFailures : public QObject {
     Q_OBJECT
 private slots:
@@ -56,7 +58,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(std::shared_ptr<const dersova::Failure>)
 
 QTEST_GUILESS_MAIN(TestFailures)
 #include "tst_failures.moc"
