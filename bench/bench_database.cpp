@@ -2,6 +2,9 @@
 // data layer's checks and the uuid lookup), a second pass updating the same rows, and LIKE
 // searches over them. Prints rows per second.
 #include "data/local/app_database.h"
+#include "data/local/record_table.h"
+#include "data/remote/dto/student_dto.h"
+#include "data/repositories/students_repository_impl.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -18,7 +21,7 @@ QList<Columns> makeRows(int n, const QString &suffix)
     QList<Columns> rows;
     rows.reserve(n);
     for (int i = 0; i < n; ++i) {
-        StudentRow s;
+        Student s;
         s.uuid = QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
         s.firstName = QStringLiteral("Ad%1%2").arg(i).arg(suffix);
         s.lastName = QStringLiteral("Soyad%1").arg(i % 97);
@@ -26,8 +29,8 @@ QList<Columns> makeRows(int n, const QString &suffix)
         s.email = QStringLiteral("s%1@example.az").arg(i);
         s.parentName = QStringLiteral("Valideyn %1").arg(i);
         s.schoolName = QStringLiteral("Məktəb %1").arg(i % 40);
-        s.createdAtMs = s.updatedAtMs = 1700000000000 + i;
-        rows.append(s.toColumns());
+        s.createdAt = s.updatedAt = QDateTime::fromMSecsSinceEpoch(1700000000000 + i);
+        rows.append(RecordCache<Student>::rowOf(StudentDto::record(), s));
     }
     return rows;
 }
@@ -44,8 +47,9 @@ QCoro::Task<int> runBench()
         QElapsedTimer timer;
         timer.start();
         auto work = [rows](DatabaseSession &s) {
+            const RecordTable &students = RecordTable::of(QStringLiteral("students"));
             for (const Columns &row : rows)
-                s.upsertStudent(row);
+                students.upsertByUuid(s, row);
         };
         co_await db.transaction(std::move(work));
         const double seconds = timer.nsecsElapsed() / 1e9;
@@ -59,10 +63,13 @@ QCoro::Task<int> runBench()
     const int rounds = 50;
     for (int r = 0; r < rounds; ++r)
         for (const QString &s : searches) {
-            StudentQuery query;
+            StudentsQuery query;
             query.search = s;
-            query.limit = 50;
-            found += int((co_await db.queryStudents(query)).size());
+            const CacheQuery local = StudentsRepositoryImpl::localQuery(query);
+            auto select = [local](DatabaseSession &session) {
+                return RecordTable::of(QStringLiteral("students")).select(session, local);
+            };
+            found += int((co_await db.run(std::move(select))).size());
         }
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("LIKE search over %d rows: %d queries in %.3f s, %.2f ms per query (%d rows returned)\n", n,

@@ -46,8 +46,8 @@ public:
 
     void setPullInterval(std::chrono::milliseconds interval);  // tests; 60 s by default
 
-    // Applies one table's changes inside the caller's transaction (public for tests of the
-    // data rules; pullNow() is the one caller in the program).
+    // Applies one table's changes inside the caller's transaction by the table's entry in the
+    // sync table registry (public for tests of the data rules; pullNow() is the one caller).
     static void applyChanges(DatabaseSession &session, const QString &tableName, const QJsonArray &changed, const QStringList &deleted);
 
 signals:
@@ -55,9 +55,9 @@ signals:
 
 private:
     QCoro::Task<qint64> minPullTime();
+    // One pull, throwing on any failure.
+    QCoro::Task<PullResult> pullOnce();
     void setStatus(PullStatus status);
-    static void applyStudents(DatabaseSession &session, const QJsonArray &changed, const QStringList &deleted);
-    static void applySettings(DatabaseSession &session, const QJsonArray &changed);
 
     ApiClient *m_apiClient;
     ConnectivityService *m_connectivity;

@@ -1,10 +1,13 @@
 #include "sync/sync_engine.h"
 
-#include "core/errors/failures.h"
+#include "core/errors/outcome.h"
+#include "core/utils/wire.h"
 #include "data/local/app_database.h"
 #include "data/local/secure_store.h"
 #include "data/remote/api_client.h"
-#include "data/remote/http_types.h"
+#include "data/remote/failure_mapping.h"
+#include "data/repositories/settings_repository_impl.h"
+#include "sync/sync_tables.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,42 +15,6 @@
 #include <stdexcept>
 
 namespace dersova {
-
-namespace {
-
-QString kindName(TransportErrorKind kind)
-{
-    switch (kind) {
-    case TransportErrorKind::ConnectionError: return QStringLiteral("connectionError");
-    case TransportErrorKind::ConnectTimeout: return QStringLiteral("connectionTimeout");
-    case TransportErrorKind::SendTimeout: return QStringLiteral("sendTimeout");
-    case TransportErrorKind::ReceiveTimeout: return QStringLiteral("receiveTimeout");
-    case TransportErrorKind::BadResponse: return QStringLiteral("badResponse");
-    case TransportErrorKind::Cancelled: return QStringLiteral("cancel");
-    case TransportErrorKind::BadCertificate: return QStringLiteral("badCertificate");
-    case TransportErrorKind::Other: return QStringLiteral("unknown");
-    }
-    return QStringLiteral("unknown");
-}
-
-QString networkError(const QString &message, TransportErrorKind kind)
-{
-    return QStringLiteral("Şəbəkə xətası: ") + (message.isEmpty() ? kindName(kind) : message);
-}
-
-QString jsonText(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: return QJsonValue(value).toVariant().toString();
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    default: return QString();
-    }
-}
-
-} // namespace
 
 SyncEngine::SyncEngine(ApiClient *apiClient, ConnectivityService *connectivity, AppDatabase *database,
                        SecureStore *secureStore, QObject *parent)
@@ -59,19 +26,22 @@ SyncEngine::SyncEngine(ApiClient *apiClient, ConnectivityService *connectivity, 
 {
 }
 
+QString SyncEngine::pendingApiKeyKey()
+{
+    return QString::fromLatin1(SettingsRepositoryImpl::kPendingApiKeyKey);
+}
+
 QString SyncEngine::extractError(const QJsonValue &body)
 {
     const QJsonValue taken = body.isObject() ? body.toObject().value(QStringLiteral("message")) : body;
-    return jsonText(taken);
+    return wire::asText(taken);
 }
 
 QCoro::Task<void> SyncEngine::start()
 {
     QPointer<SyncEngine> self(this);
-    try {
-        co_await refreshState();
-    } catch (...) {
-    }
+    QCoro::Task<void> refreshing = refreshState();
+    co_await settle(std::move(refreshing));
     if (!self)
         co_return;
     disconnect(m_subscription);
@@ -91,10 +61,8 @@ void SyncEngine::onConnectivity(ConnectivityStatus status)
         [](QPointer<SyncEngine> self) -> QCoro::Task<void> {
             if (!self)
                 co_return;
-            try {
-                co_await self->refreshState();
-            } catch (...) {
-            }
+            QCoro::Task<void> refreshing = self->refreshState();
+            co_await settle(std::move(refreshing));
         }(this);
     }
 }
@@ -140,47 +108,48 @@ QCoro::Task<SyncResult> SyncEngine::syncNow()
         co_return SyncResult{};
     QPointer<SyncEngine> self(this);
     if (m_connectivity->status() != ConnectivityStatus::online) {
-        try {
-            co_await setState(SyncState::pendingOffline);
-        } catch (...) {
-        }
+        QCoro::Task<void> waiting = setState(SyncState::pendingOffline);
+        co_await settle(std::move(waiting));
         co_return SyncResult{};
     }
-    m_busy = true;
-    SyncResult result;
-    try {
-        co_await setState(SyncState::syncing);
-        const QList<SyncQueueRow> rows = co_await m_database->pendingOperations();
-        if (rows.isEmpty()) {
-            co_await setState(SyncState::idle);
-            m_busy = false;
-            co_return SyncResult{};
-        }
-        result.total = int(rows.size());
-        for (const SyncQueueRow &row : rows) {
-            const std::optional<QString> error = co_await processOperation(row);
-            if (!error) {
-                co_await m_database->removeSyncQueueItem(row.id);
-                ++result.succeeded;
-            } else {
-                const QString status = row.retryCount < row.maxRetries ? QStringLiteral("pending") : QStringLiteral("failed");
-                co_await m_database->markSyncQueueItem(row.id, status, *error);
-                ++result.failed;
-            }
-        }
+    m_busy = true;  // before any waiting, so that a second call meanwhile returns at once
+    QCoro::Task<SyncResult> run = runQueue();
+    const Settled<SyncResult> done = co_await settle(std::move(run));
+    if (done.ok())
+        co_return *done.value;
+    if (!self)
+        co_return SyncResult{0, 0, 1};
+    m_busy = false;
+    QCoro::Task<void> failed = setState(SyncState::error);
+    co_await settle(std::move(failed));
+    co_return SyncResult{0, 0, 1};
+}
+
+QCoro::Task<SyncResult> SyncEngine::runQueue()
+{
+    co_await setState(SyncState::syncing);
+    const QList<SyncQueueRow> rows = co_await m_database->pendingOperations();
+    if (rows.isEmpty()) {
+        co_await setState(SyncState::idle);
         m_busy = false;
-        co_await refreshState();
-        co_return result;
-    } catch (...) {
-        if (!self)
-            co_return SyncResult{0, 0, 1};
+        co_return SyncResult{};
+    }
+    SyncResult result;
+    result.total = int(rows.size());
+    for (const SyncQueueRow &row : rows) {
+        const std::optional<QString> error = co_await processOperation(row);
+        if (!error) {
+            co_await m_database->removeSyncQueueItem(row.id);
+            ++result.succeeded;
+        } else {
+            const QString status = row.retryCount < row.maxRetries ? QStringLiteral("pending") : QStringLiteral("failed");
+            co_await m_database->markSyncQueueItem(row.id, status, *error);
+            ++result.failed;
+        }
     }
     m_busy = false;
-    try {
-        co_await setState(SyncState::error);
-    } catch (...) {
-    }
-    co_return SyncResult{0, 0, 1};
+    co_await refreshState();
+    co_return result;
 }
 
 QCoro::Task<std::optional<QString>> SyncEngine::processOperation(SyncQueueRow row)
@@ -189,53 +158,64 @@ QCoro::Task<std::optional<QString>> SyncEngine::processOperation(SyncQueueRow ro
     const QJsonDocument document = QJsonDocument::fromJson(row.payload.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         throw std::runtime_error("Növbədəki yazının məzmunu JSON obyekt deyil");
-    QJsonObject body = document.object();
-
-    std::optional<QString> sentKey;
-    try {
-        if (row.tableName == QLatin1String("settings") && row.operation == QLatin1String("update") && m_secureStore) {
-            sentKey = co_await m_secureStore->read(pendingApiKeyKey());
-            if (sentKey)
-                body.insert(QStringLiteral("callmebot_admin_apikey"), *sentKey);
-        }
-
-        const QString resource = row.tableName == QLatin1String("settings") ? QStringLiteral("settings/center") : row.tableName;
-        const QString path = QLatin1Char('/') + resource;
-        HttpResponse response;
-        if (row.operation == QLatin1String("create"))
-            response = co_await m_apiClient->post(path, body);
-        else if (row.operation == QLatin1String("update"))
-            response = co_await m_apiClient->put(path + QLatin1Char('/') + row.recordUuid, body);
-        else if (row.operation == QLatin1String("delete"))
-            response = co_await m_apiClient->del(path + QLatin1Char('/') + row.recordUuid);
-        else
-            co_return QStringLiteral("Naməlum əməliyyat: ") + row.operation;
-
-        const int status = response.status;
-        if (status >= 200 && status <= 299) {
-            if (sentKey) {
-                // Only the key that went out is cleared; a newer one saved meanwhile stays.
-                try {
-                    const std::optional<QString> current = co_await m_secureStore->read(pendingApiKeyKey());
-                    if (current == sentKey)
-                        co_await m_secureStore->remove(pendingApiKeyKey());
-                } catch (...) {
-                }
-            }
-            co_return std::nullopt;
-        }
-        if (status == 401 || status == 403 || status == 404 || status == 422)
-            co_return QStringLiteral("Server xətası (%1): ").arg(status) + extractError(response.body);
-        co_return networkError(QStringLiteral("HTTP %1").arg(status), TransportErrorKind::BadResponse);
-    } catch (const TransportError &e) {
-        if (const auto status = e.status(); status && (*status == 401 || *status == 403 || *status == 404 || *status == 422))
-            co_return QStringLiteral("Server xətası (%1): ").arg(*status) + extractError(e.response()->body);
-        co_return networkError(e.message(), e.kind());
-    } catch (const Failure &f) {
-        co_return f.toString();
-    } catch (const std::exception &e) {
-        co_return QString::fromUtf8(e.what());
+    QCoro::Task<std::optional<QString>> sending = send(std::move(row), document.object());
+    const Settled<std::optional<QString>> sent = co_await settle(std::move(sending));
+    if (sent.ok())
+        co_return *sent.value;
+    if (const std::optional<TransportError> e = transportError(sent.error)) {
+        if (const auto status = e->status(); status && isRefusal(*status))
+            co_return QStringLiteral("Server xətası (%1): ").arg(*status) + extractError(e->response()->body);
+        co_return QStringLiteral("Şəbəkə xətası: ") + transportErrorText(*e);
     }
+    co_return errorTextForm(sent.error);
+}
+
+QCoro::Task<std::optional<QString>> SyncEngine::send(SyncQueueRow row, QJsonObject body)
+{
+    const SyncTable table = syncTable(row.tableName);
+    const std::optional<SyncTable::PendingSecret> secret = table.pendingSecret;
+    std::optional<QString> sentSecret;
+    if (secret && row.operation == secret->operation && m_secureStore) {
+        sentSecret = co_await m_secureStore->read(secret->storeKey);
+        if (sentSecret)
+            body.insert(secret->member, *sentSecret);
+    }
+
+    const QString path = QLatin1Char('/') + table.resource;
+    HttpResponse response;
+    if (row.operation == QLatin1String("create"))
+        response = co_await m_apiClient->post(path, body);
+    else if (row.operation == QLatin1String("update"))
+        response = co_await m_apiClient->put(path + QLatin1Char('/') + row.recordUuid, body);
+    else if (row.operation == QLatin1String("delete"))
+        response = co_await m_apiClient->del(path + QLatin1Char('/') + row.recordUuid);
+    else
+        co_return QStringLiteral("Naməlum əməliyyat: ") + row.operation;
+
+    const int status = response.status;
+    if (status >= 200 && status <= 299) {
+        if (sentSecret) {
+            // Only the secret that went out is cleared; a newer one saved meanwhile stays.
+            QCoro::Task<void> clearing = clearSecret(secret->storeKey, *sentSecret);
+            co_await attempt(std::move(clearing));
+        }
+        co_return std::nullopt;
+    }
+    if (isRefusal(status))
+        co_return QStringLiteral("Server xətası (%1): ").arg(status) + extractError(response.body);
+    co_return QStringLiteral("Şəbəkə xətası: HTTP %1").arg(status);
+}
+
+QCoro::Task<void> SyncEngine::clearSecret(QString storeKey, QString sent)
+{
+    const std::optional<QString> current = co_await m_secureStore->read(storeKey);
+    if (current == sent)
+        co_await m_secureStore->remove(storeKey);
+}
+
+bool SyncEngine::isRefusal(int status)
+{
+    return status == 401 || status == 403 || status == 404 || status == 422;
 }
 
 } // namespace dersova

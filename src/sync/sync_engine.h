@@ -4,6 +4,7 @@
 #include "sync/connectivity_service.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
 #include <optional>
@@ -29,7 +30,7 @@ class SyncEngine : public QObject {
     Q_OBJECT
 public:
     // The pending messaging key of a queued settings update lives in the secure store under this key.
-    static QString pendingApiKeyKey() { return QStringLiteral("dv_pending_callmebot_apikey"); }
+    static QString pendingApiKeyKey();
 
     SyncEngine(ApiClient *apiClient, ConnectivityService *connectivity, AppDatabase *database,
                SecureStore *secureStore, QObject *parent = nullptr);
@@ -56,8 +57,17 @@ signals:
 
 private:
     void onConnectivity(ConnectivityStatus status);
-    // No value on success, else the error text of the failed attempt.
+    // The run itself: throws on a failure outside the rows' own handling.
+    QCoro::Task<SyncResult> runQueue();
+    // No value on success, else the error text of the failed attempt. A payload that is not a
+    // JSON object throws (the run then ends in the error state).
     QCoro::Task<std::optional<QString>> processOperation(SyncQueueRow row);
+    // Sends one queued row (by its table's entry in the sync table registry); throws what the
+    // request throws.
+    QCoro::Task<std::optional<QString>> send(SyncQueueRow row, QJsonObject body);
+    QCoro::Task<void> clearSecret(QString storeKey, QString sent);
+    // The answers that mean the server refused the change (as opposed to not taking it at all).
+    static bool isRefusal(int status);
     QCoro::Task<void> refreshState();
     QCoro::Task<void> setState(SyncState state);
     QCoro::Task<void> publishCount();

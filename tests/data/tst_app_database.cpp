@@ -1,6 +1,10 @@
-// The local database: schema as written to disk, the data-layer rules, the queue and pull
-// bookkeeping, transactions, injected faults and durability across a killed process.
+// The local database: schema as written to disk, the data-layer rules, the record tables and the
+// record cache, the queue and pull bookkeeping, transactions, injected faults and durability across
+// a killed process.
 #include "data/local/app_database.h"
+#include "data/local/record_cache.h"
+#include "data/local/record_table.h"
+#include "data/remote/dto/student_dto.h"
 #include "support/await.h"
 
 #include <QCoreApplication>
@@ -37,6 +41,57 @@ QStringList common()
             "sync_status|TEXT|1|'synced'|0", "last_synced_at_ms|INTEGER|0||0", "id|INTEGER|1||1"};
 }
 
+const RecordTable &students()
+{
+    return RecordTable::of(QStringLiteral("students"));
+}
+
+QCoro::Task<qint64> upsertStudent(AppDatabase &db, Columns c)
+{
+    return db.transaction([c](DatabaseSession &s) { return students().upsertByUuid(s, c); });
+}
+
+QCoro::Task<std::optional<QVariantMap>> studentByUuid(AppDatabase &db, QString uuid)
+{
+    return db.run([uuid](DatabaseSession &s) { return students().findByUuid(s, uuid); });
+}
+
+QCoro::Task<void> cacheStudents(AppDatabase &db, QList<Columns> rows, bool replaceAll)
+{
+    return db.transaction([rows, replaceAll](DatabaseSession &s) {
+        if (replaceAll)
+            students().deleteAll(s);
+        for (const Columns &row : rows)
+            students().upsertByUuid(s, row);
+    });
+}
+
+QCoro::Task<int> countStudents(AppDatabase &db)
+{
+    return db.run([](DatabaseSession &s) { return s.select("SELECT COUNT(*) AS n FROM students").first()["n"].toInt(); });
+}
+
+QCoro::Task<void> replaceSettings(AppDatabase &db, Columns c)
+{
+    return db.run([c](DatabaseSession &s) { RecordTable::of(QStringLiteral("settings")).replaceWith(s, c); });
+}
+
+QCoro::Task<std::optional<QVariantMap>> settingsRow(AppDatabase &db)
+{
+    return db.run([](DatabaseSession &s) { return RecordTable::of(QStringLiteral("settings")).latest(s); });
+}
+
+Student cached(int n, const QString &first, const QString &status, qint64 updatedMs)
+{
+    Student s;
+    s.uuid = uuidN(n);
+    s.firstName = first;
+    s.lastName = QStringLiteral("Family");
+    s.status = studentStatusFromString(status);
+    s.updatedAt = QDateTime::fromMSecsSinceEpoch(updatedMs);
+    return s;
+}
+
 bool setUserVersion(const QString &path, int version)
 {
     sqlite3 *db = nullptr;
@@ -49,6 +104,8 @@ bool setUserVersion(const QString &path, int version)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(dersova::CacheQuery)
 
 class TestAppDatabase : public QObject {
     Q_OBJECT
@@ -160,8 +217,8 @@ private slots:
         QFETCH(QString, uuid);
         QFETCH(bool, accepted);
         AppDatabase db(freshPath());
-        QCOMPARE(await(db.upsertStudent(student(uuid, "A", "B"))).ok(), accepted);
-        QCOMPARE(await(db.replaceSettings(Columns{{"uuid", uuid}, {"center_name", "C"}, {"created_at_ms", 1}, {"updated_at_ms", 1}})).ok(), accepted);
+        QCOMPARE(await(upsertStudent(db, student(uuid, "A", "B"))).ok(), accepted);
+        QCOMPARE(await(replaceSettings(db, Columns{{"uuid", uuid}, {"center_name", "C"}, {"created_at_ms", 1}, {"updated_at_ms", 1}})).ok(), accepted);
         QCOMPARE(await(db.run([uuid](DatabaseSession &s) {
                      return s.insert("rooms", Columns{{"uuid", uuid}, {"name", "R"}, {"created_at_ms", 1}, {"updated_at_ms", 1}});
                  })).ok(), accepted);
@@ -181,20 +238,20 @@ private slots:
     void requiredColumnsAndDefaults()
     {
         AppDatabase db(freshPath());
-        for (const QString &missing : {"first_name", "last_name", "created_at_ms", "updated_at_ms", "uuid"}) {
+        for (const char *missing : {"first_name", "last_name", "created_at_ms", "updated_at_ms", "uuid"}) {
             Columns c = student(kUuid, "A", "B");
             c.remove(missing);
-            QVERIFY2(!await(db.run([c](DatabaseSession &s) { return s.insert("students", c); })).ok(), qPrintable(missing));
+            QVERIFY2(!await(db.run([c](DatabaseSession &s) { return s.insert("students", c); })).ok(), missing);
         }
-        QVERIFY(await(db.upsertStudent(student(kUuid, "A", "B"))).ok());
-        auto row = await(db.studentByUuid(kUuid));
+        QVERIFY(await(upsertStudent(db, student(kUuid, "A", "B"))).ok());
+        auto row = await(studentByUuid(db, kUuid));
         QVERIFY(row.ok() && row.value->has_value());
-        const StudentRow s = **row.value;
-        QCOMPARE(s.status, QString("active"));
-        QCOMPARE(s.discountPercent, 0.0);
-        QCOMPARE(s.notifyParent, true);
-        QCOMPARE(s.syncStatus, QString("synced"));
-        QVERIFY(!s.serverId && !s.phone && !s.deletedAtMs);
+        const QVariantMap s = **row.value;
+        QCOMPARE(s["status"].toString(), QString("active"));
+        QCOMPARE(s["discount_percent"].toDouble(), 0.0);
+        QCOMPARE(s["notify_parent"].toInt(), 1);
+        QCOMPARE(s["sync_status"].toString(), QString("synced"));
+        QVERIFY(s["server_id"].isNull() && s["phone"].isNull() && s["deleted_at_ms"].isNull());
         // Unknown columns are refused before any SQL is built from them.
         QVERIFY(!await(db.run([](DatabaseSession &s) { return s.insert("students", Columns{{"uuid\" TEXT); DROP TABLE students; --", 1}}); })).ok());
     }
@@ -231,13 +288,13 @@ private slots:
     void studentUpsertKeepsLocalId()
     {
         AppDatabase db(freshPath());
-        QVERIFY(await(db.upsertStudent(student(uuidN(1), "Other", "Row"))).ok());
+        QVERIFY(await(upsertStudent(db, student(uuidN(1), "Other", "Row"))).ok());
         Columns first = student(kUuid, "Aysel", "Məmmədova");
         first["phone"] = "+994501112233";
-        auto id1 = await(db.upsertStudent(first));
+        auto id1 = await(upsertStudent(db, first));
         QVERIFY(id1.ok());
         Columns second{{"uuid", kUuid}, {"first_name", "Aysel"}, {"last_name", "Əliyeva"}, {"updated_at_ms", 2000}, {"id", 999}};
-        auto id2 = await(db.upsertStudent(second));
+        auto id2 = await(upsertStudent(db, second));
         QVERIFY(id2.ok());
         QCOMPARE(*id2.value, *id1.value);
         auto rows = await(db.run([](DatabaseSession &s) {
@@ -251,63 +308,99 @@ private slots:
         QCOMPARE(r["updated_at_ms"].toLongLong(), 2000);
     }
 
-    void studentQueryBindsSearch()
+    // The record cache's read: filters and the search are bound, the search text matches only
+    // itself, deleted rows stay hidden unless asked for, and the order is a column of the table.
+    void cacheSelect_data()
+    {
+        QTest::addColumn<CacheQuery>("query");
+        QTest::addColumn<QStringList>("expected");
+        auto search = [](const QString &text) {
+            CacheQuery q;
+            q.search = text;
+            q.searchColumns = {"first_name", "last_name"};
+            return q;
+        };
+        QTest::newRow("newest first, deleted hidden") << CacheQuery{} << QStringList{"a\\b", "50%_x", "Leyla", "O'Brien", "Anar"};
+        QTest::newRow("quote is bound") << search("O'B") << QStringList{"O'Brien"};
+        QTest::newRow("percent is literal") << search("%") << QStringList{"50%_x"};
+        QTest::newRow("underscore is literal") << search("_") << QStringList{"50%_x"};
+        QTest::newRow("backslash is literal") << search("\\") << QStringList{"a\\b"};
+        QTest::newRow("injection text finds nothing") << search("') OR 1=1 --") << QStringList{};
+        QTest::newRow("empty search is no search") << search("") << QStringList{"a\\b", "50%_x", "Leyla", "O'Brien", "Anar"};
+        CacheQuery active = search("an");
+        active.equal = {{"status", "active"}};
+        QTest::newRow("status and search") << active << QStringList{"Anar"};
+        CacheQuery two;
+        two.limit = 2;
+        QTest::newRow("limit") << two << QStringList{"a\\b", "50%_x"};
+        CacheQuery all;
+        all.includeDeleted = true;
+        all.orderBy = "first_name";
+        all.descending = false;
+        QTest::newRow("by name, deleted included") << all << QStringList{"50%_x", "Anar", "Anarə", "Leyla", "O'Brien", "a\\b"};
+    }
+
+    void cacheSelect()
+    {
+        QFETCH(CacheQuery, query);
+        QFETCH(QStringList, expected);
+        AppDatabase db(freshPath());
+        RecordCache<Student> cache(&db, StudentDto::record());
+        Student gone = cached(9, "Anarə", "active", 900);
+        gone.deletedAt = QDateTime::fromMSecsSinceEpoch(5);
+        QVERIFY(await(cache.replaceAll({cached(1, "Anar", "active", 1001), cached(2, "O'Brien", "active", 1002),
+                                        cached(3, "Leyla", "frozen", 1003), cached(4, "50%_x", "active", 1004),
+                                        cached(5, "a\\b", "active", 1005), gone})).ok());
+        auto found = await(cache.select(query));
+        QVERIFY(found.ok());
+        QStringList names;
+        for (const Student &s : *found.value)
+            names.append(s.firstName);
+        QCOMPARE(names, expected);
+    }
+
+    void cacheSelectRefusesForeignColumns()
     {
         AppDatabase db(freshPath());
-        QList<Columns> rows;
-        const QStringList names = {"Anar", "O'Brien", "Leyla", "50%"};
-        for (int i = 0; i < names.size(); ++i) {
-            Columns c = student(uuidN(i), names[i], "Family");
-            c["updated_at_ms"] = 1000 + i;
-            c["status"] = i == 2 ? "inactive" : "active";
-            rows.append(c);
-        }
-        Columns gone = student(uuidN(9), "Anarə", "Deleted");
-        gone["deleted_at_ms"] = 5;
-        rows.append(gone);
-        QVERIFY(await(db.cacheStudents(rows, true)).ok());
-
-        auto names_of = [&](StudentQuery q) {
-            QStringList out;
-            const auto found = await(db.queryStudents(q));
-            for (const StudentRow &r : *found.value)
-                out.append(r.firstName);
-            return out;
-        };
-        QCOMPARE(names_of({}), (QStringList{"50%", "Leyla", "O'Brien", "Anar"}));
-        QCOMPARE(names_of({std::nullopt, QString("O'B"), 50}), QStringList{"O'Brien"});
-        QCOMPARE(names_of({QString("active"), QString("an"), 50}), (QStringList{"Anar"}));
-        QCOMPARE(names_of({std::nullopt, QString("') OR 1=1 --"), 50}), QStringList{});
-        QCOMPARE(names_of({std::nullopt, std::nullopt, 2}).size(), 2);
-        // replaceAll empties the cache first.
-        QVERIFY(await(db.cacheStudents({student(uuidN(7), "Solo", "X")}, true)).ok());
-        QCOMPARE(names_of({}), QStringList{"Solo"});
-        QCOMPARE(*await(db.deleteStudentsByUuid(uuidN(7))).value, 1);
-        QCOMPARE(names_of({}), QStringList{});
+        RecordCache<Student> cache(&db, StudentDto::record());
+        CacheQuery order;
+        order.orderBy = "updated_at_ms; DROP TABLE students";
+        QVERIFY(!await(cache.select(order)).ok());
+        CacheQuery filter;
+        filter.equal = {{"1 = 1 OR status", "x"}};
+        QVERIFY(!await(cache.select(filter)).ok());
+        CacheQuery search;
+        search.search = "a";
+        search.searchColumns = {"password"};
+        QVERIFY(!await(cache.select(search)).ok());
+        // Writes and deletes go by uuid; a record without a 36-character uuid is left out.
+        Student bad = cached(1, "Short", "active", 1);
+        bad.uuid = "short";
+        QVERIFY(await(cache.upsertByUuid({cached(2, "Kept", "active", 2), bad})).ok());
+        QCOMPARE(*await(countStudents(db)).value, 1);
+        QVERIFY(await(cache.deleteByUuid(uuidN(2))).ok());
+        QCOMPARE(*await(countStudents(db)).value, 0);
     }
 
     void settingsReplace()
     {
         AppDatabase db(freshPath());
-        QVERIFY(!(*await(db.settingsRow()).value).has_value());
-        SettingRow row;
-        row.uuid = kUuid;
-        row.centerName = "Mərkəz";
-        row.phonesJson = "[\"+994\"]";
-        row.createdAtMs = row.updatedAtMs = 7;
-        QVERIFY(await(db.replaceSettings(row.toColumns())).ok());
-        row.centerName = "Yeni";
-        QVERIFY(await(db.replaceSettings(row.toColumns())).ok());
+        QVERIFY(!(*await(settingsRow(db)).value).has_value());
+        Columns row{{"uuid", kUuid}, {"center_name", "Mərkəz"}, {"phones_json", "[\"+994\"]"},
+                    {"created_at_ms", 7}, {"updated_at_ms", 7}};
+        QVERIFY(await(replaceSettings(db, row)).ok());
+        row["center_name"] = "Yeni";
+        QVERIFY(await(replaceSettings(db, row)).ok());
         // A rejected row leaves the previous one in place.
-        Columns bad = row.toColumns();
+        Columns bad = row;
         bad["uuid"] = "short";
-        QVERIFY(!await(db.replaceSettings(bad)).ok());
+        QVERIFY(!await(replaceSettings(db, bad)).ok());
         auto count = await(db.run([](DatabaseSession &s) { return s.select("SELECT COUNT(*) AS n FROM settings").first()["n"].toInt(); }));
         QCOMPARE(*count.value, 1);
-        const SettingRow stored = **await(db.settingsRow()).value;
-        QCOMPARE(stored.centerName, QString("Yeni"));
-        QCOMPARE(stored.phonesJson, std::optional<QString>("[\"+994\"]"));
-        QCOMPARE(stored.currency, QString("AZN"));
+        const QVariantMap stored = **await(settingsRow(db)).value;
+        QCOMPARE(stored["center_name"].toString(), QString("Yeni"));
+        QCOMPARE(stored["phones_json"].toString(), QString("[\"+994\"]"));
+        QCOMPARE(stored["currency"].toString(), QString("AZN"));
     }
 
     void queueOperations()
@@ -359,14 +452,14 @@ private slots:
     {
         AppDatabase db(freshPath());
         auto failed = await(db.transaction([](DatabaseSession &s) {
-            s.upsertStudent(student(uuidN(1), "A", "B"));
+            students().upsertByUuid(s, student(uuidN(1), "A", "B"));
             s.queueOperation("settings", "u", "update", "{}");
-            s.upsertStudent(student("bad", "C", "D"));
+            students().upsertByUuid(s, student("bad", "C", "D"));
         }));
         QVERIFY(!failed.ok());
         QVERIFY(failed.errorAs<DatabaseError>([](const DatabaseError &) {}));
         QCOMPARE(*await(db.pendingCount()).value, 0);
-        QVERIFY(!(*await(db.studentByUuid(uuidN(1))).value).has_value());
+        QVERIFY(!(*await(studentByUuid(db, uuidN(1))).value).has_value());
         // A foreign exception rolls back too and reaches the caller unchanged.
         auto thrown = await(db.transaction([](DatabaseSession &s) -> int {
             s.queueOperation("settings", "u", "update", "{}");
@@ -392,10 +485,10 @@ private slots:
         QVERIFY(await(db.open()).ok());
         QList<Columns> rows{student(uuidN(1), "A", "B"), student(uuidN(2), "C", "D"), student(uuidN(3), "E", "F")};
         QVERIFY(await(db.injectFaultAtStatement(failAt)).ok());
-        QVERIFY(!await(db.cacheStudents(rows, true)).ok());
-        QCOMPARE(await(db.queryStudents({})).value->size(), 0);
-        QVERIFY(await(db.cacheStudents(rows, true)).ok());
-        QCOMPARE(await(db.queryStudents({})).value->size(), 3);
+        QVERIFY(!await(cacheStudents(db, rows, true)).ok());
+        QCOMPARE(*await(countStudents(db)).value, 0);
+        QVERIFY(await(cacheStudents(db, rows, true)).ok());
+        QCOMPARE(*await(countStudents(db)).value, 3);
     }
 
     void queueSurvivesKilledProcess()

@@ -1,7 +1,7 @@
 // Centre settings: wire form, the local row, the offline save and its later push.
 #include "core/errors/failures.h"
 #include "data/local/app_database.h"
-#include "data/local/mappers/setting_mapper.h"
+#include "data/local/record_cache.h"
 #include "data/local/memory_secure_store.h"
 #include "data/remote/api_client.h"
 #include "data/remote/dto/setting_dto.h"
@@ -48,7 +48,9 @@ struct Fixture {
                  nullptr, false)
     {
     }
-    std::optional<SettingRow> row() { return *await(db.settingsRow()).value; }
+    RecordCache<Setting> cache{&db, SettingDto::record()};
+    std::optional<Setting> row() { return *await(cache.single()).value; }
+    bool keep(const Setting &s) { return await(cache.replaceSingle(s)).ok(); }
 };
 
 } // namespace
@@ -90,13 +92,9 @@ private slots:
     {
         QFETCH(QString, phones);
         QFETCH(QString, holidays);
-        SettingRow row;
-        row.uuid = kUuid;
-        row.centerName = "M";
-        row.phonesJson = phones;
-        row.holidaysJson = holidays;
-        row.socialLinksJson = "not json";
-        const Setting s = SettingMapper::fromRow(row);
+        const QVariantMap row{{"uuid", kUuid}, {"center_name", "M"}, {"phones_json", phones},
+                              {"holidays_json", holidays}, {"social_links_json", "not json"}};
+        const Setting s = SettingDto::record().fromColumns(row);
         QFETCH(int, phoneCount);
         QFETCH(int, holidayCount);
         QCOMPARE(s.phones.size(), phoneCount);
@@ -149,7 +147,7 @@ private slots:
         Fixture f(false);
         auto none = await(f.repo.getCenter());
         QVERIFY(none.errorAs<NetworkFailure>([](const NetworkFailure &e) { QCOMPARE(e.message(), "Şəbəkə xətası"); }));
-        QVERIFY(await(f.db.replaceSettings(SettingMapper::toCompanion(SettingDto::fromJson(centre("Cached"))))).ok());
+        QVERIFY(f.keep(SettingDto::fromJson(centre("Cached"))));
         auto cached = await(f.repo.getCenter());
         QVERIFY(cached.ok());
         QCOMPARE((*cached.value)->centerName, "Cached");
@@ -159,7 +157,7 @@ private slots:
     {
         Fixture f(false);
         Setting s = SettingDto::fromJson(centre("Old"));
-        QVERIFY(await(f.db.replaceSettings(SettingMapper::toCompanion(s))).ok());
+        QVERIFY(f.keep(s));
         s.centerName = "New";
         s.callmebotAdminApikey = "7654321";
         auto saved = await(f.repo.updateCenter(s));
@@ -201,7 +199,7 @@ private slots:
     void refusedSaveChangesNothingLocally()
     {
         Fixture f;
-        QVERIFY(await(f.db.replaceSettings(SettingMapper::toCompanion(SettingDto::fromJson(centre("Old"))))).ok());
+        QVERIFY(f.keep(SettingDto::fromJson(centre("Old"))));
         f.server.enqueue("PUT", "/settings/center", FakeResponse::error(422, "Ad boşdur", {{"center_name", QJsonArray{"x"}}}));
         Setting s = SettingDto::fromJson(centre("New"));
         auto r = await(f.repo.updateCenter(s));

@@ -1,7 +1,7 @@
 // Students: the wire readers and writers, the repository against a scripted server, and the
 // local copy it keeps in a temporary database.
 #include "data/local/app_database.h"
-#include "data/local/mappers/student_mapper.h"
+#include "data/local/record_cache.h"
 #include "data/remote/api_client.h"
 #include "data/remote/dto/student_dto.h"
 #include "data/remote/endpoints/students_api.h"
@@ -81,7 +81,12 @@ struct Fixture {
             s.phone = phone;
         if (!email.isEmpty())
             s.email = email;
-        QVERIFY(await(db.upsertStudent(StudentMapper::toCompanion(s))).ok());
+        store(s);
+    }
+    void store(const Student &s)
+    {
+        RecordCache<Student> cache(&db, StudentDto::record());
+        QVERIFY(await(cache.upsertByUuid({s})).ok());
     }
 };
 
@@ -163,10 +168,11 @@ private slots:
         s.leaveDate = QDate(987, 1, 2);
         s.gender = Gender::female;
         s.status = StudentStatus::graduated;
-        const Columns c = StudentMapper::toCompanion(s);
+        const Columns c = StudentDto::record().toColumns(s);
         QCOMPARE(c.value("birth_date").toString(), "2025-03-07");
         QCOMPARE(c.value("leave_date").toString(), "0987-01-02");
-        const Student back = StudentMapper::fromRow(StudentRow::fromColumns(c));
+        QVERIFY(!c.contains("callmebot_apikey") && !c.contains("has_callmebot_apikey"));
+        const Student back = StudentDto::record().fromColumns(c);
         QCOMPARE(back.birthDate, QDate(2025, 3, 7));
         QCOMPARE(back.leaveDate, QDate(987, 1, 2));
         QCOMPARE(back.gender, Gender::female);
@@ -180,7 +186,7 @@ private slots:
         auto all = await(f.repo.list(StudentsQuery{}));
         QVERIFY(all.ok());
         QCOMPARE(all.value->total, 120);
-        QCOMPARE(all.value->data.size(), 2);
+        QCOMPARE(all.value->items.size(), 2);
         const QUrlQuery q = f.server.lastRequest().query;
         QCOMPARE(q.toString(QUrl::FullyDecoded), "sort_by=created_at&sort_dir=desc&page=1&per_page=50");
         QCOMPARE(f.cachedNames(), QStringList({"Ali", "Vali"}));
@@ -212,7 +218,7 @@ private slots:
         f.server.enqueue("GET", "/students", FakeResponse::json(page({studentJson(1, "Ali", "A"), bad})));
         auto r = await(f.repo.list(StudentsQuery{}));
         QVERIFY(r.ok());
-        QCOMPARE(r.value->data.size(), 2);
+        QCOMPARE(r.value->items.size(), 2);
         QCOMPARE(f.cachedNames(), QStringList({"Ali"}));
     }
 
@@ -274,7 +280,7 @@ private slots:
             return;
         }
         QVERIFY(r.ok());
-        QCOMPARE(names(r.value->data), expected);
+        QCOMPARE(names(r.value->items), expected);
         QCOMPARE(r.value->total, int(expected.size()));
         QCOMPARE(f.cachedNames().size(), 5);
     }
@@ -287,10 +293,10 @@ private slots:
         frozen.uuid = uuidN(2);
         frozen.firstName = "Vali";
         frozen.status = StudentStatus::frozen;
-        QVERIFY(await(f.db.upsertStudent(StudentMapper::toCompanion(frozen))).ok());
+        f.store(frozen);
         auto r = await(f.repo.list(StudentsQuery{}.copyWith({}, StudentStatus::frozen)));
         QVERIFY(r.ok());
-        QCOMPARE(names(r.value->data), QStringList({"Vali"}));
+        QCOMPARE(names(r.value->items), QStringList({"Vali"}));
     }
 
     void changesGoToTheServerAndTheCache()

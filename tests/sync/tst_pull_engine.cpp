@@ -1,5 +1,6 @@
 // The pull engine and the coordinator against the fake server: the `since` rule, per-table
 // transactions, protection of pending rows, strict member types, and the settings row.
+#include "data/local/record_table.h"
 #include "sync/pull_engine.h"
 #include "sync/sync_coordinator.h"
 #include "sync/sync_engine.h"
@@ -53,9 +54,34 @@ Columns localStudent(int n, const QString &first, const QString &syncStatus)
                    {"created_at_ms", 1}, {"updated_at_ms", 1}, {"sync_status", syncStatus}};
 }
 
-std::optional<StudentRow> student(SyncBench &bench, int n)
+// Rows as the database holds them (column -> value).
+std::optional<QVariantMap> student(SyncBench &bench, int n)
 {
-    return *await(bench.db->studentByUuid(uuidN(n))).value;
+    const QString uuid = uuidN(n);
+    return *await(bench.db->run([uuid](DatabaseSession &s) { return RecordTable::of("students").findByUuid(s, uuid); })).value;
+}
+
+QString firstName(SyncBench &bench, int n)
+{
+    return student(bench, n)->value("first_name").toString();
+}
+
+int studentCount(SyncBench &bench)
+{
+    return *await(bench.db->run([](DatabaseSession &s) { return int(RecordTable::of("students").select(s, CacheQuery{}).size()); })).value;
+}
+
+bool cacheStudents(SyncBench &bench, QList<Columns> rows)
+{
+    return await(bench.db->transaction([rows](DatabaseSession &s) {
+        for (const Columns &row : rows)
+            RecordTable::of("students").upsertByUuid(s, row);
+    })).ok();
+}
+
+std::optional<QVariantMap> settingsRow(SyncBench &bench)
+{
+    return *await(bench.db->run([](DatabaseSession &s) { return RecordTable::of("settings").latest(s); })).value;
 }
 
 } // namespace
@@ -77,7 +103,7 @@ private slots:
         QCOMPARE(bench.server.lastRequest().query.queryItemValue("since"), kEpoch);
         QCOMPARE(*await(bench.db->getLastPullAt("students")).value, kServerTimeMs);
         QCOMPARE(*await(bench.db->getLastPullAt("teachers")).value, kServerTimeMs);
-        QCOMPARE(student(bench, 1)->firstName, QString("Anar"));
+        QCOMPARE(firstName(bench, 1), QString("Anar"));
         auto teachers = await(bench.db->run([](DatabaseSession &s) { return s.select("SELECT COUNT(*) AS n FROM teachers").first()["n"].toInt(); }));
         QCOMPARE(*teachers.value, 0);  // nothing is done for teachers
 
@@ -97,9 +123,9 @@ private slots:
     {
         SyncBench bench;
         QVERIFY(bench.goOnline());
-        QVERIFY(await(bench.db->cacheStudents({localStudent(1, "Yerli1", "pending"), localStudent(2, "Yerli2", "pending"),
-                                               localStudent(3, "Yerli3", "synced"), localStudent(4, "Yerli4", "synced")}, false)).ok());
-        const qint64 id4 = student(bench, 4)->id;
+        QVERIFY(cacheStudents(bench, {localStudent(1, "Yerli1", "pending"), localStudent(2, "Yerli2", "pending"),
+                                      localStudent(3, "Yerli3", "synced"), localStudent(4, "Yerli4", "synced")}));
+        const qint64 id4 = student(bench, 4)->value("id").toLongLong();
         QJsonObject full = studentJson(4, "Server4");
         full.insert("discount_percent", "12.5");
         full.insert("notify_parent", false);
@@ -113,21 +139,21 @@ private slots:
         QVERIFY(r.value->success);
         QCOMPARE(r.value->changed, 4);  // the skipped objects count all the same
         QCOMPARE(r.value->deleted, 3);
-        QCOMPARE(student(bench, 1)->firstName, QString("Yerli1"));  // pending: not overwritten
+        QCOMPARE(firstName(bench, 1), QString("Yerli1"));  // pending: not overwritten
         QVERIFY(student(bench, 2).has_value());                       // pending: not deleted
         QVERIFY(!student(bench, 3).has_value());                      // synced: deleted
-        const StudentRow s4 = *student(bench, 4);
-        QCOMPARE(s4.id, id4);  // one row, old local id
-        QCOMPARE(s4.firstName, QString("Server4"));
-        QCOMPARE(s4.discountPercent, 12.5);
-        QCOMPARE(s4.notifyParent, false);
-        QCOMPARE(s4.phone, std::optional<QString>("+994501112233"));
-        QCOMPARE(s4.status, QString("active"));
-        QCOMPARE(s4.serverId, std::optional<qint64>(4));
-        QCOMPARE(s4.syncStatus, QString("synced"));
-        QVERIFY(s4.lastSyncedAtMs.has_value());
-        auto all = await(bench.db->queryStudents({}));
-        QCOMPARE(all.value->size(), 3);
+        const QVariantMap s4 = *student(bench, 4);
+        QCOMPARE(s4["id"].toLongLong(), id4);  // one row, old local id
+        QCOMPARE(s4["first_name"].toString(), QString("Server4"));
+        QCOMPARE(s4["discount_percent"].toDouble(), 12.5);
+        QCOMPARE(s4["notify_parent"].toInt(), 0);
+        QCOMPARE(s4["phone"].toString(), QString("+994501112233"));
+        QCOMPARE(s4["status"].toString(), QString("active"));
+        QCOMPARE(s4["server_id"].toLongLong(), 4);
+        QVERIFY(s4["user_id"].isNull());
+        QCOMPARE(s4["sync_status"].toString(), QString("synced"));
+        QVERIFY(!s4["last_synced_at_ms"].isNull());
+        QCOMPARE(studentCount(bench), 3);
     }
 
     // Tables are applied in the order of the answer; the one that fails is rolled back and keeps
@@ -147,7 +173,7 @@ private slots:
         SyncBench bench;
         QVERIFY(bench.goOnline());
         QVERIFY(await(bench.db->setLastPullAt("students", 42)).ok());
-        QVERIFY(await(bench.db->cacheStudents({localStudent(1, "Old", "synced")}, false)).ok());
+        QVERIFY(cacheStudents(bench, {localStudent(1, "Old", "synced")}));
         const QJsonObject settings{{"uuid", uuidN(50)}, {"center_name", "Mərkəz"}};
         bench.server.enqueue("GET", "/sync/pull", pullAnswer({
             {"teachers", table({})},
@@ -163,7 +189,7 @@ private slots:
         QCOMPARE(statuses, (QList<PullStatus>{PullStatus::pulling, PullStatus::error}));
         QCOMPARE(engine.status(), PullStatus::error);
         QVERIFY(!engine.isBusy());
-        QCOMPARE(student(bench, 1)->firstName, QString("Old"));  // rolled back, deletion too
+        QCOMPARE(firstName(bench, 1), QString("Old"));  // rolled back, deletion too
         QVERIFY(!student(bench, 2).has_value());
         QCOMPARE(*await(bench.db->getLastPullAt("students")).value, 42);
         QCOMPARE(*await(bench.db->getLastPullAt("teachers")).value, kServerTimeMs);
@@ -180,10 +206,10 @@ private slots:
         PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
         auto r = await(engine.pullNow());
         QVERIFY(!r.value->success);
-        QCOMPARE(student(bench, 1)->firstName, QString("Anar"));
+        QCOMPARE(firstName(bench, 1), QString("Anar"));
         QCOMPARE(*await(bench.db->getLastPullAt("students")).value, kServerTimeMs);
         QCOMPARE(*await(bench.db->getLastPullAt("settings")).value, 0);
-        QVERIFY(!(*await(bench.db->settingsRow()).value).has_value());
+        QVERIFY(!settingsRow(bench).has_value());
     }
 
     // The i-th database statement of a pull fails: the pull reports the error, and the next pull
@@ -200,7 +226,7 @@ private slots:
         QFETCH(int, failAt);
         SyncBench bench;
         QVERIFY(bench.goOnline());
-        QVERIFY(await(bench.db->cacheStudents({localStudent(1, "Old", "synced")}, false)).ok());
+        QVERIFY(cacheStudents(bench, {localStudent(1, "Old", "synced")}));
         bench.server.on("GET", "/sync/pull", pullAnswer({
             {"students", table({studentJson(2, "New")}, {uuidN(1)})},
             {"settings", table({QJsonObject{{"uuid", uuidN(50)}, {"center_name", "Mərkəz"}}})}}));
@@ -214,11 +240,11 @@ private slots:
         auto clean = await(engine.pullNow());
         QVERIFY(clean.value->success);
         QVERIFY(!student(bench, 1).has_value());
-        QCOMPARE(student(bench, 2)->firstName, QString("New"));
-        QCOMPARE((**await(bench.db->settingsRow()).value).centerName, QString("Mərkəz"));
+        QCOMPARE(firstName(bench, 2), QString("New"));
+        QCOMPARE(settingsRow(bench)->value("center_name").toString(), QString("Mərkəz"));
         QCOMPARE(*await(bench.db->getLastPullAt("students")).value, kServerTimeMs);
         QCOMPARE(*await(bench.db->getLastPullAt("settings")).value, kServerTimeMs);
-        QCOMPARE(await(bench.db->queryStudents({})).value->size(), 1);
+        QCOMPARE(studentCount(bench), 1);
     }
 
     void badAnswers_data()
@@ -276,30 +302,22 @@ private slots:
     {
         SyncBench bench;
         QVERIFY(bench.goOnline());
-        SettingRow cached;
-        cached.uuid = uuidN(50);
-        cached.centerName = "Köhnə";
-        cached.phonesJson = "[\"+994501112233\"]";
-        cached.logoPath = "logos/a.png";
-        cached.socialLinksJson = "{\"instagram\":\"@dersova\"}";
-        cached.workingHoursJson = "{\"mon\":\"09-18\"}";
-        cached.holidaysJson = "[\"2025-03-21T00:00:00.000\"]";
-        cached.createdAtMs = cached.updatedAtMs = 1;
-        QVERIFY(await(bench.db->replaceSettings(cached.toColumns())).ok());
+        const Columns cached{{"uuid", uuidN(50)}, {"center_name", "Köhnə"}, {"phones_json", "[\"+994501112233\"]"},
+                             {"logo_path", "logos/a.png"}, {"social_links_json", "{\"instagram\":\"@dersova\"}"},
+                             {"working_hours_json", "{\"mon\":\"09-18\"}"},
+                             {"holidays_json", "[\"2025-03-21T00:00:00.000\"]"}, {"created_at_ms", 1}, {"updated_at_ms", 1}};
+        QVERIFY(await(bench.db->run([cached](DatabaseSession &s) { RecordTable::of("settings").replaceWith(s, cached); })).ok());
 
         PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
         const QJsonObject bare{{"id", 1}, {"uuid", uuidN(50)}, {"center_name", "Yeni"}, {"has_callmebot_apikey", true}};
         bench.server.enqueue("GET", "/sync/pull", pullAnswer({{"settings", table({bare, QJsonObject{{"uuid", uuidN(51)}, {"center_name", "İkinci"}}})}}));
         QVERIFY(await(engine.pullNow()).value->success);
-        SettingRow row = **await(bench.db->settingsRow()).value;
-        QCOMPARE(row.centerName, QString("Yeni"));  // only the first object
-        QCOMPARE(row.hasCallmebotApikey, true);
-        QCOMPARE(row.currency, QString("AZN"));
-        QCOMPARE(row.phonesJson, cached.phonesJson);
-        QCOMPARE(row.logoPath, cached.logoPath);
-        QCOMPARE(row.socialLinksJson, cached.socialLinksJson);
-        QCOMPARE(row.workingHoursJson, cached.workingHoursJson);
-        QCOMPARE(row.holidaysJson, cached.holidaysJson);
+        QVariantMap row = *settingsRow(bench);
+        QCOMPARE(row["center_name"].toString(), QString("Yeni"));  // only the first object
+        QCOMPARE(row["has_callmebot_apikey"].toInt(), 1);
+        QCOMPARE(row["currency"].toString(), QString("AZN"));
+        for (const char *kept : {"phones_json", "logo_path", "social_links_json", "working_hours_json", "holidays_json"})
+            QCOMPARE(row[kept].toString(), cached[kept].toString());
 
         QJsonObject full = bare;
         full.insert("phones", QJsonArray{"+994551234567", "+994701234567"});
@@ -309,19 +327,20 @@ private slots:
         full.insert("holidays", QJsonArray{"2025-05-09", "not a date"});
         bench.server.enqueue("GET", "/sync/pull", pullAnswer({{"settings", table({full})}}));
         QVERIFY(await(engine.pullNow()).value->success);
-        row = **await(bench.db->settingsRow()).value;
-        QCOMPARE(row.phonesJson, std::optional<QString>("[\"+994551234567\",\"+994701234567\"]"));
-        QCOMPARE(row.logoPath, std::nullopt);  // carried as null: the logo was removed
-        QCOMPARE(row.socialLinksJson, std::optional<QString>("{\"facebook\":\"dersova\"}"));
-        QCOMPARE(row.workingHoursJson, std::optional<QString>("{\"tue\":{\"open\":\"10:00\"}}"));
-        QCOMPARE(row.holidaysJson, std::optional<QString>("[\"2025-05-09T00:00:00.000\"]"));
+        row = *settingsRow(bench);
+        QCOMPARE(row["phones_json"].toString(), QString("[\"+994551234567\",\"+994701234567\"]"));
+        QVERIFY(row["logo_path"].isNull());  // carried as null: the logo was removed
+        QCOMPARE(row["social_links_json"].toString(), QString("{\"facebook\":\"dersova\"}"));
+        QCOMPARE(row["working_hours_json"].toString(), QString("{\"tue\":{\"open\":\"10:00\"}}"));
+        QCOMPARE(row["holidays_json"].toString(), QString("[\"2025-05-09T00:00:00.000\"]"));
 
         // Without a cached row, what is not carried stays NULL.
         QVERIFY(await(bench.db->run([](DatabaseSession &s) { s.execute("DELETE FROM settings"); })).ok());
         bench.server.enqueue("GET", "/sync/pull", pullAnswer({{"settings", table({bare})}}));
         QVERIFY(await(engine.pullNow()).value->success);
-        row = **await(bench.db->settingsRow()).value;
-        QVERIFY(!row.phonesJson && !row.logoPath && !row.socialLinksJson && !row.workingHoursJson && !row.holidaysJson);
+        row = *settingsRow(bench);
+        for (const char *absent : {"phones_json", "logo_path", "social_links_json", "working_hours_json", "holidays_json"})
+            QVERIFY2(row[absent].isNull(), absent);
     }
 
     void startPullsWhenOnlineAndOnEachOnlineEvent()

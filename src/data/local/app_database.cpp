@@ -113,7 +113,8 @@ AppDatabase::~AppDatabase()
 {
     std::shared_ptr<State> state = m_state;
     QThreadPool *pool = m_pool.get();
-    QtConcurrent::run(pool, [state] { state->connection.close(); });
+    QFuture<void> closing = QtConcurrent::run(pool, [state] { state->connection.close(); });
+    closing.waitForFinished();
     pool->waitForDone();
 }
 
@@ -138,46 +139,6 @@ QCoro::Task<void> AppDatabase::close()
 {
     std::shared_ptr<State> state = m_state;
     return awaitFuture(QtConcurrent::run(m_pool.get(), [state] { state->connection.close(); }));
-}
-
-QCoro::Task<qint64> AppDatabase::upsertStudent(Columns columns)
-{
-    return transaction([columns](DatabaseSession &s) { return s.upsertStudent(columns); });
-}
-
-QCoro::Task<std::optional<StudentRow>> AppDatabase::studentByUuid(QString uuid)
-{
-    return run([uuid](DatabaseSession &s) { return s.studentByUuid(uuid); });
-}
-
-QCoro::Task<QList<StudentRow>> AppDatabase::queryStudents(StudentQuery query)
-{
-    return run([query](DatabaseSession &s) { return s.queryStudents(query); });
-}
-
-QCoro::Task<qint64> AppDatabase::deleteStudentsByUuid(QString uuid)
-{
-    return run([uuid](DatabaseSession &s) { return s.deleteStudentsByUuid(uuid); });
-}
-
-QCoro::Task<void> AppDatabase::cacheStudents(QList<Columns> rows, bool replaceAll)
-{
-    return transaction([rows, replaceAll](DatabaseSession &s) {
-        if (replaceAll)
-            s.deleteAllStudents();
-        for (const Columns &row : rows)
-            s.upsertStudent(row);
-    });
-}
-
-QCoro::Task<std::optional<SettingRow>> AppDatabase::settingsRow()
-{
-    return run([](DatabaseSession &s) { return s.settingsRow(); });
-}
-
-QCoro::Task<void> AppDatabase::replaceSettings(Columns columns)
-{
-    return run([columns](DatabaseSession &s) { s.replaceSettings(columns); });
 }
 
 QCoro::Task<qint64> AppDatabase::queueOperation(QString tableName, QString recordUuid, QString operation, QString payload)
@@ -239,7 +200,7 @@ qint64 DatabaseSession::execute(const QString &sql, const QVariantList &params)
     return m_connection.execute(sql, params);
 }
 
-void DatabaseSession::checkColumns(const QString &table, const Columns &columns) const
+void DatabaseSession::checkRow(const QString &table, const Columns &columns) const
 {
     const QStringList known = tables::columnsOf(table);
     if (known.isEmpty())
@@ -249,10 +210,6 @@ void DatabaseSession::checkColumns(const QString &table, const Columns &columns)
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
         if (!known.contains(it.key()))
             throw DatabaseError(QStringLiteral("Naməlum sütun: %1.%2").arg(table, it.key()));
-}
-
-void DatabaseSession::checkUuid(const QString &table, const Columns &columns) const
-{
     if (!tables::isEntityTable(table) || !columns.contains(QStringLiteral("uuid")))
         return;
     const QVariant uuid = columns.value(QStringLiteral("uuid"));
@@ -262,8 +219,7 @@ void DatabaseSession::checkUuid(const QString &table, const Columns &columns) co
 
 qint64 DatabaseSession::insert(const QString &table, const Columns &columns)
 {
-    checkColumns(table, columns);
-    checkUuid(table, columns);
+    checkRow(table, columns);
     QStringList names;
     QStringList marks;
     QVariantList values;
@@ -280,8 +236,7 @@ qint64 DatabaseSession::insert(const QString &table, const Columns &columns)
 
 qint64 DatabaseSession::update(const QString &table, const Columns &columns, const QString &where, const QVariantList &whereParams)
 {
-    checkColumns(table, columns);
-    checkUuid(table, columns);
+    checkRow(table, columns);
     QStringList sets;
     QVariantList values;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
@@ -292,86 +247,6 @@ qint64 DatabaseSession::update(const QString &table, const Columns &columns, con
     return m_connection.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                     .arg(quoted(table), sets.join(QStringLiteral(", ")), where),
                                 values);
-}
-
-qint64 DatabaseSession::upsertStudent(const Columns &columns)
-{
-    const QString table = QStringLiteral("students");
-    checkColumns(table, columns);
-    if (!columns.contains(QStringLiteral("uuid")))
-        throw DatabaseError(QStringLiteral("Yanlış uuid (students): 36 simvol olmalıdır"));
-    checkUuid(table, columns);
-    Columns values = columns;
-    values.remove(QStringLiteral("id"));  // the local id is never taken from outside
-    const QVariant existing = m_connection.scalar(
-        QStringLiteral("SELECT \"id\" FROM \"students\" WHERE \"uuid\" = ? ORDER BY \"id\" LIMIT 1"),
-        {values.value(QStringLiteral("uuid"))});
-    if (existing.isValid()) {
-        const qint64 id = existing.toLongLong();
-        update(table, values, QStringLiteral("\"id\" = ?"), {id});
-        return id;
-    }
-    return insert(table, values);
-}
-
-std::optional<StudentRow> DatabaseSession::studentByUuid(const QString &uuid)
-{
-    const auto rows = m_connection.select(
-        QStringLiteral("SELECT * FROM \"students\" WHERE \"uuid\" = ? ORDER BY \"id\" LIMIT 1"), {uuid});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return StudentRow::fromColumns(rows.first());
-}
-
-QList<StudentRow> DatabaseSession::queryStudents(const StudentQuery &query)
-{
-    QString sql = QStringLiteral("SELECT * FROM \"students\" WHERE \"deleted_at_ms\" IS NULL");
-    QVariantList params;
-    if (query.status) {
-        sql += QStringLiteral(" AND \"status\" = ?");
-        params.append(*query.status);
-    }
-    if (query.search) {
-        sql += QStringLiteral(" AND (\"first_name\" LIKE ? OR \"last_name\" LIKE ? OR \"phone\" LIKE ? OR \"email\" LIKE ?)");
-        const QString pattern = QLatin1Char('%') + *query.search + QLatin1Char('%');
-        for (int i = 0; i < 4; ++i)
-            params.append(pattern);
-    }
-    sql += QStringLiteral(" ORDER BY \"updated_at_ms\" DESC LIMIT ?");
-    params.append(query.limit);
-    QList<StudentRow> out;
-    for (const QVariantMap &row : m_connection.select(sql, params))
-        out.append(StudentRow::fromColumns(row));
-    return out;
-}
-
-qint64 DatabaseSession::deleteStudentsByUuid(const QString &uuid)
-{
-    return m_connection.execute(QStringLiteral("DELETE FROM \"students\" WHERE \"uuid\" = ?"), {uuid});
-}
-
-void DatabaseSession::deleteAllStudents()
-{
-    m_connection.execute(QStringLiteral("DELETE FROM \"students\""));
-}
-
-std::optional<SettingRow> DatabaseSession::settingsRow()
-{
-    const auto rows = m_connection.select(QStringLiteral("SELECT * FROM \"settings\" ORDER BY \"id\" DESC LIMIT 1"));
-    if (rows.isEmpty())
-        return std::nullopt;
-    return SettingRow::fromColumns(rows.first());
-}
-
-void DatabaseSession::replaceSettings(const Columns &columns)
-{
-    // Check before deleting, so that a rejected row leaves the old one in place.
-    checkColumns(QStringLiteral("settings"), columns);
-    checkUuid(QStringLiteral("settings"), columns);
-    m_connection.execute(QStringLiteral("DELETE FROM \"settings\""));
-    Columns values = columns;
-    values.remove(QStringLiteral("id"));
-    insert(QStringLiteral("settings"), values);
 }
 
 qint64 DatabaseSession::queueOperation(const QString &tableName, const QString &recordUuid, const QString &operation, const QString &payload)

@@ -10,6 +10,7 @@
 // not use WAL because its shared-memory index does not work when the documents folder is
 // redirected to a network share, which is common on office machines; our writes are few and small,
 // so the extra sync per commit costs nothing the user can notice.
+#include "core/errors/settled.h"
 #include "data/local/sqlite_handle.h"
 #include "data/local/tables.h"
 
@@ -21,19 +22,12 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
-#include <variant>
 
 namespace dersova {
 
-// Filters of the offline students list.
-struct StudentQuery {
-    std::optional<QString> status;  // exact status value
-    std::optional<QString> search;  // LIKE %search% on names, phone and e-mail ("%" and "_" stay wildcards)
-    int limit = 50;
-};
-
 // Synchronous operations on the open connection. Lives on the worker thread only: reach it
-// through AppDatabase::run() or AppDatabase::transaction().
+// through AppDatabase::run() or AppDatabase::transaction(). The statements of the record tables
+// (students, settings, ...) are in RecordTable (record_table.h).
 class DatabaseSession {
 public:
     explicit DatabaseSession(SqliteConnection &connection) : m_connection(connection) {}
@@ -50,18 +44,9 @@ public:
     // Updates the rows matching `where` (with its own bound parameters); returns the change count.
     qint64 update(const QString &table, const Columns &columns, const QString &where, const QVariantList &whereParams);
 
-    // students: at most one row per uuid. Updates the row carrying columns["uuid"] with the given
-    // columns (its local id and the columns not given stay) or inserts a new one. Returns the id.
-    qint64 upsertStudent(const Columns &columns);
-    std::optional<StudentRow> studentByUuid(const QString &uuid);
-    QList<StudentRow> queryStudents(const StudentQuery &query);
-    qint64 deleteStudentsByUuid(const QString &uuid);
-    void deleteAllStudents();
-
-    // settings: the one row of the centre.
-    std::optional<SettingRow> settingsRow();
-    // Deletes every settings row and inserts the given one.
-    void replaceSettings(const Columns &columns);
+    // Throws DatabaseError when a column is not the table's, or an entity table's uuid is not
+    // 36 characters (insert() and update() check the same).
+    void checkRow(const QString &table, const Columns &columns) const;
 
     // The outbound queue.
     qint64 queueOperation(const QString &tableName, const QString &recordUuid, const QString &operation, const QString &payload);
@@ -76,9 +61,6 @@ public:
     void setLastPullAt(const QString &tableName, qint64 timeMs);
 
 private:
-    void checkColumns(const QString &table, const Columns &columns) const;
-    void checkUuid(const QString &table, const Columns &columns) const;
-
     SqliteConnection &m_connection;
 };
 
@@ -110,17 +92,7 @@ public:
     // Closes the connection; the next statement opens it again.
     QCoro::Task<void> close();
 
-    // Convenience wrappers, one statement or one transaction each.
-    QCoro::Task<qint64> upsertStudent(Columns columns);
-    QCoro::Task<std::optional<StudentRow>> studentByUuid(QString uuid);
-    QCoro::Task<QList<StudentRow>> queryStudents(StudentQuery query);
-    QCoro::Task<qint64> deleteStudentsByUuid(QString uuid);
-    // One transaction: optionally empties students, then upserts each row.
-    QCoro::Task<void> cacheStudents(QList<Columns> rows, bool replaceAll);
-
-    QCoro::Task<std::optional<SettingRow>> settingsRow();
-    QCoro::Task<void> replaceSettings(Columns columns);
-
+    // The outbound queue, one statement each.
     QCoro::Task<qint64> queueOperation(QString tableName, QString recordUuid, QString operation, QString payload);
     QCoro::Task<QList<SyncQueueRow>> pendingOperations();
     QCoro::Task<QList<SyncQueueRow>> allQueueRows();
@@ -137,11 +109,6 @@ public:
     struct State;
 
 private:
-    template<typename T>
-    struct Outcome {
-        std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
-        std::exception_ptr error;
-    };
     static DatabaseSession &sessionOf(State &state);  // opens lazily; worker thread only
 
     std::shared_ptr<State> m_state;
@@ -153,22 +120,20 @@ auto AppDatabase::run(F f) -> QCoro::Task<std::invoke_result_t<F &, DatabaseSess
 {
     using R = std::invoke_result_t<F &, DatabaseSession &>;
     std::shared_ptr<State> state = m_state;
-    QFuture<Outcome<R>> future = QtConcurrent::run(m_pool.get(), [state, f = std::move(f)]() mutable {
-        Outcome<R> out;
+    QFuture<Settled<R>> future = QtConcurrent::run(m_pool.get(), [state, f = std::move(f)]() mutable {
+        Settled<R> out;
         try {
             DatabaseSession &session = sessionOf(*state);
-            if constexpr (std::is_void_v<R>) {
+            if constexpr (std::is_void_v<R>)
                 f(session);
-                out.value.emplace();
-            } else {
+            else
                 out.value.emplace(f(session));
-            }
         } catch (...) {
             out.error = std::current_exception();
         }
         return out;
     });
-    Outcome<R> out = co_await future;
+    Settled<R> out = co_await future;
     if (out.error)
         std::rethrow_exception(out.error);
     if constexpr (!std::is_void_v<R>)

@@ -189,6 +189,17 @@ bool isEntityTable(const QString &table)
     return def && def->entity;
 }
 
+bool isNullable(const QString &table, const QString &column)
+{
+    if (const TableDef *def = find(table)) {
+        for (const ColumnDef &c : def->columns) {
+            if (QLatin1String(c.name) == column)
+                return !QByteArray(c.definition).contains("NOT NULL");
+        }
+    }
+    return false;
+}
+
 QStringList createStatements()
 {
     QStringList out;
@@ -239,139 +250,7 @@ qint64 integer(const QVariantMap &row, const char *key, qint64 fallback = 0)
     return v.toLongLong();
 }
 
-template<typename T>
-QVariant toVariant(const std::optional<T> &value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
 } // namespace
-
-StudentRow StudentRow::fromColumns(const QVariantMap &r)
-{
-    StudentRow s;
-    s.serverId = optInt(r, "server_id");
-    s.uuid = text(r, "uuid");
-    s.createdAtMs = integer(r, "created_at_ms");
-    s.updatedAtMs = integer(r, "updated_at_ms");
-    s.deletedAtMs = optInt(r, "deleted_at_ms");
-    s.syncStatus = text(r, "sync_status", QStringLiteral("synced"));
-    s.lastSyncedAtMs = optInt(r, "last_synced_at_ms");
-    s.id = integer(r, "id");
-    s.userId = optInt(r, "user_id");
-    s.firstName = text(r, "first_name");
-    s.lastName = text(r, "last_name");
-    s.fatherName = optText(r, "father_name");
-    s.birthDate = optText(r, "birth_date");
-    s.gender = optText(r, "gender");
-    s.phone = optText(r, "phone");
-    s.email = optText(r, "email");
-    s.address = optText(r, "address");
-    s.photoPath = optText(r, "photo_path");
-    s.parentName = optText(r, "parent_name");
-    s.parentPhone = optText(r, "parent_phone");
-    s.parentRelation = optText(r, "parent_relation");
-    s.schoolName = optText(r, "school_name");
-    s.schoolGrade = optText(r, "school_grade");
-    s.status = text(r, "status", QStringLiteral("active"));
-    s.registrationDate = optText(r, "registration_date");
-    s.leaveDate = optText(r, "leave_date");
-    s.leaveReason = optText(r, "leave_reason");
-    s.idCardNumber = optText(r, "id_card_number");
-    s.discountPercent = r.value(QStringLiteral("discount_percent"), 0.0).toDouble();
-    s.discountReason = optText(r, "discount_reason");
-    s.whatsappPhone = optText(r, "whatsapp_phone");
-    s.notifyParent = integer(r, "notify_parent", 1) != 0;
-    return s;
-}
-
-Columns StudentRow::toColumns() const
-{
-    return Columns{
-        {QStringLiteral("server_id"), toVariant(serverId)},
-        {QStringLiteral("uuid"), uuid},
-        {QStringLiteral("created_at_ms"), createdAtMs},
-        {QStringLiteral("updated_at_ms"), updatedAtMs},
-        {QStringLiteral("deleted_at_ms"), toVariant(deletedAtMs)},
-        {QStringLiteral("sync_status"), syncStatus},
-        {QStringLiteral("last_synced_at_ms"), toVariant(lastSyncedAtMs)},
-        {QStringLiteral("user_id"), toVariant(userId)},
-        {QStringLiteral("first_name"), firstName},
-        {QStringLiteral("last_name"), lastName},
-        {QStringLiteral("father_name"), toVariant(fatherName)},
-        {QStringLiteral("birth_date"), toVariant(birthDate)},
-        {QStringLiteral("gender"), toVariant(gender)},
-        {QStringLiteral("phone"), toVariant(phone)},
-        {QStringLiteral("email"), toVariant(email)},
-        {QStringLiteral("address"), toVariant(address)},
-        {QStringLiteral("photo_path"), toVariant(photoPath)},
-        {QStringLiteral("parent_name"), toVariant(parentName)},
-        {QStringLiteral("parent_phone"), toVariant(parentPhone)},
-        {QStringLiteral("parent_relation"), toVariant(parentRelation)},
-        {QStringLiteral("school_name"), toVariant(schoolName)},
-        {QStringLiteral("school_grade"), toVariant(schoolGrade)},
-        {QStringLiteral("status"), status},
-        {QStringLiteral("registration_date"), toVariant(registrationDate)},
-        {QStringLiteral("leave_date"), toVariant(leaveDate)},
-        {QStringLiteral("leave_reason"), toVariant(leaveReason)},
-        {QStringLiteral("id_card_number"), toVariant(idCardNumber)},
-        {QStringLiteral("discount_percent"), discountPercent},
-        {QStringLiteral("discount_reason"), toVariant(discountReason)},
-        {QStringLiteral("whatsapp_phone"), toVariant(whatsappPhone)},
-        {QStringLiteral("notify_parent"), notifyParent ? 1 : 0},
-    };
-}
-
-SettingRow SettingRow::fromColumns(const QVariantMap &r)
-{
-    SettingRow s;
-    s.serverId = optInt(r, "server_id");
-    s.uuid = text(r, "uuid");
-    s.createdAtMs = integer(r, "created_at_ms");
-    s.updatedAtMs = integer(r, "updated_at_ms");
-    s.deletedAtMs = optInt(r, "deleted_at_ms");
-    s.syncStatus = text(r, "sync_status", QStringLiteral("synced"));
-    s.lastSyncedAtMs = optInt(r, "last_synced_at_ms");
-    s.id = integer(r, "id");
-    s.centerName = text(r, "center_name");
-    s.address = optText(r, "address");
-    s.phonesJson = optText(r, "phones_json");
-    s.email = optText(r, "email");
-    s.logoPath = optText(r, "logo_path");
-    s.socialLinksJson = optText(r, "social_links_json");
-    s.workingHoursJson = optText(r, "working_hours_json");
-    s.holidaysJson = optText(r, "holidays_json");
-    s.currency = text(r, "currency", QStringLiteral("AZN"));
-    s.taxId = optText(r, "tax_id");
-    s.callmebotAdminPhone = optText(r, "callmebot_admin_phone");
-    s.hasCallmebotApikey = integer(r, "has_callmebot_apikey") != 0;
-    return s;
-}
-
-Columns SettingRow::toColumns() const
-{
-    return Columns{
-        {QStringLiteral("server_id"), toVariant(serverId)},
-        {QStringLiteral("uuid"), uuid},
-        {QStringLiteral("created_at_ms"), createdAtMs},
-        {QStringLiteral("updated_at_ms"), updatedAtMs},
-        {QStringLiteral("deleted_at_ms"), toVariant(deletedAtMs)},
-        {QStringLiteral("sync_status"), syncStatus},
-        {QStringLiteral("last_synced_at_ms"), toVariant(lastSyncedAtMs)},
-        {QStringLiteral("center_name"), centerName},
-        {QStringLiteral("address"), toVariant(address)},
-        {QStringLiteral("phones_json"), toVariant(phonesJson)},
-        {QStringLiteral("email"), toVariant(email)},
-        {QStringLiteral("logo_path"), toVariant(logoPath)},
-        {QStringLiteral("social_links_json"), toVariant(socialLinksJson)},
-        {QStringLiteral("working_hours_json"), toVariant(workingHoursJson)},
-        {QStringLiteral("holidays_json"), toVariant(holidaysJson)},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("tax_id"), toVariant(taxId)},
-        {QStringLiteral("callmebot_admin_phone"), toVariant(callmebotAdminPhone)},
-        {QStringLiteral("has_callmebot_apikey"), hasCallmebotApikey ? 1 : 0},
-    };
-}
 
 SyncQueueRow SyncQueueRow::fromColumns(const QVariantMap &r)
 {

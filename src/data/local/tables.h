@@ -1,5 +1,6 @@
 #pragma once
-// The local tables: their DDL, their column lists and the row records of the tables in use.
+// The local tables: their DDL, their column lists and the row records of the queue and the pull
+// bookkeeping. The record tables are read and written through RecordTable and RecordCache.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,8 @@ QStringList allTables();
 QStringList columnsOf(const QString &table);
 // The six record tables (they carry the 36-character uuid rule).
 bool isEntityTable(const QString &table);
+// Whether the schema lets the column hold NULL.
+bool isNullable(const QString &table, const QString &column);
 // CREATE TABLE statements, in creation order.
 QStringList createStatements();
 
@@ -26,73 +29,6 @@ QStringList createStatements();
 // A change record ("companion"): every column either given (a null QVariant writes NULL) or
 // absent. On insert an absent column takes its default; on update it keeps its value.
 using Columns = QVariantMap;
-
-struct StudentRow {
-    std::optional<qint64> serverId;
-    QString uuid;
-    qint64 createdAtMs = 0;
-    qint64 updatedAtMs = 0;
-    std::optional<qint64> deletedAtMs;
-    QString syncStatus = QStringLiteral("synced");
-    std::optional<qint64> lastSyncedAtMs;
-    qint64 id = 0;
-    std::optional<qint64> userId;
-    QString firstName;
-    QString lastName;
-    std::optional<QString> fatherName;
-    std::optional<QString> birthDate;
-    std::optional<QString> gender;
-    std::optional<QString> phone;
-    std::optional<QString> email;
-    std::optional<QString> address;
-    std::optional<QString> photoPath;
-    std::optional<QString> parentName;
-    std::optional<QString> parentPhone;
-    std::optional<QString> parentRelation;
-    std::optional<QString> schoolName;
-    std::optional<QString> schoolGrade;
-    QString status = QStringLiteral("active");
-    std::optional<QString> registrationDate;
-    std::optional<QString> leaveDate;
-    std::optional<QString> leaveReason;
-    std::optional<QString> idCardNumber;
-    double discountPercent = 0.0;
-    std::optional<QString> discountReason;
-    std::optional<QString> whatsappPhone;
-    bool notifyParent = true;
-
-    static StudentRow fromColumns(const QVariantMap &row);
-    // Every column except the local id, ready for an insert or an upsert.
-    Columns toColumns() const;
-    bool operator==(const StudentRow &) const = default;
-};
-
-struct SettingRow {
-    std::optional<qint64> serverId;
-    QString uuid;
-    qint64 createdAtMs = 0;
-    qint64 updatedAtMs = 0;
-    std::optional<qint64> deletedAtMs;
-    QString syncStatus = QStringLiteral("synced");
-    std::optional<qint64> lastSyncedAtMs;
-    qint64 id = 0;
-    QString centerName;
-    std::optional<QString> address;
-    std::optional<QString> phonesJson;
-    std::optional<QString> email;
-    std::optional<QString> logoPath;
-    std::optional<QString> socialLinksJson;
-    std::optional<QString> workingHoursJson;
-    std::optional<QString> holidaysJson;
-    QString currency = QStringLiteral("AZN");
-    std::optional<QString> taxId;
-    std::optional<QString> callmebotAdminPhone;
-    bool hasCallmebotApikey = false;
-
-    static SettingRow fromColumns(const QVariantMap &row);
-    Columns toColumns() const;
-    bool operator==(const SettingRow &) const = default;
-};
 
 struct SyncQueueRow {
     qint64 id = 0;

@@ -1,10 +1,13 @@
 #include "data/remote/failure_mapping.h"
 
+#include "core/utils/wire.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <algorithm>
 
 namespace dersova {
 
@@ -27,6 +30,7 @@ struct When {
     bool status500OrMore = false;
     bool noStatusOrBelow500 = false;
     QList<TransportErrorKind> kinds;  // empty: any kind
+    QString takenField;               // set: the body's errors say this field's value is taken
 };
 
 struct Rule {
@@ -36,12 +40,21 @@ struct Rule {
     QString fallback;
 };
 
-When status(int s) { return When{s, false, false, {}}; }
-When kinds(QList<TransportErrorKind> k) { return When{std::nullopt, false, false, std::move(k)}; }
-When fiveHundredOrMore() { return When{std::nullopt, true, false, {}}; }
-When noStatusOrBelow500() { return When{std::nullopt, false, true, {}}; }
-When noStatusOrBelow500With(TransportErrorKind k) { return When{std::nullopt, false, true, {k}}; }
+When status(int s) { return When{s, false, false, {}, {}}; }
+When kinds(QList<TransportErrorKind> k) { return When{std::nullopt, false, false, std::move(k), {}}; }
+When fiveHundredOrMore() { return When{std::nullopt, true, false, {}, {}}; }
+When noStatusOrBelow500() { return When{std::nullopt, false, true, {}, {}}; }
+When noStatusOrBelow500With(TransportErrorKind k) { return When{std::nullopt, false, true, {k}, {}}; }
 When always() { return When{}; }
+When refusedAsTaken(const char *field) { return When{422, false, false, {}, QString::fromLatin1(field)}; }
+
+// How servers say a value is already in use: "The name has already been taken.", a unique
+// constraint, or the Azerbaijani "artıq ... mövcuddur / istifadə olunur".
+bool saysTaken(const QString &message)
+{
+    const QString m = message.toLower();
+    return m.contains(QLatin1String("taken")) || m.contains(QLatin1String("unique")) || m.contains(QStringLiteral("artıq"));
+}
 
 const QList<TransportErrorKind> kUnreachable{K::ConnectionError, K::ConnectTimeout, K::SendTimeout, K::ReceiveTimeout};
 
@@ -141,6 +154,9 @@ Table buildTable()
         rule(status(404), F::NotFound, T::BodyOr, "Tapılmadı"),
         rule(always(), F::Unknown, T::BodyOr, "Xəta"),
     };
+    t[ErrorMapping::SubjectsWrite] = QList<Rule>{
+        rule(refusedAsTaken("name"), F::Validation, T::Fixed, "Bu adla fənn artıq mövcuddur"),
+    } + t[ErrorMapping::Subjects];
     const QList<Rule> content = {
         rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
         rule(always(), F::Unknown, T::BodyOr, "Xəta"),
@@ -156,6 +172,9 @@ Table buildTable()
     t[ErrorMapping::Rooms] = {
         rule(always(), F::Unknown, T::TransportOr, "Xəta"),
     };
+    t[ErrorMapping::RoomsWrite] = QList<Rule>{
+        rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
+    } + t[ErrorMapping::Rooms];
     t[ErrorMapping::Import] = {
         rule(always(), F::Unknown, T::BodyOr, "İdxal alınmadı"),
     };
@@ -182,6 +201,10 @@ bool holds(const When &when, const TransportError &error)
         return false;
     if (!when.kinds.isEmpty() && !when.kinds.contains(error.kind()))
         return false;
+    if (!when.takenField.isEmpty()) {
+        const QStringList messages = bodyValidationErrors(error).value(when.takenField);
+        return std::any_of(messages.begin(), messages.end(), saysTaken);
+    }
     return true;
 }
 
@@ -221,26 +244,6 @@ std::exception_ptr make(FailureType type, QString message, const TransportError 
     return std::make_exception_ptr(UnknownFailure(std::move(message)));
 }
 
-QString elementText(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double:
-        return QString::number(value.toDouble());
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return QString();
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    }
-    return QString();
-}
-
 } // namespace
 
 std::optional<QString> bodyMessage(const TransportError &error)
@@ -266,9 +269,9 @@ FieldErrors bodyValidationErrors(const TransportError &error)
         QStringList messages;
         if (it.value().isArray()) {
             for (const QJsonValue &element : it.value().toArray())
-                messages.append(elementText(element));
+                messages.append(wire::asText(element));
         } else if (!it.value().isNull() && !it.value().isUndefined()) {
-            messages.append(elementText(it.value()));
+            messages.append(wire::asText(it.value()));
         }
         out.insert(it.key(), messages);
     }
@@ -287,6 +290,64 @@ std::exception_ptr mapTransportError(ErrorMapping mapping, const TransportError 
 void throwMapped(ErrorMapping mapping, const TransportError &error)
 {
     std::rethrow_exception(mapTransportError(mapping, error));
+}
+
+bool isUnreachable(const TransportError &error)
+{
+    switch (error.kind()) {
+    case TransportErrorKind::ConnectionError:
+    case TransportErrorKind::ConnectTimeout:
+    case TransportErrorKind::SendTimeout:
+    case TransportErrorKind::ReceiveTimeout:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString transportErrorText(const TransportError &error)
+{
+    if (!error.message().isEmpty())
+        return error.message();
+    switch (error.kind()) {
+    case TransportErrorKind::ConnectionError: return QStringLiteral("connectionError");
+    case TransportErrorKind::ConnectTimeout: return QStringLiteral("connectionTimeout");
+    case TransportErrorKind::SendTimeout: return QStringLiteral("sendTimeout");
+    case TransportErrorKind::ReceiveTimeout: return QStringLiteral("receiveTimeout");
+    case TransportErrorKind::BadResponse: return QStringLiteral("badResponse");
+    case TransportErrorKind::Cancelled: return QStringLiteral("cancel");
+    case TransportErrorKind::BadCertificate: return QStringLiteral("badCertificate");
+    case TransportErrorKind::Other: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+std::optional<TransportError> transportError(std::exception_ptr error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportError &e) {
+        return e;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool unreachable(std::exception_ptr error)
+{
+    const std::optional<TransportError> e = transportError(error);
+    return e && isUnreachable(*e);
+}
+
+void rethrowMapped(ErrorMapping mapping, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportError &e) {
+        throwMapped(mapping, e);
+    }
 }
 
 } // namespace dersova

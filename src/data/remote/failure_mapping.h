@@ -1,7 +1,8 @@
 #pragma once
 // Turning transport errors into the Failure family: one table of rules per repository.
 //
-// A repository method wraps its endpoint call in guarded():
+// A repository method wraps its endpoint call in guarded() (or remoteFirst() when it has a local
+// copy to fall back to):
 //
 //   QCoro::Task<Student> StudentsRepositoryImpl::get(QString uuid)
 //   {
@@ -15,10 +16,12 @@
 // guarded() catches TransportError only (the status checks' errors included) and throws the
 // Failure that the row gives; every other error passes unchanged.
 #include "core/errors/failures.h"
+#include "core/errors/settled.h"
 #include "data/remote/http_types.h"
 
 #include <QCoro/QCoroTask>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -39,12 +42,14 @@ enum class ErrorMapping {
     Reports,
     Notifications,
     Subjects,
+    SubjectsWrite,   // create and update: a name the server reports as taken gets its own text
     Assignments,
     Materials,
     Announcements,
     Transactions,
     Parent,
     Rooms,
+    RoomsWrite,      // create and update: a refused record keeps the server's field errors
     Import,          // the import itself
     ImportTemplate,  // the sample file download
 };
@@ -56,67 +61,67 @@ FieldErrors bodyValidationErrors(const TransportError &error);
 
 // The Failure (as an exception_ptr holding the concrete class) for this error under this row.
 std::exception_ptr mapTransportError(ErrorMapping mapping, const TransportError &error);
+// The transport error's own message, or the name of its kind when it has none ("connectionError",
+// "connectionTimeout", "sendTimeout", "receiveTimeout", "badResponse", "cancel", "badCertificate",
+// "unknown").
+QString transportErrorText(const TransportError &error);
+
+// The error when it is a TransportError; none for any other (and for no error).
+std::optional<TransportError> transportError(std::exception_ptr error);
+// isUnreachable() for an error that is a TransportError; false for any other.
+bool unreachable(std::exception_ptr error);
 [[noreturn]] void throwMapped(ErrorMapping mapping, const TransportError &error);
 
-namespace detail {
-template<typename T>
-struct TaskValue;
-template<typename T>
-struct TaskValue<QCoro::Task<T>> {
-    using type = T;
-};
+// True for the transport errors that mean the server could not be reached: a connection error
+// or a connect, send or receive timeout. The repositories with a local copy fall back to it then.
+bool isUnreachable(const TransportError &error);
 
-template<typename T>
-QCoro::Task<T> guardedTask(ErrorMapping mapping, QCoro::Task<T> task)
-{
-    std::exception_ptr failure;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            co_return;
-        } else {
-            co_return co_await std::move(task);
-        }
-    } catch (const TransportError &error) {
-        failure = mapTransportError(mapping, error);
-    }
-    std::rethrow_exception(failure);
-}
-
-template<typename F, typename T>
-QCoro::Task<T> guardedCall(ErrorMapping mapping, F body)
-{
-    // body lives in this frame, so a lambda's captures stay valid until the call ends.
-    std::exception_ptr failure;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await body();
-            co_return;
-        } else {
-            co_return co_await body();
-        }
-    } catch (const TransportError &error) {
-        failure = mapTransportError(mapping, error);
-    }
-    std::rethrow_exception(failure);
-}
-} // namespace detail
+// Rethrows the error: a TransportError as the Failure of the row, anything else unchanged.
+[[noreturn]] void rethrowMapped(ErrorMapping mapping, std::exception_ptr error);
 
 // Awaits the task; a TransportError becomes the row's Failure.
 template<typename T>
 QCoro::Task<T> guarded(ErrorMapping mapping, QCoro::Task<T> task)
 {
-    return detail::guardedTask<T>(mapping, std::move(task));
+    Settled<T> settled = co_await settle(std::move(task));
+    if (settled.error)
+        rethrowMapped(mapping, settled.error);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*settled.value);
 }
 
 // Calls body() (a callable returning QCoro::Task<T>) and awaits it; a TransportError thrown
 // anywhere inside becomes the row's Failure.
 template<typename F>
     requires std::is_invocable_v<F &>
-auto guarded(ErrorMapping mapping, F body) -> QCoro::Task<typename detail::TaskValue<std::invoke_result_t<F &>>::type>
+QCoro::Task<detail::CallValue<F>> guarded(ErrorMapping mapping, F body)
 {
-    using T = typename detail::TaskValue<std::invoke_result_t<F &>>::type;
-    return detail::guardedCall<F, T>(mapping, std::move(body));
+    using T = detail::CallValue<F>;
+    Settled<T> settled = co_await settle(std::move(body));
+    if (settled.error)
+        rethrowMapped(mapping, settled.error);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*settled.value);
+}
+
+// A read that prefers the server and falls back to the local copy: awaits remote; when the server
+// cannot be reached (isUnreachable), answers what localFallback() gives, and when that is none (or
+// the error was another transport error) throws the row's Failure. Errors that are not transport
+// errors pass unchanged.
+template<typename T>
+QCoro::Task<T> remoteFirst(ErrorMapping mapping, QCoro::Task<T> remote,
+                           std::function<QCoro::Task<std::optional<T>>()> localFallback)
+{
+    Settled<T> settled = co_await settle(std::move(remote));
+    if (!settled.error)
+        co_return std::move(*settled.value);
+    if (unreachable(settled.error)) {
+        QCoro::Task<std::optional<T>> local = localFallback();
+        std::optional<T> found = co_await std::move(local);
+        if (found)
+            co_return std::move(*found);
+    }
+    rethrowMapped(mapping, settled.error);
 }
 
 } // namespace dersova

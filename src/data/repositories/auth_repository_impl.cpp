@@ -27,24 +27,10 @@ User readUser(const QJsonObject &body)
 
 } // namespace
 
-// Each endpoint call is guarded the same way: a transport error becomes this family's Failure
-// (thrown outside the handler); every other error passes unchanged.
-#define DERSOVA_GUARDED(target, call)                   \
-    {                                                   \
-        std::optional<TransportError> transportError;   \
-        try {                                           \
-            target = co_await call;                     \
-        } catch (const TransportError &e) {             \
-            transportError = e;                         \
-        }                                               \
-        if (transportError)                             \
-            throwMapped(ErrorMapping::Auth, *transportError);               \
-    }
-
 QCoro::Task<User> AuthRepositoryImpl::login(QString deviceName, QString login, QString password)
 {
-    QJsonObject body;
-    DERSOVA_GUARDED(body, m_api->login(login, password, deviceName));
+    QCoro::Task<QJsonObject> call = m_api->login(login, password, deviceName);
+    const QJsonObject body = co_await guarded(ErrorMapping::Auth, std::move(call));
     // Read everything before storing anything, so a bad answer leaves no half session behind.
     const QJsonValue token = body.value(QStringLiteral("token"));
     if (!token.isString() || token.toString().isEmpty())
@@ -61,17 +47,12 @@ QCoro::Task<User> AuthRepositoryImpl::login(QString deviceName, QString login, Q
 
 QCoro::Task<void> AuthRepositoryImpl::logout()
 {
-    std::exception_ptr pending;
-    try {
-        co_await m_api->logout();
-    } catch (const TransportError &) {
-        // The server is told only when it can be reached; the local session goes anyway.
-    } catch (...) {
-        pending = std::current_exception();
-    }
+    QCoro::Task<QJsonObject> call = m_api->logout();
+    const Settled<QJsonObject> told = co_await settle(std::move(call));
     co_await m_tokens->clear();
-    if (pending)
-        std::rethrow_exception(pending);
+    // The server is told only when it can be reached; the local session goes anyway.
+    if (told.error && !transportError(told.error))
+        std::rethrow_exception(told.error);
 }
 
 QCoro::Task<std::optional<User>> AuthRepositoryImpl::currentUser()
@@ -79,49 +60,44 @@ QCoro::Task<std::optional<User>> AuthRepositoryImpl::currentUser()
     const bool hasToken = co_await m_tokens->hasToken();
     if (!hasToken)
         co_return std::nullopt;
-    QJsonObject body;
-    bool failed = false;
-    bool unauthorized = false;
-    try {
-        body = co_await m_api->me();
-    } catch (const TransportError &e) {
-        failed = true;
-        unauthorized = e.status() == 401;
-    }
-    if (failed) {
+    QCoro::Task<QJsonObject> call = m_api->me();
+    Settled<QJsonObject> answer = co_await settle(std::move(call));
+    if (const std::optional<TransportError> failed = transportError(answer.error)) {
         // Only a refused token ends the stored session; anything else keeps it for the next start.
-        if (unauthorized)
+        if (failed->status() == 401)
             co_await m_tokens->clear();
         co_return std::nullopt;
     }
-    co_return readUser(body);
+    if (answer.error)
+        std::rethrow_exception(answer.error);
+    co_return readUser(*answer.value);
 }
 
 QCoro::Task<void> AuthRepositoryImpl::changePassword(QString currentPassword, QString newPassword)
 {
-    QJsonObject body;
-    DERSOVA_GUARDED(body, m_api->changePassword(currentPassword, newPassword));
+    QCoro::Task<QJsonObject> call = m_api->changePassword(currentPassword, newPassword);
+    co_await guarded(ErrorMapping::Auth, std::move(call));
 }
 
 QCoro::Task<User> AuthRepositoryImpl::updateProfile(std::optional<QString> email, QString fullName,
                                                     std::optional<QString> phone)
 {
-    QJsonObject body;
-    DERSOVA_GUARDED(body, m_api->updateProfile(email, fullName, phone));
+    QCoro::Task<QJsonObject> call = m_api->updateProfile(email, fullName, phone);
+    const QJsonObject body = co_await guarded(ErrorMapping::Auth, std::move(call));
     co_return readUser(body);
 }
 
 QCoro::Task<User> AuthRepositoryImpl::uploadAvatar(QString filePath)
 {
-    QJsonObject body;
-    DERSOVA_GUARDED(body, m_api->uploadAvatar(filePath));
+    QCoro::Task<QJsonObject> call = m_api->uploadAvatar(filePath);
+    const QJsonObject body = co_await guarded(ErrorMapping::Auth, std::move(call));
     co_return readUser(body);
 }
 
 QCoro::Task<User> AuthRepositoryImpl::deleteAvatar()
 {
-    QJsonObject body;
-    DERSOVA_GUARDED(body, m_api->deleteAvatar());
+    QCoro::Task<QJsonObject> call = m_api->deleteAvatar();
+    const QJsonObject body = co_await guarded(ErrorMapping::Auth, std::move(call));
     co_return readUser(body);
 }
 

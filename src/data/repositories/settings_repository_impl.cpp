@@ -1,9 +1,8 @@
 #include "data/repositories/settings_repository_impl.h"
 
 #include "core/errors/failures.h"
-#include "core/utils/uuid.h"
+#include "core/errors/outcome.h"
 #include "data/local/app_database.h"
-#include "data/local/mappers/setting_mapper.h"
 #include "data/local/secure_store.h"
 #include "data/remote/dto/setting_dto.h"
 #include "data/remote/endpoints/settings_api.h"
@@ -14,75 +13,62 @@
 
 namespace dersova {
 
-namespace {
-
-bool isUnreachable(const TransportError &e)
+SettingsRepositoryImpl::SettingsRepositoryImpl(SettingsApi &api, AppDatabase *database, SecureStore *secureStore)
+    : m_api(api), m_database(database), m_secureStore(secureStore), m_cache(database, SettingDto::record())
 {
-    switch (e.kind()) {
-    case TransportErrorKind::ConnectionError:
-    case TransportErrorKind::ConnectTimeout:
-    case TransportErrorKind::SendTimeout:
-    case TransportErrorKind::ReceiveTimeout:
-        return true;
-    default:
-        return false;
-    }
 }
-
-} // namespace
 
 QCoro::Task<std::optional<Setting>> SettingsRepositoryImpl::getCenter()
 {
-    std::optional<TransportError> offline;
-    try {
-        const std::optional<QJsonObject> data = co_await m_api.getCenter();
-        if (!data)
-            co_return co_await localRow();
-        const Setting setting = SettingDto::fromJson(*data);
-        co_await replaceLocal(setting);
-        co_return setting;
-    } catch (const TransportError &e) {
-        if (!isUnreachable(e))
-            throwMapped(ErrorMapping::Settings, e);
-        offline = e;
-    }
-    std::optional<Setting> local = co_await localRow();
-    if (!local)
-        throwMapped(ErrorMapping::Settings, *offline);
-    co_return local;
+    auto local = [this]() { return localCopy(); };
+    QCoro::Task<std::optional<Setting>> remote = fetch();
+    co_return co_await remoteFirst<std::optional<Setting>>(ErrorMapping::Settings, std::move(remote), std::move(local));
 }
 
-QCoro::Task<Setting> SettingsRepositoryImpl::updateCenter(Setting setting)
+QCoro::Task<std::optional<Setting>> SettingsRepositoryImpl::fetch()
 {
-    try {
-        const QJsonObject body = SettingDto::toJson(setting);
-        const QJsonObject data = co_await m_api.updateCenter(body);
-        const Setting saved = SettingDto::fromJson(data);
-        co_await replaceLocal(saved);
-        co_return saved;
-    } catch (const TransportError &e) {
-        if (!isUnreachable(e) || !m_database)
-            throwMapped(ErrorMapping::Settings, e);
-    }
-    co_await queueOffline(setting);
-    setting.callmebotAdminApikey.reset();
+    const std::optional<QJsonObject> data = co_await m_api.getCenter();
+    if (!data)
+        co_return co_await localRow();
+    const Setting setting = SettingDto::fromJson(*data);
     co_await replaceLocal(setting);
     co_return setting;
 }
 
+// Offline, a cached record stands in for the server's; without one the failure stands.
+QCoro::Task<std::optional<std::optional<Setting>>> SettingsRepositoryImpl::localCopy()
+{
+    std::optional<Setting> row = co_await localRow();
+    if (!row)
+        co_return std::nullopt;
+    co_return std::optional<std::optional<Setting>>(std::move(row));
+}
+
+QCoro::Task<Setting> SettingsRepositoryImpl::updateCenter(Setting setting)
+{
+    auto offline = [this, setting]() { return saveOffline(setting); };
+    QCoro::Task<QJsonObject> call = m_api.updateCenter(SettingDto::toJson(setting));
+    QCoro::Task<Setting> saving = save(std::move(call));
+    // Mapped by the same rule as every settings call; only an unreachable server queues.
+    co_return co_await remoteFirst<Setting>(ErrorMapping::Settings, std::move(saving), std::move(offline));
+}
+
 QCoro::Task<Setting> SettingsRepositoryImpl::uploadLogo(QString filePath)
 {
-    auto call = m_api.uploadLogo(filePath);
-    const QJsonObject data = co_await guarded(ErrorMapping::Settings, std::move(call));
-    const Setting saved = SettingDto::fromJson(data);
-    co_await replaceLocal(saved);
-    co_return saved;
+    QCoro::Task<QJsonObject> call = m_api.uploadLogo(filePath);
+    co_return co_await guarded(ErrorMapping::Settings, save(std::move(call)));
 }
 
 QCoro::Task<Setting> SettingsRepositoryImpl::deleteLogo()
 {
-    auto call = m_api.deleteLogo();
-    const QJsonObject data = co_await guarded(ErrorMapping::Settings, std::move(call));
+    QCoro::Task<QJsonObject> call = m_api.deleteLogo();
+    co_return co_await guarded(ErrorMapping::Settings, save(std::move(call)));
+}
+
+// The server's answer replaces the local row and is answered.
+QCoro::Task<Setting> SettingsRepositoryImpl::save(QCoro::Task<QJsonObject> call)
+{
+    const QJsonObject data = co_await std::move(call);
     const Setting saved = SettingDto::fromJson(data);
     co_await replaceLocal(saved);
     co_return saved;
@@ -90,52 +76,48 @@ QCoro::Task<Setting> SettingsRepositoryImpl::deleteLogo()
 
 QCoro::Task<std::optional<Setting>> SettingsRepositoryImpl::localRow()
 {
-    if (!m_database)
-        co_return std::nullopt;
-    std::optional<SettingRow> row;
-    try {
-        row = co_await m_database->settingsRow();
-    } catch (const std::exception &) {
-        co_return std::nullopt;
-    }
-    if (!row)
-        co_return std::nullopt;
-    co_return SettingMapper::fromRow(*row);
+    QCoro::Task<std::optional<Setting>> read = m_cache.single();
+    const Outcome<std::optional<Setting>> row = co_await attempt(std::move(read));
+    co_return row ? row.value() : std::nullopt;
 }
 
 QCoro::Task<void> SettingsRepositoryImpl::replaceLocal(Setting setting)
 {
-    // The local row needs the record's identity; a record without one is not kept.
-    if (!m_database || !isUuid36(setting.uuid))
-        co_return;
-    try {
-        co_await m_database->replaceSettings(SettingMapper::toCompanion(setting));
-    } catch (const std::exception &) {
-        // The local copy keeps what it had; the server's answer stands.
-    }
+    // Best effort: the local copy keeps what it had; the server's answer stands.
+    QCoro::Task<void> write = m_cache.replaceSingle(std::move(setting));
+    co_await attempt(std::move(write));
 }
 
-QCoro::Task<void> SettingsRepositoryImpl::queueOffline(Setting setting)
+// Queues the change for the push engine and keeps it as the local row; none (the mapped failure
+// then stands) without a database. The key never enters the queue: it waits in the secure store.
+QCoro::Task<std::optional<Setting>> SettingsRepositoryImpl::saveOffline(Setting setting)
 {
+    if (!m_database)
+        co_return std::nullopt;
     QJsonObject payload = SettingDto::toJson(setting);
     const QString key = payload.take(QStringLiteral("callmebot_admin_apikey")).toString();
-    try {
-        if (!key.isEmpty()) {
-            if (!m_secureStore)
-                throw std::runtime_error("no secure store");
-            co_await m_secureStore->write(QString::fromLatin1(kPendingApiKeyKey), key);
-        }
-    } catch (const std::exception &) {
-        throw UnknownFailure(QStringLiteral("Server əlçatan deyil və API açarı təhlükəsiz yaddaşa yazıla bilmədi. "
-                                            "Dəyişiklik saxlanılmadı."));
+    if (!key.isEmpty()) {
+        if (!m_secureStore)
+            throw UnknownFailure(QStringLiteral("Server əlçatan deyil və API açarı təhlükəsiz yaddaşa yazıla bilmədi. "
+                                                "Dəyişiklik saxlanılmadı."));
+        const QString name = QString::fromLatin1(kPendingApiKeyKey);
+        QCoro::Task<void> store = m_secureStore->write(name, key);
+        const Outcome<void> stored = co_await attempt(std::move(store));
+        if (!stored)
+            throw UnknownFailure(QStringLiteral("Server əlçatan deyil və API açarı təhlükəsiz yaddaşa yazıla bilmədi. "
+                                                "Dəyişiklik saxlanılmadı."));
     }
-    try {
-        co_await m_database->queueOperation(QStringLiteral("settings"), setting.uuid, QStringLiteral("update"),
-                                            QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
-    } catch (const std::exception &) {
+    const QString table = QStringLiteral("settings");
+    const QString operation = QStringLiteral("update");
+    QCoro::Task<qint64> queue = m_database->queueOperation(
+        table, setting.uuid, operation, QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
+    const Outcome<qint64> queued = co_await attempt(std::move(queue));
+    if (!queued)
         throw UnknownFailure(QStringLiteral("Server əlçatan deyil və dəyişiklik növbəyə yazıla bilmədi. "
                                             "Dəyişiklik saxlanılmadı."));
-    }
+    setting.callmebotAdminApikey.reset();
+    co_await replaceLocal(setting);
+    co_return setting;
 }
 
 } // namespace dersova

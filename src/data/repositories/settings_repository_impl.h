@@ -1,6 +1,7 @@
 #pragma once
 // The centre's settings through the server, with a local copy of the one record and an
 // outbound queue for a change saved while the server cannot be reached.
+#include "data/local/record_cache.h"
 #include "domain/repositories/settings_repository.h"
 
 namespace dersova {
@@ -16,8 +17,7 @@ public:
     static constexpr const char *kPendingApiKeyKey = "dv_pending_callmebot_apikey";
 
     // database and secureStore may be null: no local copy, and no offline save.
-    SettingsRepositoryImpl(SettingsApi &api, AppDatabase *database, SecureStore *secureStore)
-        : m_api(api), m_database(database), m_secureStore(secureStore) {}
+    SettingsRepositoryImpl(SettingsApi &api, AppDatabase *database, SecureStore *secureStore);
 
     // The server's record (kept locally); when the server is unreachable, the local copy.
     QCoro::Task<std::optional<Setting>> getCenter() override;
@@ -28,13 +28,17 @@ public:
     QCoro::Task<Setting> deleteLogo() override;
 
 private:
+    QCoro::Task<std::optional<Setting>> fetch();
+    QCoro::Task<std::optional<std::optional<Setting>>> localCopy();
+    QCoro::Task<Setting> save(QCoro::Task<QJsonObject> call);
+    QCoro::Task<std::optional<Setting>> saveOffline(Setting setting);
     QCoro::Task<std::optional<Setting>> localRow();
     QCoro::Task<void> replaceLocal(Setting setting);
-    QCoro::Task<void> queueOffline(Setting setting);
 
     SettingsApi &m_api;
     AppDatabase *m_database;
     SecureStore *m_secureStore;
+    RecordCache<Setting> m_cache;
 };
 
 } // namespace dersova

@@ -1,5 +1,6 @@
 #pragma once
 // Students through the server, with a local copy for when the server cannot be reached.
+#include "data/local/record_cache.h"
 #include "domain/repositories/students_repository.h"
 
 namespace dersova {
@@ -10,8 +11,7 @@ class StudentsApi;
 class StudentsRepositoryImpl : public StudentsRepository {
 public:
     // Without a database every local step is skipped and the offline list is empty.
-    explicit StudentsRepositoryImpl(StudentsApi &api, AppDatabase *database = nullptr)
-        : m_api(api), m_database(database) {}
+    explicit StudentsRepositoryImpl(StudentsApi &api, AppDatabase *database = nullptr);
 
     // The first page of the query. An unfiltered read replaces the local copy, a status-filtered
     // one adds to it, a search is never stored. When the server is unreachable the local copy
@@ -21,16 +21,20 @@ public:
     QCoro::Task<Student> update(Student student) override;
     QCoro::Task<void> remove(QString uuid) override;
 
+    // The offline list: not deleted, the query's status, its search text contained in the first
+    // name, last name, phone or e-mail (the text matches only itself), most recently updated
+    // first, at most perPage rows.
+    static CacheQuery localQuery(const StudentsQuery &query);
+
 private:
-    // The local copy is a convenience: a row that cannot be written is left out and never
-    // fails an answer the server gave.
-    QCoro::Task<void> cacheItems(QList<Student> students, bool replaceAll);
-    QCoro::Task<void> cacheOne(Student student);
-    QCoro::Task<void> deleteLocal(QString uuid);
-    QCoro::Task<QList<Student>> loadLocal(StudentsQuery query);
+    QCoro::Task<StudentsPage> fetch(StudentsQuery query);
+    QCoro::Task<Student> save(QCoro::Task<QJsonObject> call);
+    QCoro::Task<std::optional<StudentsPage>> loadLocal(StudentsQuery query);
 
     StudentsApi &m_api;
-    AppDatabase *m_database;
+    // The local copy is a convenience: a row that cannot be written is left out, and a failed
+    // write never fails an answer the server gave.
+    RecordCache<Student> m_cache;
 };
 
 } // namespace dersova

@@ -1,5 +1,7 @@
 #pragma once
 // A student of the centre, its status and gender, and the query and page of the students list.
+#include "core/lists/list_page.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -85,11 +87,7 @@ struct StudentsQuery {
     bool operator==(const StudentsQuery &) const = default;
 };
 
-struct StudentsPage {
-    QList<Student> data;
-    int total = 0;
-    int currentPage = 1;
-    int lastPage = 1;
-};
+// One page of the students list: items, total, currentPage, lastPage.
+using StudentsPage = ListPage<Student>;
 
 } // namespace dersova

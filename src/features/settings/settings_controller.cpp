@@ -1,7 +1,7 @@
 #include "features/settings/settings_controller.h"
 
+#include "core/errors/outcome.h"
 #include "domain/repositories/settings_repository.h"
-#include "features/students/students_controller.h"
 
 #include <QPointer>
 
@@ -22,18 +22,17 @@ void SettingsController::setState(SettingsState state)
 QCoro::Task<void> SettingsController::load()
 {
     QPointer<SettingsController> self(this);
+    const quint64 generation = ++m_loads;
     setState(SettingsLoading{});
-    std::exception_ptr error;
-    try {
-        const std::optional<Setting> setting = co_await m_repository->getCenter();
-        if (self)
-            setState(SettingsLoaded{setting.value_or(Setting::defaults()), false});
+    QCoro::Task<std::optional<Setting>> reading = m_repository->getCenter();
+    const Outcome<std::optional<Setting>> setting = co_await attempt(std::move(reading));
+    // Only the latest load's answer is shown (a reload started meanwhile wins).
+    if (!self || generation != m_loads)
         co_return;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (self)
-        setState(SettingsError{captureFailure(error)});
+    if (setting)
+        setState(SettingsLoaded{setting.value().value_or(Setting::defaults()), false});
+    else
+        setState(SettingsError{setting.failure()});
 }
 
 // Runs one change of the loaded record: busy while it runs; on success the answer is the new
@@ -48,19 +47,15 @@ QCoro::Task<bool> SettingsController::change(F operation)
     const Setting before = loaded->setting;
     m_lastError.reset();
     setState(SettingsLoaded{before, true});
-    std::exception_ptr error;
-    try {
-        const Setting after = co_await operation();
-        if (self)
-            setState(SettingsLoaded{after, false});
+    const Outcome<Setting> after = co_await attempt(std::move(operation));
+    if (!self)
+        co_return after.ok();
+    if (after) {
+        setState(SettingsLoaded{after.value(), false});
         co_return true;
-    } catch (...) {
-        error = std::current_exception();
     }
-    if (self) {
-        m_lastError = captureFailure(error);
-        setState(SettingsLoaded{before, false});
-    }
+    m_lastError = after.failure();
+    setState(SettingsLoaded{before, false});
     co_return false;
 }
 

@@ -53,6 +53,7 @@ private:
     SettingsRepository *m_repository;
     SettingsState m_state = SettingsLoading{};
     std::shared_ptr<const Failure> m_lastError;
+    quint64 m_loads = 0;
 };
 
 } // namespace dersova

@@ -440,11 +440,8 @@ QCoro::Task<void> StudentFormDialog::save()
     setSaving(true);
     StudentsController *controller = studentsController(m_container);
     const Student student = studentFromForm();
-    std::optional<Student> saved;
-    if (m_student)
-        saved = co_await controller->update(student);
-    else
-        saved = co_await controller->create(student);
+    QCoro::Task<Outcome<Student>> saving = m_student ? controller->update(student) : controller->create(student);
+    const Outcome<Student> saved = co_await std::move(saving);
     if (!self)
         co_return;
     setSaving(false);
@@ -452,8 +449,7 @@ QCoro::Task<void> StudentFormDialog::save()
         finish(StudentFormResult::saved);
         co_return;
     }
-    if (auto *error = std::get_if<StudentsError>(&controller->state()))
-        showFailure(*error->failure);
+    showFailure(*saved.failure());
 }
 
 QCoro::Task<void> StudentFormDialog::createLogin()

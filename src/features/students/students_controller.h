@@ -1,37 +1,23 @@
 #pragma once
-// The students list's state holder: the current query and the page the server answered.
-#include "core/errors/failures.h"
+// The students list's state holder: a ListController over the repository, with the screen's
+// search, status filter and the changes of the form and the row actions.
+#include "core/lists/list_controller.h"
 #include "domain/entities/student.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
-#include <exception>
-#include <memory>
-#include <variant>
+#include <optional>
 
 namespace dersova {
 
 class StudentsRepository;
 
-struct StudentsLoading {};
-struct StudentsLoaded {
-    QList<Student> students;
-    int total = 0;
-    int currentPage = 1;
-    int lastPage = 1;
-    StudentsQuery query;
-};
-struct StudentsError {
-    std::shared_ptr<const Failure> failure;
-};
-using StudentsState = std::variant<StudentsLoading, StudentsLoaded, StudentsError>;
+using StudentsListController = ListController<Student, StudentsQuery>;
+using StudentsState = StudentsListController::State;
+using StudentsLoading = StudentsListController::Loading;
+using StudentsLoaded = StudentsListController::Loaded;  // items, total, currentPage, lastPage, query
+using StudentsError = StudentsListController::Error;    // failure, query
 
-// The error as a Failure with its concrete class kept; anything that is not a Failure becomes
-// an UnknownFailure "Naməlum xəta: <text>", so no error escapes a state holder.
-std::shared_ptr<const Failure> captureFailure(std::exception_ptr error);
-
-class StudentsController : public QObject {
-    Q_OBJECT
+class StudentsController : public StudentsListController {
 public:
     // The screen's first query: no filter, 50 newest.
     static StudentsQuery defaultQuery() { return StudentsQuery{}; }
@@ -39,33 +25,23 @@ public:
     // Starts loading the default query at once.
     explicit StudentsController(StudentsRepository *repository, QObject *parent = nullptr);
 
-    const StudentsState &state() const { return m_state; }
-    // The query of the loaded state, else the default one.
-    StudentsQuery currentQuery() const;
-
-    // A loaded list stays on screen while the next one loads.
-    QCoro::Task<void> load(StudentsQuery query);
-    QCoro::Task<void> refresh();
+    // The search text replaces the requested query's (blank clears it).
     QCoro::Task<void> search(QString text);
+    // The status replaces the requested query's (none clears it).
     QCoro::Task<void> filterByStatus(std::optional<StudentStatus> status);
 
-    // The server's copy, or none after a failure (the state then holds it).
-    QCoro::Task<std::optional<Student>> create(Student student);
-    QCoro::Task<std::optional<Student>> update(Student student);
-    QCoro::Task<bool> remove(QString uuid);
-
-signals:
-    void stateChanged();
-    // A student was created, updated or deleted.
-    void studentsChanged();
+    // Each answers as soon as the server does; on success recordsChanged() is emitted and the
+    // list reloads behind it. A failure is answered and also shown in place of the list (its
+    // retry keeps the query).
+    QCoro::Task<Outcome<Student>> create(Student student);
+    QCoro::Task<Outcome<Student>> update(Student student);
+    QCoro::Task<Outcome<void>> remove(QString uuid);
 
 private:
-    void setState(StudentsState state);
-    // Awaits a create or update, then announces the change and reloads; a failure becomes the error state.
-    QCoro::Task<std::optional<Student>> finishSave(QCoro::Task<Student> save);
+    template<typename T>
+    QCoro::Task<Outcome<T>> change(QCoro::Task<T> operation);
 
     StudentsRepository *m_repository;
-    StudentsState m_state = StudentsLoading{};
 };
 
 } // namespace dersova

@@ -25,7 +25,7 @@ StudentsController *studentsController(AppContainer &c)
     return c.service<StudentsController>("studentsController", [&c] {
         auto controller = std::make_unique<StudentsController>(studentsRepository(c));
         // A change to students makes the pickers' list stale.
-        QObject::connect(controller.get(), &StudentsController::studentsChanged, &c, [&c] { invalidateStudentsList(c); });
+        QObject::connect(controller.get(), &ListControllerBase::recordsChanged, &c, [&c] { invalidateStudentsList(c); });
         return controller;
     });
 }
@@ -37,7 +37,7 @@ AsyncValue<QList<Student>> *studentsList(AppContainer &c)
         query.status = StudentStatus::active;
         query.perPage = 500;
         const StudentsPage page = co_await studentsRepository(c)->list(query);
-        co_return page.data;
+        co_return page.items;
     });
 }
 

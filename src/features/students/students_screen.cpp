@@ -275,12 +275,12 @@ void StudentsScreen::render()
         m_body->setCurrentWidget(m_errorView);
     } else if (auto *loaded = std::get_if<StudentsLoaded>(&state)) {
         m_total->setText(QStringLiteral("Cəmi: %1").arg(loaded->total));
-        if (loaded->students.isEmpty()) {
+        if (loaded->items.isEmpty()) {
             m_model->setStudents({});
             m_body->setCurrentWidget(m_emptyView);
         } else {
-            if (m_model->students() != loaded->students) {
-                m_model->setStudents(loaded->students);
+            if (m_model->students() != loaded->items) {
+                m_model->setStudents(loaded->items);
                 fillRowWidgets();
             }
             m_body->setCurrentWidget(m_body->widget(3));
@@ -373,8 +373,8 @@ QCoro::Task<void> StudentsScreen::deleteStudent(Student student)
     const bool confirmed = co_await confirmDestructive(this, title, text, no);
     if (!self || !confirmed)
         co_return;
-    const bool deleted = co_await m_controller->remove(student.uuid);
-    if (self && deleted)
+    const Outcome<void> deleted = co_await m_controller->remove(student.uuid);
+    if (self && deleted.ok())
         SnackBar::success(this, student.fullName() + QStringLiteral(" silindi"));
 }
 

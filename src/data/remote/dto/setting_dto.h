@@ -1,25 +1,23 @@
 #pragma once
-// The centre settings record on the wire.
+// The centre settings record declared once: its JSON form and its one row in the local
+// "settings" table. The collections are lenient (a member of another shape reads as an empty list
+// or map, a holiday that does not parse is dropped; a stored JSON column that is NULL, empty or
+// not of the expected shape reads the same way, never failing); a text member of another JSON
+// type throws. The administrator's messaging key is write-only and never stored.
+#include "data/records/record_spec.h"
 #include "domain/entities/setting.h"
 
 #include <QJsonObject>
 
 namespace dersova::SettingDto {
 
-// Lenient for the collections (a member of another shape gives an empty list or map, a
-// holiday that does not parse is dropped); a text member of another JSON type throws.
+const RecordSpec<Setting> &record();
+
 Setting fromJson(const QJsonObject &json);
 
 // The save body: every field, optional ones as null, holidays as "yyyy-MM-dd"; plus
-// "callmebot_admin_apikey" (trimmed) only when a key was typed.
+// "callmebot_admin_apikey" (trimmed) only when a key was typed. Never "id", "uuid" or
+// "has_callmebot_apikey".
 QJsonObject toJson(const Setting &setting);
-
-// The pieces shared with the local row.
-QStringList phonesFromJson(const QJsonValue &value);
-QMap<QString, QString> socialLinksFromJson(const QJsonValue &value);
-QMap<QString, QJsonValue> workingHoursFromJson(const QJsonValue &value);
-QList<QDateTime> holidaysFromJson(const QJsonValue &value);
-QJsonObject toJsonObject(const QMap<QString, QString> &map);
-QJsonObject toJsonObject(const QMap<QString, QJsonValue> &map);
 
 } // namespace dersova::SettingDto

@@ -1,0 +1,1 @@
+#include "core/lists/list_controller.h"

@@ -1,0 +1,29 @@
+#pragma once
+// One page of a list as the server answers it.
+#include <QList>
+
+namespace dersova {
+
+template<typename Item>
+struct ListPage {
+    QList<Item> items;
+    int total = 0;
+    int currentPage = 1;
+    int lastPage = 1;
+
+    // A list the server returns whole: one page holding everything.
+    static ListPage whole(QList<Item> all)
+    {
+        ListPage page;
+        page.total = int(all.size());
+        page.items = std::move(all);
+        return page;
+    }
+};
+
+// The query of a list that has no filters (the server returns it whole).
+struct WholeList {
+    bool operator==(const WholeList &) const = default;
+};
+
+} // namespace dersova

@@ -1,0 +1,45 @@
+#include "data/remote/dto/catalog_dto.h"
+
+namespace dersova {
+
+namespace SubjectDto {
+
+const RecordSpec<Subject> &record()
+{
+    static const RecordSpec<Subject> spec = [] {
+        RecordSpec<Subject> s(QStringLiteral("subjects"));
+        s.field(&Subject::id, "id", "server_id").readOnly()
+            .field(&Subject::uuid, "uuid", "uuid").readOnly()
+            .field(&Subject::createdAt, "created_at", "created_at_ms").readOnly().stamp()
+            .field(&Subject::updatedAt, "updated_at", "updated_at_ms").readOnly().stamp()
+            .field(&Subject::name, "name", "name")
+            .field(&Subject::description, "description", "description");
+        return s;
+    }();
+    return spec;
+}
+
+} // namespace SubjectDto
+
+namespace RoomDto {
+
+const RecordSpec<Room> &record()
+{
+    static const RecordSpec<Room> spec = [] {
+        RecordSpec<Room> s(QStringLiteral("rooms"));
+        s.field(&Room::id, "id", "server_id").readOnly()
+            .field(&Room::uuid, "uuid", "uuid").readOnly()
+            .field(&Room::createdAt, nullptr, "created_at_ms").stamp()
+            .field(&Room::updatedAt, nullptr, "updated_at_ms").stamp()
+            .field(&Room::name, "name", "name")
+            .field(&Room::capacity, "capacity", "capacity")
+            .field(&Room::description, "description", "description")
+            .field(&Room::isActive, "is_active", "is_active");
+        return s;
+    }();
+    return spec;
+}
+
+} // namespace RoomDto
+
+} // namespace dersova
