@@ -4,13 +4,11 @@
 // A repository method wraps its endpoint call in guarded() (or remoteFirst() when it has a local
 // copy to fall back to):
 //
-//   QCoro::Task<Student> StudentsRepositoryImpl::get(QString uuid)
+//   QCoro::Task<Student> StudentsRepositoryImpl::save(QCoro::Task<QJsonObject> call)
 //   {
-//       co_return co_await guarded(ErrorMapping::Students, [&]() -> QCoro::Task<Student> {
-//           const HttpResponse r = co_await m_api->get(uuid);   // may throw TransportError
-//           ...
-//           co_return student;
-//       });
+//       // A named task: g++ 12 mishandles temporaries made inside a co_await expression.
+//       const QJsonObject data = co_await guarded(ErrorMapping::Students, std::move(call));
+//       co_return StudentDto::fromJson(data);
 //   }
 //
 // guarded() catches TransportError only (the status checks' errors included) and throws the
@@ -79,15 +77,23 @@ bool isUnreachable(const TransportError &error);
 // Rethrows the error: a TransportError as the Failure of the row, anything else unchanged.
 [[noreturn]] void rethrowMapped(ErrorMapping mapping, std::exception_ptr error);
 
-// Awaits the task; a TransportError becomes the row's Failure.
+namespace detail {
 template<typename T>
-QCoro::Task<T> guarded(ErrorMapping mapping, QCoro::Task<T> task)
+QCoro::Task<T> mapped(ErrorMapping mapping, QCoro::Task<Settled<T>> settling)
 {
-    Settled<T> settled = co_await settle(std::move(task));
+    Settled<T> settled = co_await std::move(settling);
     if (settled.error)
         rethrowMapped(mapping, settled.error);
     if constexpr (!std::is_void_v<T>)
         co_return std::move(*settled.value);
+}
+} // namespace detail
+
+// Awaits the task; a TransportError becomes the row's Failure.
+template<typename T>
+QCoro::Task<T> guarded(ErrorMapping mapping, QCoro::Task<T> task)
+{
+    return detail::mapped<T>(mapping, settle(std::move(task)));
 }
 
 // Calls body() (a callable returning QCoro::Task<T>) and awaits it; a TransportError thrown
@@ -96,12 +102,7 @@ template<typename F>
     requires std::is_invocable_v<F &>
 QCoro::Task<detail::CallValue<F>> guarded(ErrorMapping mapping, F body)
 {
-    using T = detail::CallValue<F>;
-    Settled<T> settled = co_await settle(std::move(body));
-    if (settled.error)
-        rethrowMapped(mapping, settled.error);
-    if constexpr (!std::is_void_v<T>)
-        co_return std::move(*settled.value);
+    return detail::mapped<detail::CallValue<F>>(mapping, settle(std::move(body)));
 }
 
 // A read that prefers the server and falls back to the local copy: awaits remote; when the server
