@@ -1,5 +1,5 @@
 // The dashboard shell: role menus, selection, navigation by label, sign-out and a new sign-in.
-#include "app/router.h"
+#include "shell/router.h"
 #include "app/shell_env.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "ui/widgets/avatar_with_fallback.h"

@@ -1,6 +1,6 @@
 // The whole sign-in path through the router: splash while the request runs, back to the
 // sign-in page with the error on a refusal, the dashboard on success, and back on sign-out.
-#include "app/router.h"
+#include "shell/router.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/token_storage.h"
 #include "data/remote/api_client.h"

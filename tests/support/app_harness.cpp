@@ -1,7 +1,7 @@
 #include "support/app_harness.h"
 
 #include "app/app_container.h"
-#include "app/main_window.h"
+#include "shell/main_window.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/secure_store.h"
 #include "features/auth/auth_controller.h"

@@ -1,8 +1,8 @@
 // Screenshots of the splash and of the shared look, in light and dark. Runs only when
 // DERSOVA_SCREENSHOT_DIR names the folder to write them into.
 #include "app/auth_state_holder.h"
-#include "app/main_window.h"
-#include "app/router.h"
+#include "shell/main_window.h"
+#include "shell/router.h"
 #include "look_gallery.h"
 #include "ui/theme/stylesheet.h"
 

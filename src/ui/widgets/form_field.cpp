@@ -3,12 +3,14 @@
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/stylesheet.h"
+#include "ui/widgets/wheel_guard.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace dersova {
@@ -302,6 +304,7 @@ FormComboField::FormComboField(const QString &label, QWidget *parent)
 {
     setObjectName(QStringLiteral("formComboField"));
     m_combo->setObjectName(QStringLiteral("formFieldCombo"));
+    guardWheel(m_combo);  // scrolling a form over it must not change the choice
     attachInput(m_combo);
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (hasError() && index >= 0)
@@ -352,5 +355,67 @@ bool FormComboField::validate()
 }
 
 bool FormComboField::hasValue() const { return m_combo->currentIndex() >= 0 && !m_combo->currentText().isEmpty(); }
+
+// ---------------------------------------------------------------- FormTextArea
+
+FormTextArea::FormTextArea(const QString &label, int lines, QWidget *parent)
+    : FormFieldBase(label, parent)
+    , m_edit(new QPlainTextEdit(this))
+{
+    setObjectName(QStringLiteral("formTextArea"));
+    m_edit->setObjectName(QStringLiteral("formFieldText"));
+    m_edit->setTabChangesFocus(true);
+    // Room at the top for the floating label (a widget rule wins over the program's stylesheet).
+    if (!label.isEmpty())
+        m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { padding-top: 22px; }"));
+    const QFontMetrics fm(m_edit->font());
+    m_edit->setFixedHeight(fm.lineSpacing() * qMax(1, lines) + (label.isEmpty() ? 24 : 40));
+    attachInput(m_edit);
+    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {
+        if (hasError())
+            setError(std::nullopt);
+        updateLabel();
+        emit textChanged(text());
+    });
+}
+
+QString FormTextArea::text() const { return m_edit->toPlainText(); }
+
+void FormTextArea::setText(const QString &text)
+{
+    m_edit->setPlainText(text);
+    updateLabel();
+}
+
+void FormTextArea::setPlaceholder(const QString &text)
+{
+    m_placeholder = text;
+    updatePlaceholder();
+}
+
+void FormTextArea::updatePlaceholder()
+{
+    // As in FormField: with a label, the hint shows once the label has moved up (on focus).
+    const bool show = label().isEmpty() || m_edit->hasFocus();
+    m_edit->setPlaceholderText(show ? m_placeholder : QString());
+}
+
+bool FormTextArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        updatePlaceholder();
+    return FormFieldBase::eventFilter(watched, event);
+}
+
+bool FormTextArea::validate()
+{
+    std::optional<QString> message;
+    if (m_validator)
+        message = m_validator(text());
+    setError(message);
+    return !message.has_value();
+}
+
+bool FormTextArea::hasValue() const { return !m_edit->toPlainText().isEmpty(); }
 
 } // namespace dersova

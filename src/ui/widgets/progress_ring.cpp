@@ -99,13 +99,22 @@ void ProgressRing::paintEvent(QPaintEvent *)
         p.drawArc(box, 90 * 16, -int(*m_value * 360 * 16));
         return;
     }
+    paintSpinner(p, box, m_stroke, effectiveColor(), m_clock.elapsed() / 1000.0);
+}
+
+void ProgressRing::paintSpinner(QPainter &painter, const QRectF &box, qreal stroke, const QColor &color, qreal seconds)
+{
     // The arc turns steadily while its length grows and shrinks.
-    const qreal t = m_clock.elapsed() / 1000.0;
-    const qreal rotation = std::fmod(t * 300.0, 360.0);
-    const qreal phase = std::fmod(t / 1.4, 1.0);
+    const qreal rotation = std::fmod(seconds * 300.0, 360.0);
+    const qreal phase = std::fmod(seconds / 1.4, 1.0);
     const qreal span = 20.0 + 250.0 * (0.5 - 0.5 * std::cos(phase * 2 * M_PI));
     const qreal start = rotation + phase * 360.0 * 0.5;
-    p.drawArc(box, int(-start * 16), int(-span * 16));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(box, int(-start * 16), int(-span * 16));
+    painter.restore();
 }
 
 } // namespace dersova

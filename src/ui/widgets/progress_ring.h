@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace dersova {
 
 class ProgressRing : public QWidget
@@ -30,6 +32,10 @@ public:
 
     // Whether the spinning animation is running (only while visible and indeterminate).
     bool isAnimating() const { return m_timer.isActive(); }
+
+    // Draws the indeterminate arc into `box` as it stands `seconds` into its animation (shared
+    // with the spinner drawn inside busy buttons).
+    static void paintSpinner(QPainter &painter, const QRectF &box, qreal stroke, const QColor &color, qreal seconds);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

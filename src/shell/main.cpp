@@ -1,6 +1,6 @@
 #include "app/app_container.h"
-#include "app/main_window.h"
-#include "app/router.h"
+#include "shell/main_window.h"
+#include "shell/router.h"
 #include "data/local/secure_store.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/login_screen.h"
