@@ -43,8 +43,8 @@ struct ColumnWidth {
 // A coloured label in a cell: the text in `color` on a 12 % tint of it. Colours come from the
 // palette (AppTheme, FixedColors).
 struct TableChip {
-    QString text;
-    QColor color;
+    QString text = {};
+    QColor color = {};
 };
 
 // The colour of a row action's icon.
@@ -52,8 +52,8 @@ enum class ActionTone { normal, brand, success, warning, danger };
 
 // How one action looks for one record.
 struct RowActionLook {
-    QString icon;     // a name under :/icons
-    QString toolTip;
+    QString icon = {};  // a name under :/icons
+    QString toolTip = {};
     ActionTone tone = ActionTone::normal;
     bool enabled = true;
 };
@@ -66,7 +66,7 @@ struct RowActionState {
 
 template<typename T>
 struct RecordColumn {
-    QString header;
+    QString header = {};
     std::function<QString(const T &)> text = {};
     // A second, smaller and muted line under the text (empty: one line).
     std::function<QString(const T &)> secondLine = {};
@@ -80,9 +80,9 @@ struct RecordColumn {
 
 template<typename T>
 struct RowAction {
-    QString id;  // reported with actionTriggered; also how tests find it
-    QString icon;
-    QString toolTip;
+    QString id = {};  // reported with actionTriggered; also how tests find it
+    QString icon = {};
+    QString toolTip = {};
     ActionTone tone = ActionTone::normal;
     // Whether the action can be used for a record (none: always).
     std::function<bool(const T &)> enabled = {};

@@ -1,34 +1,47 @@
 #include "ui/widgets/wheel_guard.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QSlider>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace dersova {
 
 namespace {
 
-// One filter for the whole program. An unfocused input's wheel event is marked ignored and
-// swallowed: QApplication then offers it to the parents (the scroll area scrolls), while the
-// input itself never sees it.
+// One filter for the whole program. An unfocused input never sees the wheel: the nearest
+// scroll area around it gets the event instead (the form scrolls), or, with none, the event is
+// left ignored for the parents.
 class WheelFilter : public QObject {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Wheel) {
-            auto *w = static_cast<QWidget *>(watched);
-            if (!w->hasFocus()) {
-                event->ignore();
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->hasFocus())
+            return false;
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+            if (auto *area = qobject_cast<QAbstractScrollArea *>(p)) {
+                QWidget *viewport = area->viewport();
+                QWheelEvent forwarded(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                                      wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                                      wheel->phase(), wheel->inverted(), wheel->source(), wheel->pointingDevice());
+                QCoreApplication::sendEvent(viewport, &forwarded);
+                wheel->setAccepted(forwarded.isAccepted());
                 return true;
             }
         }
-        return false;
+        wheel->ignore();
+        return true;
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // Drop-downs, spin boxes, date edits and sliders take wheel events without having the focus, so
 // scrolling a form over them changes their values. The guard makes them take the focus only by
-// click or Tab (Qt::StrongFocus) and passes an unfocused wheel on to the parent that scrolls.
+// click or Tab (Qt::StrongFocus) and hands an unfocused wheel to the scroll area around them.
 class QWidget;
 
 namespace dersova {
