@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -17,32 +16,11 @@ namespace dersova {
 
 // ---------------------------------------------------------------- BusyBar
 
-BusyBar::BusyBar(QWidget *parent) : QWidget(parent)
+BusyBar::BusyBar(QWidget *parent) : AnimatedWidget(parent)
 {
     setObjectName(QStringLiteral("busyBar"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedHeight(3);
-    m_clock.start();
-}
-
-void BusyBar::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_timer.start(16, this);
-}
-
-void BusyBar::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timer.stop();
-}
-
-void BusyBar::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_timer.timerId())
-        update();
-    else
-        QWidget::timerEvent(event);
 }
 
 void BusyBar::paintEvent(QPaintEvent *)
@@ -53,7 +31,7 @@ void BusyBar::paintEvent(QPaintEvent *)
     track.setAlphaF(0.12);
     p.fillRect(rect(), track);
     // A segment a third of the width sweeps from left to right every 1.2 s.
-    const qreal phase = std::fmod(m_clock.elapsed() / 1200.0, 1.0);
+    const qreal phase = std::fmod(seconds() / 1.2, 1.0);
     const qreal segment = width() / 3.0;
     const qreal x = -segment + phase * (width() + segment);
     p.fillRect(QRectF(x, 0, segment, height()), brand);

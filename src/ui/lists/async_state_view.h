@@ -8,8 +8,8 @@
 //                               // stateChanged(), busyChanged(bool)
 // Child object names (for tests): "loadingView", "errorView", "errorMessage", "retryButton",
 // "emptyView", "emptyIcon", "emptyTitle", "emptyText", "emptyAction", "contentView", "busyBar".
-#include <QBasicTimer>
-#include <QElapsedTimer>
+#include "ui/widgets/animated_widget.h"
+
 #include <QStackedWidget>
 #include <QString>
 #include <QWidget>
@@ -20,22 +20,14 @@ class QPushButton;
 namespace dersova {
 
 // A thin indeterminate progress line (brand colour), painted.
-class BusyBar : public QWidget {
+class BusyBar : public AnimatedWidget {
     Q_OBJECT
 public:
     explicit BusyBar(QWidget *parent = nullptr);
-    bool isAnimating() const { return m_timer.isActive(); }
     QSize sizeHint() const override { return {100, 3}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
-
-private:
-    QBasicTimer m_timer;
-    QElapsedTimer m_clock;
 };
 
 class AsyncStateView : public QWidget {

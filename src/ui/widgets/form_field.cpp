@@ -84,6 +84,15 @@ void FormFieldBase::setError(std::optional<QString> message)
     updateLabel();
 }
 
+bool FormFieldBase::showRuleResult(std::optional<QString> message)
+{
+    const bool ok = !message.has_value();
+    setError(std::move(message));
+    return ok;
+}
+
+bool FormFieldBase::hintVisible() const { return label().isEmpty() || (m_input && m_input->hasFocus()); }
+
 void FormFieldBase::setHelperText(const QString &text)
 {
     m_helperLabel->setText(text);
@@ -198,9 +207,7 @@ void FormField::setPlaceholder(const QString &text)
 
 void FormField::updatePlaceholder()
 {
-    // With a label, the hint shows only once the label has moved up (on focus).
-    const bool show = label().isEmpty() || m_edit->hasFocus();
-    m_edit->setPlaceholderText(show ? m_placeholder : QString());
+    m_edit->setPlaceholderText(hintVisible() ? m_placeholder : QString());
 }
 
 bool FormField::eventFilter(QObject *watched, QEvent *event)
@@ -210,14 +217,7 @@ bool FormField::eventFilter(QObject *watched, QEvent *event)
     return FormFieldBase::eventFilter(watched, event);
 }
 
-bool FormField::validate()
-{
-    std::optional<QString> message;
-    if (m_validator)
-        message = m_validator(m_edit->text());
-    setError(message);
-    return !message.has_value();
-}
+bool FormField::validate() { return showRuleResult(m_validator ? m_validator(text()) : std::nullopt); }
 
 bool FormField::hasValue() const { return !m_edit->text().isEmpty(); }
 
@@ -347,11 +347,7 @@ bool FormComboField::setCurrentData(const QVariant &data)
 
 bool FormComboField::validate()
 {
-    std::optional<QString> message;
-    if (m_validator)
-        message = m_validator(m_combo->currentData(), m_combo->currentText());
-    setError(message);
-    return !message.has_value();
+    return showRuleResult(m_validator ? m_validator(m_combo->currentData(), m_combo->currentText()) : std::nullopt);
 }
 
 bool FormComboField::hasValue() const { return m_combo->currentIndex() >= 0 && !m_combo->currentText().isEmpty(); }
@@ -395,9 +391,7 @@ void FormTextArea::setPlaceholder(const QString &text)
 
 void FormTextArea::updatePlaceholder()
 {
-    // As in FormField: with a label, the hint shows once the label has moved up (on focus).
-    const bool show = label().isEmpty() || m_edit->hasFocus();
-    m_edit->setPlaceholderText(show ? m_placeholder : QString());
+    m_edit->setPlaceholderText(hintVisible() ? m_placeholder : QString());
 }
 
 bool FormTextArea::eventFilter(QObject *watched, QEvent *event)
@@ -407,14 +401,7 @@ bool FormTextArea::eventFilter(QObject *watched, QEvent *event)
     return FormFieldBase::eventFilter(watched, event);
 }
 
-bool FormTextArea::validate()
-{
-    std::optional<QString> message;
-    if (m_validator)
-        message = m_validator(text());
-    setError(message);
-    return !message.has_value();
-}
+bool FormTextArea::validate() { return showRuleResult(m_validator ? m_validator(text()) : std::nullopt); }
 
 bool FormTextArea::hasValue() const { return !m_edit->toPlainText().isEmpty(); }
 

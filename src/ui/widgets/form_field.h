@@ -44,6 +44,10 @@ protected:
     FormFieldBase(const QString &label, QWidget *parent);
     // Takes the input into the layout and watches it for focus and size changes.
     void attachInput(QWidget *input);
+    // Shows a rule's answer (a message, or none to clear); true when there is none.
+    bool showRuleResult(std::optional<QString> message);
+    // With a label, a hint shows only once the label has moved up (while the input has focus).
+    bool hintVisible() const;
     virtual bool hasValue() const = 0;
     void updateLabel();
     bool eventFilter(QObject *watched, QEvent *event) override;

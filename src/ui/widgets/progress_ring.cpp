@@ -3,20 +3,18 @@
 #include "ui/theme/app_theme.h"
 
 #include <QPainter>
-#include <QTimerEvent>
 #include <QtMath>
 
 namespace dersova {
 
 ProgressRing::ProgressRing(int diameter, QWidget *parent)
-    : QWidget(parent)
+    : AnimatedWidget(parent)
     , m_diameter(qMax(8, diameter))
     , m_stroke(qMax(2.0, diameter / 9.0))
 {
     setObjectName(QStringLiteral("progressRing"));
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_clock.start();
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -46,40 +44,11 @@ void ProgressRing::setValue(std::optional<qreal> value)
     if (value)
         value = qBound(0.0, *value, 1.0);
     m_value = value;
-    updateTimer();
+    updateFrames();
     update();
 }
 
 QSize ProgressRing::sizeHint() const { return {m_diameter, m_diameter}; }
-
-void ProgressRing::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    updateTimer();
-}
-
-void ProgressRing::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    updateTimer();
-}
-
-void ProgressRing::updateTimer()
-{
-    const bool spin = isVisible() && !m_value;
-    if (spin && !m_timer.isActive())
-        m_timer.start(16, Qt::PreciseTimer, this);
-    else if (!spin)
-        m_timer.stop();
-}
-
-void ProgressRing::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_timer.timerId())
-        update();
-    else
-        QWidget::timerEvent(event);
-}
 
 void ProgressRing::paintEvent(QPaintEvent *)
 {
@@ -99,7 +68,7 @@ void ProgressRing::paintEvent(QPaintEvent *)
         p.drawArc(box, 90 * 16, -int(*m_value * 360 * 16));
         return;
     }
-    paintSpinner(p, box, m_stroke, effectiveColor(), m_clock.elapsed() / 1000.0);
+    paintSpinner(p, box, m_stroke, effectiveColor(), seconds());
 }
 
 void ProgressRing::paintSpinner(QPainter &painter, const QRectF &box, qreal stroke, const QColor &color, qreal seconds)
