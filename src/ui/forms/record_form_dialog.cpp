@@ -94,6 +94,7 @@ RecordFormDialog::RecordFormDialog(QWidget *parent) : QDialog(parent), m_uuid(ne
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_body);
+    m_body->setAutoFillBackground(false);  // setWidget() turned it on: the dialog's surface shows through
 
     // Error box and buttons.
     auto *box = new QFrame;
