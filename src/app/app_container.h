@@ -35,6 +35,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +69,7 @@ struct AppConfig {
     QString databasePath;                      // empty: the default file in the documents directory
     QString pdfDirectory;                      // empty: the temporary directory
     std::shared_ptr<QSettings> settings;       // null: the platform preferences
+    std::optional<std::pair<int, int>> retryDelaysMs;  // none: the client's 1 s and 3 s
 };
 
 // Follows AuthController for the router: one notification per change of the sign-in state.

@@ -1,5 +1,6 @@
 // The whole sign-in path through the router: splash while the request runs, back to the
 // sign-in page with the error on a refusal, the dashboard on success, and back on sign-out.
+#include "support/quick_retries.h"
 #include "app/router.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/token_storage.h"
@@ -33,7 +34,7 @@ struct App {
     FakeServer server;
     MemorySecureStore store;
     TokenStorage tokens{&store};
-    ApiClient client{server.baseUrl(), &tokens};
+    dersova::test::QuickRetryApiClient client{server.baseUrl(), &tokens};
     AuthApi api{&client};
     BrandingApi branding{&client};
     AuthRepositoryImpl repo{&api, &tokens};
