@@ -67,7 +67,7 @@ HttpResponse listRecords(Ctx &c, const ListSpec &spec)
         spec.scope(c, where);
     const QString search = c.query(QStringLiteral("search")).trimmed();
     if (!search.isEmpty() && !spec.searchColumns.isEmpty()) {
-        const QString pattern = QLatin1Char('%') + escapeLike(search.toLower()) + QLatin1Char('%');
+        const QString pattern = QLatin1Char('%') + escapeLike(foldCase(search)) + QLatin1Char('%');
         QStringList any;
         QVariantList values;
         for (const QString &column : spec.searchColumns) {
