@@ -1,5 +1,6 @@
-// The tables of the development store. Every record table has id, uuid (lower case),
-// created_at, updated_at and deleted_at (milliseconds), which the record helpers rely on.
+// The tables of the development store. The tables of records reached by uuid (students,
+// subjects, rooms) have id, uuid (lower case), created_at, updated_at and deleted_at
+// (milliseconds), which the record helpers rely on.
 // New tables are added with CREATE TABLE IF NOT EXISTS, so older stores gain them on start;
 // raise user_version when a change needs a migration.
 
