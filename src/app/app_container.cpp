@@ -141,7 +141,12 @@ TokenStorage *AppContainer::tokenStorage()
 
 ApiClient *AppContainer::apiClient()
 {
-    return service<ApiClient>("apiClient", [this] { return std::make_unique<ApiClient>(m_config.baseUrl, tokenStorage()); });
+    return service<ApiClient>("apiClient", [this] {
+        auto client = std::make_unique<ApiClient>(m_config.baseUrl, tokenStorage());
+        if (m_config.retryDelaysMs)
+            client->setRetryDelays(m_config.retryDelaysMs->first, m_config.retryDelaysMs->second);
+        return client;
+    });
 }
 
 VantoroClient *AppContainer::vantoroClient()

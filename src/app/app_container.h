@@ -35,6 +35,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -68,6 +70,7 @@ struct AppConfig {
     QString databasePath;                      // empty: the default file in the documents directory
     QString pdfDirectory;                      // empty: the temporary directory
     std::shared_ptr<QSettings> settings;       // null: the platform preferences
+    std::optional<std::pair<int, int>> retryDelaysMs;  // none: the client's 1 s and 3 s
 };
 
 class AppContainer : public QObject {

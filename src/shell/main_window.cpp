@@ -55,7 +55,9 @@ void MainWindow::showAndFocus()
     show();
     raise();
     activateWindow();
-    setFocus(Qt::ActiveWindowFocusReason);
+    // A page that chose its first field (the sign-in screen's login) keeps it.
+    if (!focusWidget())
+        setFocus(Qt::ActiveWindowFocusReason);
 }
 
 } // namespace dersova

@@ -181,7 +181,7 @@ private slots:
     void requiredColumnsAndDefaults()
     {
         AppDatabase db(freshPath());
-        for (const QString &missing : {"first_name", "last_name", "created_at_ms", "updated_at_ms", "uuid"}) {
+        for (const char *missing : {"first_name", "last_name", "created_at_ms", "updated_at_ms", "uuid"}) {
             Columns c = student(kUuid, "A", "B");
             c.remove(missing);
             QVERIFY2(!await(db.run([c](DatabaseSession &s) { return s.insert("students", c); })).ok(), qPrintable(missing));

@@ -113,7 +113,7 @@ AppDatabase::~AppDatabase()
 {
     std::shared_ptr<State> state = m_state;
     QThreadPool *pool = m_pool.get();
-    QtConcurrent::run(pool, [state] { state->connection.close(); });
+    (void)QtConcurrent::run(pool, [state] { state->connection.close(); });
     pool->waitForDone();
 }
 
