@@ -9,7 +9,7 @@
 #include "data/remote/endpoints/auth_api.h"
 #include "data/remote/endpoints/branding_api.h"
 #include "data/repositories/auth_repository_impl.h"
-#include "app/main_window.h"
+#include "shell/main_window.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/login_screen.h"
 #include "ui/theme/stylesheet.h"

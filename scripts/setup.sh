@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-svg-dev qt6-charts-dev qt6-httpserver-dev
   qt6-qpa-plugins qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 libsqlite3-dev sqlite3
-  fonts-inter xvfb xauth imagemagick gnome-keyring dbus dbus-x11 hyperfine poppler-utils
+  curl fonts-inter xvfb xauth imagemagick gnome-keyring dbus dbus-x11 hyperfine poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

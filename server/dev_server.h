@@ -1,18 +1,19 @@
 #pragma once
 // The development server: REST endpoints under /api/v1 over an SQLite store, files under
 // /storage/, bearer tokens, role checks, seeded demo data and an optional fault mode.
+// This class starts the store and the HTTP layer and dispatches requests through the route
+// table; the endpoints live in routes/, one file per resource.
 
+#include "api.h"
 #include "faults.h"
 #include "http_layer.h"
 #include "sqlite_db.h"
 
 #include <QHostAddress>
-#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 namespace dersova::devserver {
 
@@ -28,14 +29,6 @@ struct DevServerOptions {
     QString latestNotes;
     bool latestCritical = false;
     bool logRequests = true;
-};
-
-struct AuthUser {
-    qint64 id = 0;
-    QString uuid;
-    QString role;
-    QVariantMap row;
-    qint64 tokenId = 0;
 };
 
 class DevServer : public QObject
@@ -63,63 +56,15 @@ public:
     HttpResponse handle(const HttpRequest &request);
 
 private:
-    struct Ctx;
-    using Json = QJsonObject;
-
     bool openStore(QString *error);
-    bool createSchema(QString *error);
-    bool seed(QString *error);
-
     HttpResponse route(const HttpRequest &req);
-    HttpResponse serveStorage(const QString &relative);
-
-    std::optional<AuthUser> authenticate(const HttpRequest &req);
-
-    // Endpoints.
-    HttpResponse login(Ctx &c);
-    HttpResponse me(Ctx &c);
-    HttpResponse updateMe(Ctx &c);
-    HttpResponse logout(Ctx &c);
-    HttpResponse changePassword(Ctx &c);
-    HttpResponse uploadAvatar(Ctx &c);
-    HttpResponse deleteAvatar(Ctx &c);
-    HttpResponse branding(Ctx &c);
-    HttpResponse brandingLogo(Ctx &c);
-    HttpResponse getSettings(Ctx &c);
-    HttpResponse putSettings(Ctx &c, const QString &uuid);
-    HttpResponse uploadLogo(Ctx &c);
-    HttpResponse deleteLogo(Ctx &c);
-    HttpResponse listStudents(Ctx &c);
-    HttpResponse createStudent(Ctx &c);
-    HttpResponse getStudent(Ctx &c, const QString &uuid);
-    HttpResponse updateStudent(Ctx &c, const QString &uuid);
-    HttpResponse deleteStudent(Ctx &c, const QString &uuid);
-    HttpResponse uploadStudentPhoto(Ctx &c, const QString &uuid);
-    HttpResponse deleteStudentPhoto(Ctx &c, const QString &uuid);
-    HttpResponse createStudentAccount(Ctx &c, const QString &uuid);
-    HttpResponse syncPull(Ctx &c);
-    HttpResponse appLatest(Ctx &c);
-    HttpResponse studentPdf(Ctx &c, const QString &uuid);
-
-    // Helpers.
-    QJsonObject userJson(const QVariantMap &row) const;
-    QJsonObject studentJson(const QVariantMap &row) const;
-    QJsonObject settingsJson(const QVariantMap &row) const;
-    QVariantMap settingsRow();
-    QVariantMap studentByUuid(const QString &uuid, bool includeDeleted = false);
-    bool canReadStudent(const AuthUser &user, const QVariantMap &student);
-    QString studentScopeSql(const AuthUser &user, QVariantList *params) const;
-    QByteArray hashPassword(const QString &password, const QByteArray &salt, int iterations) const;
-    bool verifyPassword(const QVariantMap &userRow, const QString &password) const;
-    QString issueToken(qint64 userId, const QString &deviceName);
-    QString storeUpload(const QString &folder, const QByteArray &data, const QString &ext);
-    void removeStored(const QString &relative);
 
     DevServerOptions m_options;
     SqliteDb m_db;
     std::unique_ptr<HttpLayer> m_http;
     QString m_storageRoot;
     bool m_seededNow = false;
+    RouteTable m_routes;  // built once, in the constructor
 };
 
 }  // namespace dersova::devserver

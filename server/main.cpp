@@ -6,9 +6,17 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 
+#include <QTimer>
+
+#include <csignal>
 #include <cstdio>
 
 using namespace dersova::devserver;
+
+namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+void requestStop(int) { stopRequested = 1; }
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -107,5 +115,15 @@ int main(int argc, char *argv[])
     if (o.faults.isActive())
         std::printf("fault mode on: %s\n", parser.value(faultsOpt).toUtf8().constData());
     std::fflush(stdout);
+
+    // Ctrl+C or a termination request ends the event loop, so the store is closed properly.
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    QTimer stopPoll;
+    QObject::connect(&stopPoll, &QTimer::timeout, &app, [] {
+        if (stopRequested)
+            QCoreApplication::quit();
+    });
+    stopPoll.start(100);
     return app.exec();
 }

@@ -1,13 +1,15 @@
 // Demo data of a small centre, written into a fresh store.
 
+#include "store.h"
+
+#include "accounts.h"
+#include "api.h"
 #include "dev_server.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -58,41 +60,66 @@ const QStringList kStreets = {
 const QStringList kPrefixes = {QStringLiteral("+99450"), QStringLiteral("+99455"), QStringLiteral("+99470"),
                                QStringLiteral("+99450"), QStringLiteral("+99451")};
 
+
+// Subjects: name and description (empty: none).
+const QList<QPair<QString, QString>> kSubjects = {
+    {QStringLiteral("Riyaziyyat"), QStringLiteral("Buraxılış və qəbul imtahanlarına hazırlıq")},
+    {QStringLiteral("Fizika"), QStringLiteral("Mexanika, elektrik və optika; məsələ həlli")},
+    {QStringLiteral("Kimya"), QStringLiteral("Ümumi və üzvi kimya, laboratoriya işləri")},
+    {QStringLiteral("Biologiya"), QStringLiteral("Botanika, zoologiya və insan anatomiyası")},
+    {QStringLiteral("İngilis dili"), QStringLiteral("Ümumi ingilis dili və IELTS hazırlığı")},
+    {QStringLiteral("Azərbaycan dili"), QStringLiteral("Qrammatika və ədəbiyyat")},
+    {QStringLiteral("Rus dili"), QString()},
+    {QStringLiteral("Tarix"), QStringLiteral("Azərbaycan tarixi və ümumi tarix")},
+    {QStringLiteral("Coğrafiya"), QString()},
+    {QStringLiteral("İnformatika"), QStringLiteral("Proqramlaşdırmanın əsasları və ofis proqramları")},
+    {QStringLiteral("Məntiq"), QStringLiteral("Qəbul imtahanı üçün məntiq məsələləri")},
+};
+
+struct DemoRoom {
+    QString name;
+    int capacity;
+    QString description;
+    bool active;
+};
+const QList<DemoRoom> kRooms = {
+    {QStringLiteral("101"), 12, QStringLiteral("Lövhə və proyektor"), true},
+    {QStringLiteral("102"), 16, QString(), true},
+    {QStringLiteral("103"), 8, QStringLiteral("Təmirdədir"), false},
+    {QStringLiteral("201"), 20, QStringLiteral("Böyük sinif otağı"), true},
+    {QStringLiteral("202"), 10, QString(), true},
+    {QStringLiteral("Laboratoriya"), 14, QStringLiteral("Kimya və biologiya təcrübələri üçün avadanlıq"), true},
+    {QStringLiteral("Kompüter otağı"), 12, QStringLiteral("12 kompüter, proyektor"), true},
+    {QStringLiteral("Akt zalı"), 60, QStringLiteral("Seminarlar və valideyn görüşləri"), true},
+};
+
+QVariant nullWhenEmpty(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
 }  // namespace
 
-bool DevServer::seed(QString *error)
+bool seedDemoData(SqliteDb &db, const DevServerOptions &options, QString *error)
 {
     QRandomGenerator gen(20260915);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 day = 24LL * 3600 * 1000;
 
-    if (!m_db.begin()) {
+    if (!db.begin()) {
         if (error)
-            *error = m_db.lastError();
+            *error = db.lastError();
         return false;
     }
     auto fail = [&]() {
         if (error)
-            *error = m_db.lastError();
-        m_db.rollback();
+            *error = db.lastError();
+        db.rollback();
         return false;
     };
 
-    auto addUser = [&](const QString &email, const QString &phone, const QString &name, const QString &role) -> qint64 {
-        QByteArray salt(16, Qt::Uninitialized);
-        for (int i = 0; i < salt.size(); ++i)
-            salt[i] = char(QRandomGenerator::system()->bounded(256));
-        const QByteArray hash = hashPassword(m_options.demoPassword, salt, m_options.passwordIterations);
-        if (m_db.exec(QStringLiteral("INSERT INTO users(uuid, email, phone, full_name, role, password_salt, "
-                                     "password_hash, password_iterations, created_at, updated_at) "
-                                     "VALUES(?,?,?,?,?,?,?,?,?,?)"),
-                      {newUuid(), email, phone, name, role, salt, hash, m_options.passwordIterations,
-                       now - 400 * day, now - 400 * day}) < 0)
-            return -1;
-        return m_db.lastInsertId();
+    auto addUser = [&](const QString &email, const QString &phone, const QString &name, const QString &role) {
+        return insertUser(db, {email, phone, name, role, options.demoPassword, options.passwordIterations, now - 400 * day});
     };
 
-    const auto logins = demoLogins();
+    const auto logins = DevServer::demoLogins();
     const qint64 adminId = addUser(logins[0].email, logins[0].phone, QStringLiteral("Səbinə Rəhimova"), QStringLiteral("admin"));
     const qint64 teacherId = addUser(logins[1].email, logins[1].phone, QStringLiteral("Kamran Əlizadə"), QStringLiteral("teacher"));
     const qint64 studentUserId = addUser(logins[2].email, logins[2].phone, QStringLiteral("Əli Məmmədov"), QStringLiteral("student"));
@@ -159,7 +186,7 @@ bool DevServer::seed(QString *error)
         const QVariant email = i == 0 ? QVariant(logins[2].email)
                                       : (gen.bounded(3) == 0 ? QVariant() : QVariant(QStringLiteral("telebe%1@mail.az").arg(i + 1)));
         const double discount = gen.bounded(6) == 0 ? 10.0 * (1 + gen.bounded(3)) : 0.0;
-        if (m_db.exec(QStringLiteral(
+        if (db.exec(QStringLiteral(
                           "INSERT INTO students(uuid, user_id, first_name, last_name, father_name, birth_date, gender, "
                           "phone, email, address, parent_name, parent_phone, parent_relation, school_name, school_grade, "
                           "status, registration_date, leave_date, leave_reason, id_card_number, discount_percent, "
@@ -176,11 +203,24 @@ bool DevServer::seed(QString *error)
                        gen.bounded(5) != 0 ? 1 : 0, created, created})
             < 0)
             return fail();
-        ids.append(m_db.lastInsertId());
+        ids.append(db.lastInsertId());
     }
     for (int child : {1, 2}) {
-        if (m_db.exec(QStringLiteral("INSERT INTO parent_children(parent_user_id, student_id) VALUES(?, ?)"),
+        if (db.exec(QStringLiteral("INSERT INTO parent_children(parent_user_id, student_id) VALUES(?, ?)"),
                       {parentId, ids[child]}) < 0)
+            return fail();
+    }
+
+    const qint64 listsCreated = now - 390 * day;
+    for (const auto &[name, description] : kSubjects) {
+        if (db.exec(QStringLiteral("INSERT INTO subjects(uuid, name, description, created_at, updated_at) VALUES(?,?,?,?,?)"),
+                    {newUuid(), name, nullWhenEmpty(description), listsCreated, listsCreated}) < 0)
+            return fail();
+    }
+    for (const DemoRoom &r : kRooms) {
+        if (db.exec(QStringLiteral("INSERT INTO rooms(uuid, name, capacity, description, is_active, created_at, "
+                                   "updated_at) VALUES(?,?,?,?,?,?,?)"),
+                    {newUuid(), r.name, r.capacity, nullWhenEmpty(r.description), r.active, listsCreated, listsCreated}) < 0)
             return fail();
     }
 
@@ -210,20 +250,20 @@ bool DevServer::seed(QString *error)
                             {QStringLiteral("whatsapp"), QStringLiteral("https://wa.me/994502223344")},
                             {QStringLiteral("website"), QStringLiteral("https://dersova.az")}};
     const QJsonArray phones{QStringLiteral("+994502223344"), QStringLiteral("+994124405566")};
-    if (m_db.exec(QStringLiteral("INSERT INTO settings(uuid, center_name, address, phones, email, social_links, "
+    if (db.exec(QStringLiteral("INSERT INTO settings(uuid, center_name, address, phones, email, social_links, "
                                  "working_hours, holidays, currency, tax_id, callmebot_admin_phone, created_at, "
                                  "updated_at) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                   {newUuid(), QStringLiteral("Dersova Təhsil Mərkəzi"),
                    QStringLiteral("Bakı, Nəsimi rayonu, Füzuli küçəsi 45"),
-                   QString::fromUtf8(QJsonDocument(phones).toJson(QJsonDocument::Compact)),
+                   compactJson(phones),
                    QStringLiteral("info@dersova.az"),
-                   QString::fromUtf8(QJsonDocument(links).toJson(QJsonDocument::Compact)),
-                   QString::fromUtf8(QJsonDocument(hours).toJson(QJsonDocument::Compact)),
-                   QString::fromUtf8(QJsonDocument(holidays).toJson(QJsonDocument::Compact)), QStringLiteral("AZN"),
+                   compactJson(links),
+                   compactJson(hours),
+                   compactJson(holidays), QStringLiteral("AZN"),
                    QStringLiteral("1234567891"), QStringLiteral("+994502223344"), now - 400 * day, now - 30 * day})
         < 0)
         return fail();
-    if (!m_db.commit())
+    if (!db.commit())
         return fail();
     return true;
 }

@@ -49,6 +49,17 @@ bool bindAll(sqlite3_stmt *stmt, const QVariantList &params)
     return true;
 }
 
+}  // namespace
+
+QString foldCase(const QString &text)
+{
+    // "İ" lowers to "i" with a combining dot above; without the dot "İsmayılov" is found by
+    // "ismayılov".
+    return text.toLower().remove(QChar(0x0307));
+}
+
+namespace {
+
 // Unicode-aware lower case, so that searches match "Ə" with "ə".
 void unicodeLower(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -57,7 +68,7 @@ void unicodeLower(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QByteArray lower = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toLower().toUtf8();
+    const QByteArray lower = foldCase(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))).toUtf8();
     sqlite3_result_text64(ctx, lower.constData(), lower.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 

@@ -11,6 +11,10 @@ struct sqlite3;
 
 namespace dersova::devserver {
 
+// Lower case for comparisons and searches, the same as the ulower() SQL function of every
+// open database ("İ" becomes a plain "i").
+QString foldCase(const QString &text);
+
 class SqliteDb
 {
 public:

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <cmath>
+
 namespace dersova::devserver {
 
 bool isValidEmail(const QString &email)
@@ -118,188 +120,139 @@ QString wireDate(const QString &text)
     return d.toString(Qt::ISODate);
 }
 
-namespace {
+// ---------------------------------------------------------------------------------------------
+// BodyReader
 
-// A text member: absent or null gives null; another JSON type is an error.
-QVariant textMember(const QJsonObject &body, const QString &key, int maxLength, FieldErrors *errors)
+QVariant BodyReader::text(const QString &key, int maxLength)
 {
-    const QJsonValue v = body.value(key);
+    const QJsonValue v = m_body.value(key);
     if (v.isUndefined() || v.isNull())
         return {};
     if (!v.isString()) {
-        (*errors)[key] << QStringLiteral("Mətn olmalıdır.");
+        fail(key, QStringLiteral("Mətn olmalıdır."));
         return {};
     }
     const QString s = v.toString().trimmed();
     if (s.size() > maxLength) {
-        (*errors)[key] << QStringLiteral("Ən çox %1 simvol ola bilər.").arg(maxLength);
+        fail(key, QStringLiteral("Ən çox %1 simvol ola bilər.").arg(maxLength));
         return {};
     }
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
-}  // namespace
-
-void readStudentBody(const QJsonObject &body, StudentInput *in, FieldErrors *errors)
+QString BodyReader::requiredText(const QString &key, int maxLength, const QString &missing, int minLength)
 {
-    static const QStringList textFields = {
-        QStringLiteral("first_name"),     QStringLiteral("last_name"),       QStringLiteral("father_name"),
-        QStringLiteral("phone"),          QStringLiteral("email"),           QStringLiteral("address"),
-        QStringLiteral("parent_name"),    QStringLiteral("parent_phone"),    QStringLiteral("parent_relation"),
-        QStringLiteral("school_name"),    QStringLiteral("school_grade"),    QStringLiteral("leave_reason"),
-        QStringLiteral("id_card_number"), QStringLiteral("discount_reason"), QStringLiteral("whatsapp_phone"),
-    };
-    for (const QString &f : textFields) {
-        const int max = f == QLatin1String("address") || f == QLatin1String("leave_reason")
-                                || f == QLatin1String("discount_reason") ? 500 : 150;
-        in->texts.insert(f, textMember(body, f, max, errors));
-    }
-    if (in->texts.value(QStringLiteral("first_name")).isNull() && !errors->contains(QStringLiteral("first_name")))
-        (*errors)[QStringLiteral("first_name")] << QStringLiteral("Ad mütləqdir.");
-    if (in->texts.value(QStringLiteral("last_name")).isNull() && !errors->contains(QStringLiteral("last_name")))
-        (*errors)[QStringLiteral("last_name")] << QStringLiteral("Soyad mütləqdir.");
-    const QVariant email = in->texts.value(QStringLiteral("email"));
-    if (!email.isNull() && !isValidEmail(email.toString()))
-        (*errors)[QStringLiteral("email")] << QStringLiteral("Email formatı yanlışdır.");
-    for (const QString &f : {QStringLiteral("phone"), QStringLiteral("parent_phone"), QStringLiteral("whatsapp_phone")}) {
-        const QVariant p = in->texts.value(f);
-        if (p.isNull())
-            continue;
-        const QString n = normalizePhone(p.toString());
-        if (!isValidPhone(n))
-            (*errors)[f] << QStringLiteral("Telefon nömrəsi yanlışdır.");
-        else
-            in->texts[f] = n;
-    }
-    for (const QString &f : {QStringLiteral("birth_date"), QStringLiteral("registration_date"), QStringLiteral("leave_date")}) {
-        const QVariant v = textMember(body, f, 40, errors);
-        if (v.isNull()) {
-            in->dates.insert(f, QVariant());
-            continue;
-        }
-        const QString d = wireDate(v.toString());
-        if (d.isEmpty())
-            (*errors)[f] << QStringLiteral("Tarix formatı yanlışdır (il-ay-gün).");
-        in->dates.insert(f, d.isEmpty() ? QVariant() : QVariant(d));
-    }
-    const QJsonValue gender = body.value(QStringLiteral("gender"));
-    if (!gender.isUndefined() && !gender.isNull()) {
-        if (gender.toString() == QLatin1String("male") || gender.toString() == QLatin1String("female"))
-            in->gender = gender.toString();
-        else
-            (*errors)[QStringLiteral("gender")] << QStringLiteral("Cins yanlışdır.");
-    }
-    const QJsonValue status = body.value(QStringLiteral("status"));
-    if (!status.isUndefined() && !status.isNull()) {
-        static const QStringList statuses = {QStringLiteral("active"), QStringLiteral("frozen"),
-                                             QStringLiteral("graduated"), QStringLiteral("left")};
-        if (statuses.contains(status.toString()))
-            in->status = status.toString();
-        else
-            (*errors)[QStringLiteral("status")] << QStringLiteral("Status yanlışdır.");
-    }
-    const QJsonValue discount = body.value(QStringLiteral("discount_percent"));
-    if (!discount.isUndefined() && !discount.isNull()) {
-        bool ok = discount.isDouble();
-        double d = discount.toDouble();
-        if (discount.isString())
-            d = discount.toString().toDouble(&ok);
-        if (!ok || d < 0.0 || d > 100.0)
-            (*errors)[QStringLiteral("discount_percent")] << QStringLiteral("Endirim 0 ilə 100 arasında olmalıdır.");
-        else
-            in->discountPercent = d;
-    }
-    const QJsonValue notify = body.value(QStringLiteral("notify_parent"));
-    if (!notify.isUndefined() && !notify.isNull()) {
-        if (notify.isBool())
-            in->notifyParent = notify.toBool();
-        else
-            (*errors)[QStringLiteral("notify_parent")] << QStringLiteral("Bəli/xeyr dəyəri olmalıdır.");
-    }
-    const QVariant key = textMember(body, QStringLiteral("callmebot_apikey"), 100, errors);
-    in->apikey = key.toString();
+    const QVariant v = text(key, maxLength);
+    if (failed(key))
+        return {};
+    const QString s = v.toString();
+    if (s.isEmpty())
+        fail(key, missing);
+    else if (s.size() < minLength)
+        fail(key, QStringLiteral("Ən azı %1 simvol olmalıdır.").arg(minLength));
+    return s;
 }
 
-void readSettingsBody(const QJsonObject &body, SettingsInput *in, FieldErrors *errors)
+QVariant BodyReader::email(const QString &key)
 {
-    const QVariant name = textMember(body, QStringLiteral("center_name"), 150, errors);
-    if (name.isNull() && !errors->contains(QStringLiteral("center_name")))
-        (*errors)[QStringLiteral("center_name")] << QStringLiteral("Mərkəz adı mütləqdir.");
-    in->centerName = name.toString();
-    in->address = textMember(body, QStringLiteral("address"), 500, errors);
-    in->email = textMember(body, QStringLiteral("email"), 150, errors);
-    if (!in->email.isNull() && !isValidEmail(in->email.toString()))
-        (*errors)[QStringLiteral("email")] << QStringLiteral("Email formatı yanlışdır.");
-    in->taxId = textMember(body, QStringLiteral("tax_id"), 50, errors);
-    in->adminPhone = textMember(body, QStringLiteral("callmebot_admin_phone"), 30, errors);
-    in->apikey = textMember(body, QStringLiteral("callmebot_admin_apikey"), 100, errors).toString();
-
-    const QJsonValue currency = body.value(QStringLiteral("currency"));
-    if (!currency.isUndefined() && !currency.isNull()) {
-        static const QStringList known = {QStringLiteral("AZN"), QStringLiteral("USD"), QStringLiteral("EUR"),
-                                          QStringLiteral("TRY")};
-        if (known.contains(currency.toString()))
-            in->currency = currency.toString();
-        else
-            (*errors)[QStringLiteral("currency")] << QStringLiteral("Valyuta yanlışdır.");
+    const QVariant v = text(key, 150);
+    if (!v.isNull() && !isValidEmail(v.toString())) {
+        fail(key, QStringLiteral("Email formatı yanlışdır."));
+        return {};
     }
+    return v;
+}
 
-    QJsonArray phones;
-    const QJsonValue phonesValue = body.value(QStringLiteral("phones"));
-    if (phonesValue.isArray()) {
-        for (const QJsonValue &p : phonesValue.toArray()) {
-            if (!p.isString() || p.toString().size() > 30) {
-                (*errors)[QStringLiteral("phones")] << QStringLiteral("Telefon nömrələri mətn olmalıdır.");
-                break;
-            }
-            if (!p.toString().trimmed().isEmpty())
-                phones.append(p.toString().trimmed());
-        }
-    } else if (!phonesValue.isUndefined() && !phonesValue.isNull()) {
-        (*errors)[QStringLiteral("phones")] << QStringLiteral("Telefon nömrələri siyahı olmalıdır.");
+QVariant BodyReader::phone(const QString &key, int maxLength)
+{
+    const QVariant v = text(key, maxLength);
+    if (v.isNull())
+        return {};
+    const QString n = normalizePhone(v.toString());
+    if (!isValidPhone(n)) {
+        fail(key, QStringLiteral("Telefon nömrəsi yanlışdır."));
+        return {};
     }
-    in->phones = QString::fromUtf8(QJsonDocument(phones).toJson(QJsonDocument::Compact));
+    return n;
+}
 
-    QJsonObject links;
-    const QJsonValue linksValue = body.value(QStringLiteral("social_links"));
-    if (linksValue.isObject()) {
-        const QJsonObject o = linksValue.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            if (!it.value().isString()) {
-                (*errors)[QStringLiteral("social_links")] << QStringLiteral("Keçidlər mətn olmalıdır.");
-                break;
-            }
-            links.insert(it.key(), it.value());
-        }
-    } else if (!linksValue.isUndefined() && !linksValue.isNull()) {
-        (*errors)[QStringLiteral("social_links")] << QStringLiteral("Keçidlər obyekt olmalıdır.");
+QVariant BodyReader::date(const QString &key)
+{
+    const QVariant v = text(key, 40);
+    if (v.isNull())
+        return {};
+    const QString d = wireDate(v.toString());
+    if (d.isEmpty()) {
+        fail(key, QStringLiteral("Tarix formatı yanlışdır (il-ay-gün)."));
+        return {};
     }
-    in->socialLinks = QString::fromUtf8(QJsonDocument(links).toJson(QJsonDocument::Compact));
+    return d;
+}
 
-    const QJsonValue hoursValue = body.value(QStringLiteral("working_hours"));
-    QJsonObject hours;
-    if (hoursValue.isObject())
-        hours = hoursValue.toObject();
-    else if (!hoursValue.isUndefined() && !hoursValue.isNull())
-        (*errors)[QStringLiteral("working_hours")] << QStringLiteral("İş saatları obyekt olmalıdır.");
-    in->workingHours = QString::fromUtf8(QJsonDocument(hours).toJson(QJsonDocument::Compact));
+QVariant BodyReader::oneOf(const QString &key, const QStringList &allowed, const QVariant &fallback, const QString &wrong)
+{
+    const QJsonValue v = m_body.value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    if (v.isString() && allowed.contains(v.toString()))
+        return v.toString();
+    fail(key, wrong);
+    return fallback;
+}
 
-    QJsonArray holidays;
-    const QJsonValue holidaysValue = body.value(QStringLiteral("holidays"));
-    if (holidaysValue.isArray()) {
-        for (const QJsonValue &h : holidaysValue.toArray()) {
-            const QString d = h.isString() ? wireDate(h.toString()) : QString();
-            if (d.isEmpty()) {
-                (*errors)[QStringLiteral("holidays")] << QStringLiteral("Bayram tarixləri il-ay-gün formatında olmalıdır.");
-                break;
-            }
-            if (!holidays.contains(d))
-                holidays.append(d);
-        }
-    } else if (!holidaysValue.isUndefined() && !holidaysValue.isNull()) {
-        (*errors)[QStringLiteral("holidays")] << QStringLiteral("Bayramlar siyahı olmalıdır.");
+double BodyReader::number(const QString &key, double min, double max, double fallback, const QString &wrong)
+{
+    const QJsonValue v = m_body.value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    bool ok = v.isDouble();
+    double d = v.toDouble();
+    if (v.isString())
+        d = v.toString().trimmed().toDouble(&ok);
+    if (!ok || !(d >= min && d <= max)) {
+        fail(key, wrong);
+        return fallback;
     }
-    in->holidays = QString::fromUtf8(QJsonDocument(holidays).toJson(QJsonDocument::Compact));
+    return d;
+}
+
+qint64 BodyReader::integer(const QString &key, qint64 min, qint64 max, qint64 fallback, const QString &wrong)
+{
+    const QJsonValue v = m_body.value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    bool ok = false;
+    qint64 n = 0;
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        ok = d == std::trunc(d) && d >= double(min) && d <= double(max);
+        n = ok ? qint64(d) : 0;
+    } else if (v.isString()) {
+        n = v.toString().trimmed().toLongLong(&ok);
+    }
+    if (!ok || n < min || n > max) {
+        fail(key, wrong);
+        return fallback;
+    }
+    return n;
+}
+
+bool BodyReader::boolean(const QString &key, bool fallback)
+{
+    const QJsonValue v = m_body.value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    if (!v.isBool()) {
+        fail(key, QStringLiteral("Bəli/xeyr dəyəri olmalıdır."));
+        return fallback;
+    }
+    return v.toBool();
+}
+
+void BodyReader::check() const
+{
+    if (!m_errors.isEmpty())
+        refuse(invalid(m_errors));
 }
 
 }  // namespace dersova::devserver

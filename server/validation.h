@@ -1,5 +1,7 @@
 #pragma once
-// Input checks and readers of request bodies, shared by the endpoints.
+// Input checks and the reader of JSON request bodies, shared by the endpoints.
+
+#include "api.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -9,8 +11,6 @@
 #include <QVariant>
 
 namespace dersova::devserver {
-
-using FieldErrors = QMap<QString, QStringList>;
 
 bool isValidEmail(const QString &email);
 // Removes blanks, dashes, dots and brackets; "0501234567" and "994501234567" become "+994501234567".
@@ -27,24 +27,44 @@ int compareVersions(const QString &a, const QString &b);
 // A date text "yyyy-MM-dd" (a date-time text keeps its date part); empty when it does not parse.
 QString wireDate(const QString &text);
 
-struct StudentInput {
-    QMap<QString, QVariant> texts;   // text fields, null when absent or empty
-    QMap<QString, QVariant> dates;   // date fields as "yyyy-MM-dd", null when absent
-    QVariant gender;
-    QString status = QStringLiteral("active");
-    double discountPercent = 0.0;
-    bool notifyParent = true;
-    QString apikey;
-};
-void readStudentBody(const QJsonObject &body, StudentInput *in, FieldErrors *errors);
+// Reads a JSON request body field by field. Each reader answers the value (or its fallback) and
+// notes a problem under the field's key; check() then refuses the request with 422 and every
+// noted problem. Texts are trimmed before any check; a blank text counts as absent.
+class BodyReader
+{
+public:
+    explicit BodyReader(const QJsonObject &body) : m_body(body) {}
 
-struct SettingsInput {
-    QString centerName;
-    QVariant address, email, taxId, adminPhone;
-    QString phones, socialLinks, workingHours, holidays;  // JSON texts
-    QString currency = QStringLiteral("AZN");
-    QString apikey;
+    bool contains(const QString &key) const { return m_body.contains(key); }
+    QJsonValue value(const QString &key) const { return m_body.value(key); }
+
+    // Text of at most maxLength characters; null when absent, null or blank.
+    QVariant text(const QString &key, int maxLength);
+    // Text that must be given (`missing` otherwise) and have minLength to maxLength characters.
+    QString requiredText(const QString &key, int maxLength, const QString &missing, int minLength = 1);
+    // An e-mail address, or a phone number in its normalised form; null when absent or blank.
+    QVariant email(const QString &key);
+    QVariant phone(const QString &key, int maxLength = 150);
+    // A date as "yyyy-MM-dd" (a date-time keeps its date part); null when absent.
+    QVariant date(const QString &key);
+    // One of `allowed`; `fallback` when absent or null.
+    QVariant oneOf(const QString &key, const QStringList &allowed, const QVariant &fallback, const QString &wrong);
+    // A number (or a text holding one) from min to max; `fallback` when absent or null.
+    double number(const QString &key, double min, double max, double fallback, const QString &wrong);
+    // A whole number (or a text holding one) from min to max; `fallback` when absent or null.
+    qint64 integer(const QString &key, qint64 min, qint64 max, qint64 fallback, const QString &wrong);
+    // true or false; `fallback` when absent or null.
+    bool boolean(const QString &key, bool fallback);
+
+    void fail(const QString &key, const QString &text) { m_errors[key] << text; }
+    bool failed(const QString &key) const { return m_errors.contains(key); }
+    const FieldErrors &errors() const { return m_errors; }
+    // Refuses the request with 422 when any field failed.
+    void check() const;
+
+private:
+    QJsonObject m_body;
+    FieldErrors m_errors;
 };
-void readSettingsBody(const QJsonObject &body, SettingsInput *in, FieldErrors *errors);
 
 }  // namespace dersova::devserver

@@ -1,6 +1,5 @@
 #include "app/app_container.h"
 
-#include "app/feature_sections.h"
 #include "build_config.h"
 #include "data/local/app_database.h"
 #include "data/local/keychain_secure_store.h"
@@ -13,11 +12,10 @@
 #include "data/remote/endpoints/auth_api.h"
 #include "data/remote/endpoints/branding_api.h"
 #include "data/repositories/auth_repository_impl.h"
-#include "features/auth/auth_controller.h"
-#include "features/dashboard/section_registry.h"
-#include "features/update/app_update_service.h"
 
 #include <QCoreApplication>
+
+#include <stdexcept>
 
 namespace dersova {
 
@@ -80,6 +78,13 @@ void AppContainer::checkCreation(const std::string &name)
         qFatal("AppContainer: provider '%s' asked for after disposal", name.c_str());
 }
 
+void AppContainer::checkType(const std::string &name, std::type_index made, std::type_index asked)
+{
+    if (made != asked)
+        throw std::logic_error("AppContainer: provider '" + name + "' was made as " + made.name() + ", asked for as "
+                               + asked.name());
+}
+
 void AppContainer::invalidate(const std::string &name)
 {
     if (auto it = m_index.find(name); it != m_index.end()) {
@@ -88,7 +93,7 @@ void AppContainer::invalidate(const std::string &name)
         return;
     }
     if (auto it = m_auto.find(name); it != m_auto.end()) {
-        if (auto live = it->second.lock())
+        if (auto live = it->second.value.lock())
             live->invalidate();
         return;
     }
@@ -101,7 +106,7 @@ void AppContainer::invalidate(const std::string &name)
 bool AppContainer::isAlive(const std::string &name) const
 {
     if (auto it = m_auto.find(name); it != m_auto.end())
-        return !it->second.expired();
+        return !it->second.value.expired();
     if (auto it = m_families.find(name); it != m_families.end() && it->second.live)
         return !it->second.live().empty();
     return false;
@@ -136,7 +141,12 @@ TokenStorage *AppContainer::tokenStorage()
 
 ApiClient *AppContainer::apiClient()
 {
-    return service<ApiClient>("apiClient", [this] { return std::make_unique<ApiClient>(m_config.baseUrl, tokenStorage()); });
+    return service<ApiClient>("apiClient", [this] {
+        auto client = std::make_unique<ApiClient>(m_config.baseUrl, tokenStorage());
+        if (m_config.retryDelaysMs)
+            client->setRetryDelays(m_config.retryDelaysMs->first, m_config.retryDelaysMs->second);
+        return client;
+    });
 }
 
 VantoroClient *AppContainer::vantoroClient()
@@ -225,31 +235,9 @@ AuthRepository *AppContainer::authRepository()
     });
 }
 
-AuthController *AppContainer::authController()
-{
-    return service<AuthController>("authController", [this] { return std::make_unique<AuthController>(authRepository()); });
-}
-
 ThemeController *AppContainer::themeController()
 {
     return service<ThemeController>("themeController", [] { return std::make_unique<ThemeController>(); });
-}
-
-AuthRouterNotifier::AuthRouterNotifier(AuthController *controller, QObject *parent)
-    : AuthStateSource(parent), m_controller(controller)
-{
-    connect(controller, &AuthController::stateChanged, this, &AuthStateSource::authStateChanged);
-}
-
-AuthState AuthRouterNotifier::authState() const
-{
-    return m_controller ? m_controller->state() : AuthState(AuthUnauthenticated{});
-}
-
-AuthStateSource *AppContainer::authRouterNotifier()
-{
-    return service<AuthRouterNotifier>("authRouterNotifier",
-                                        [this] { return std::make_unique<AuthRouterNotifier>(authController()); });
 }
 
 // ---- Synchronisation ---------------------------------------------------------------------------
@@ -351,33 +339,9 @@ StreamValue<int> *AppContainer::pendingOperationsCount()
     });
 }
 
-// ---- Update check ----------------------------------------------------------------------------
-
-AppUpdateService *AppContainer::appUpdateService()
-{
-    return service<AppUpdateService>("appUpdateService",
-                                      [this] { return std::make_unique<AppUpdateService>(vantoroClient()); });
-}
-
-AsyncValue<AppUpdateInfo> *AppContainer::appUpdate()
-{
-    return kept<AppUpdateInfo>("appUpdate", [this]() { return appUpdateService()->check(); });
-}
-
 std::shared_ptr<AsyncValue<BrandingInfo>> AppContainer::brandingInfo()
 {
     return autoDisposed<BrandingInfo>("brandingInfo", [this]() { return brandingApi()->fetch(); });
-}
-
-// ---- Dashboard sections ------------------------------------------------------------------------
-
-SectionRegistry &AppContainer::sections()
-{
-    return *service<SectionRegistry>("sections", [] {
-        auto registry = std::make_unique<SectionRegistry>();
-        registerFeatureSections(*registry);
-        return registry;
-    });
 }
 
 } // namespace dersova

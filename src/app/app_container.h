@@ -35,7 +35,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -55,7 +59,6 @@ class AppUpdateService;
 class PdfService;
 class ThemeController;
 class SyncCoordinator;
-class SectionRegistry;
 struct AppUpdateInfo;
 struct BrandingInfo;
 
@@ -67,17 +70,7 @@ struct AppConfig {
     QString databasePath;                      // empty: the default file in the documents directory
     QString pdfDirectory;                      // empty: the temporary directory
     std::shared_ptr<QSettings> settings;       // null: the platform preferences
-};
-
-// Follows AuthController for the router: one notification per change of the sign-in state.
-class AuthRouterNotifier : public AuthStateSource {
-    Q_OBJECT
-public:
-    explicit AuthRouterNotifier(AuthController *controller, QObject *parent = nullptr);
-    AuthState authState() const override;
-
-private:
-    QPointer<AuthController> m_controller;
+    std::optional<std::pair<int, int>> retryDelaysMs;  // none: the client's 1 s and 3 s
 };
 
 class AppContainer : public QObject {
@@ -104,8 +97,10 @@ public:
     AuthApi *authApi();
     BrandingApi *brandingApi();
     AuthRepository *authRepository();
-    AuthController *authController();
     ThemeController *themeController();
+    // Accessors of providers that a feature owns: declared here so that every user reaches them
+    // the same way, defined in the feature (features/auth/auth_providers.cpp).
+    AuthController *authController();
     // What the router follows: notifies on every change of the sign-in state, unfiltered.
     AuthStateSource *authRouterNotifier();
     // ---- Synchronisation (each starts when created and stops when the container goes) ------
@@ -119,25 +114,27 @@ public:
     StreamValue<PullStatus> *pullStatus();
     StreamValue<SyncState> *syncState();
     StreamValue<int> *pendingOperationsCount();
-    // ---- Update check -----------------------------------------------------------------------
+    // ---- Update check (defined in features/update/update_providers.cpp) ---------------------
     AppUpdateService *appUpdateService();
     // Kept for the run: the check runs once.
     AsyncValue<AppUpdateInfo> *appUpdate();
     // Auto-disposed: reloaded on the next watch after every holder let it go.
     std::shared_ptr<AsyncValue<BrandingInfo>> brandingInfo();
-    // ---- Dashboard sections (builders by menu label) ----------------------------------------
-    SectionRegistry &sections();
 
     // ---- The provider mechanism --------------------------------------------------------------
 
     // A service or state holder: made by make() on first use, kept for the run; onDispose runs
-    // when the container is torn down, before the object is destroyed.
+    // when the container is torn down, before the object is destroyed. Asking for a name with
+    // another type than it was made with throws std::logic_error (never a blind cast).
     template<typename T>
     T *service(const std::string &name, const std::function<std::unique_ptr<T>()> &make,
                std::function<void(T &)> onDispose = {})
     {
-        if (auto it = m_index.find(name); it != m_index.end())
-            return static_cast<T *>(m_entries[it->second].object.get());
+        if (auto it = m_index.find(name); it != m_index.end()) {
+            const Entry &found = m_entries[it->second];
+            checkType(name, found.type, typeid(T));
+            return static_cast<T *>(found.object.get());
+        }
         checkCreation(name);
         m_creating.push_back(name);
         std::unique_ptr<T> made = make();  // may create the services it is made from first
@@ -145,6 +142,7 @@ public:
         std::shared_ptr<T> owned(made.release());
         Entry e;
         e.name = name;
+        e.type = typeid(T);
         e.object = owned;
         if (onDispose)
             e.dispose = [owned, onDispose] { onDispose(*owned); };
@@ -169,11 +167,12 @@ public:
     std::shared_ptr<AsyncValue<T>> autoDisposed(const std::string &name, typename AsyncValue<T>::Loader loader)
     {
         if (auto it = m_auto.find(name); it != m_auto.end()) {
-            if (auto live = it->second.lock())
+            checkType(name, it->second.type, typeid(AsyncValue<T>));
+            if (auto live = it->second.value.lock())
                 return std::static_pointer_cast<AsyncValue<T>>(live);
         }
         auto made = makeShared<T>(std::move(loader));
-        m_auto[name] = made;
+        m_auto.insert_or_assign(name, AutoSlot{made, typeid(AsyncValue<T>)});
         made->ensureStarted();
         return made;
     }
@@ -184,7 +183,8 @@ public:
                                           std::function<QCoro::Task<T>(K)> loader)
     {
         using Members = std::map<K, std::weak_ptr<AsyncValue<T>>>;
-        auto &slot = m_families[name];
+        auto &slot = m_families.try_emplace(name, FamilySlot{{}, {}, typeid(Members)}).first->second;
+        checkType(name, slot.type, typeid(Members));
         if (!slot.members) {
             auto members = std::make_shared<Members>();
             slot.members = members;
@@ -220,13 +220,19 @@ public:
 private:
     struct Entry {
         std::string name;
+        std::type_index type = typeid(void);
         std::shared_ptr<void> object;
         std::function<void()> dispose;
         AsyncValueBase *async = nullptr;
     };
+    struct AutoSlot {
+        std::weak_ptr<AsyncValueBase> value;
+        std::type_index type;
+    };
     struct FamilySlot {
         std::shared_ptr<void> members;
         std::function<std::vector<std::shared_ptr<AsyncValueBase>>()> live;
+        std::type_index type;
     };
 
     template<typename T>
@@ -237,13 +243,15 @@ private:
                                               [](AsyncValue<T> *p) { p->deleteLater(); });
     }
     void checkCreation(const std::string &name);
+    // Throws std::logic_error when `name` was made as another type than `asked`.
+    static void checkType(const std::string &name, std::type_index made, std::type_index asked);
     // The platform's credential store (an in-memory one when the platform has none).
     static std::unique_ptr<SecureStore> makePlatformSecureStore();
 
     AppConfig m_config;
     std::vector<Entry> m_entries;  // creation order
     std::unordered_map<std::string, std::size_t> m_index;
-    std::unordered_map<std::string, std::weak_ptr<AsyncValueBase>> m_auto;
+    std::unordered_map<std::string, AutoSlot> m_auto;
     std::unordered_map<std::string, FamilySlot> m_families;
     std::vector<std::string> m_creating;
     bool m_disposed = false;

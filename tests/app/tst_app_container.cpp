@@ -142,6 +142,21 @@ private slots:
         QVERIFY(!c.isAlive("childGrades"));
     }
 
+    // A name asked for with another type than it was made with is refused, never cast blindly.
+    void aNameKeepsItsType()
+    {
+        static QStringList log;  // the object outlives this function, with the application object
+        AppContainer c;
+        c.service<Tracked>("tracked", [&] { return std::make_unique<Tracked>(&log, QStringLiteral("t")); });
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, c.service<QObject>("tracked", [] { return std::make_unique<QObject>(); }));
+        auto held = c.autoDisposed<int>("count", []() -> QCoro::Task<int> { co_return 1; });
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, c.autoDisposed<QString>("count", []() -> QCoro::Task<QString> { co_return {}; }));
+        std::function<QCoro::Task<int>(int)> byInt = [](int v) -> QCoro::Task<int> { co_return v; };
+        std::function<QCoro::Task<int>(QString)> byText = [](QString) -> QCoro::Task<int> { co_return 0; };
+        auto member = c.family<int, int>("grades", 1, byInt);
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, c.family<QString, int>("grades", QStringLiteral("1"), byText));
+    }
+
     void servicesAreMadeOnceAndDisposedInReverseOrder()
     {
         static QStringList log;  // the objects themselves outlive this function

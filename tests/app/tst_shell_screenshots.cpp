@@ -1,7 +1,7 @@
 // Screenshots of the dashboard shell for every role and of the shell's dialogs, in light and
 // dark. Runs only when DERSOVA_SCREENSHOT_DIR names the folder to write them into.
-#include "app/main_window.h"
-#include "app/router.h"
+#include "shell/main_window.h"
+#include "shell/router.h"
 #include "app/shell_env.h"
 #include "data/remote/api_client.h"
 #include "features/account/account_creation_dialog.h"

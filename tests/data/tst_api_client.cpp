@@ -1,4 +1,5 @@
 // The HTTP clients against an in-process server on 127.0.0.1.
+#include "support/quick_retries.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/token_storage.h"
 #include "data/remote/api_client.h"
@@ -57,7 +58,7 @@ void TestApiClient::authorizationHeaderFollowsStoredToken()
     server.on("GET", "/me", FakeResponse::json(QJsonObject{{"data", QJsonObject{}}}));
     MemorySecureStore store;
     TokenStorage tokens(&store);
-    ApiClient client(server.baseUrl(), &tokens);
+    dersova::test::QuickRetryApiClient client(server.baseUrl(), &tokens);
 
     // No token, an empty token, a token, then a changed token: each request reads the store anew.
     QVERIFY(test::await(client.get("/me")).ok());
@@ -95,7 +96,7 @@ void TestApiClient::tokenIsReadAgainForEveryRetry()
     MemorySecureStore store;
     store.setValue(TokenStorage::kTokenKey, QStringLiteral("old"));
     TokenStorage tokens(&store);
-    ApiClient client(server.baseUrl(), &tokens);
+    dersova::test::QuickRetryApiClient client(server.baseUrl(), &tokens);
     connect(&server, &FakeServer::requestArrived, this, [&](const test::FakeRequest &) {
         store.setValue(TokenStorage::kTokenKey, QStringLiteral("new"));
     });
@@ -120,7 +121,7 @@ void TestApiClient::tokenIsReadAgainForEveryRetry()
         QCOMPARE(request.parts[0].data, QByteArray("ad,soyad\nAli,Aliyev\n"));
         QCOMPARE(request.field("mode"), QStringLiteral("create"));
     }
-    QVERIFY(log[1].arrivedMs - log[0].arrivedMs >= 900);
+    QVERIFY(log[1].arrivedMs - log[0].arrivedMs >= dersova::test::kQuickFirstRetryMs);
 }
 
 void TestApiClient::jsonBodiesPathsAndQueries()
@@ -184,7 +185,7 @@ void TestApiClient::statusRule()
     server.on("GET", "/x", FakeResponse::raw(status, body, "application/json"));
     MemorySecureStore store;
     TokenStorage tokens(&store);
-    ApiClient client(server.baseUrl(), &tokens);
+    dersova::test::QuickRetryApiClient client(server.baseUrl(), &tokens);
     const auto r = test::await(client.get("/x"));
     QVERIFY(r.finished);
     if (throws) {
@@ -203,6 +204,7 @@ void TestApiClient::statusRule()
 
 void TestApiClient::serviceUnavailableIsRetriedTwiceThenFails()
 {
+    // The one test that waits the real delays: 1 s, then 3 s.
     FakeServer server;
     server.on("GET", "/groups", FakeResponse::error(503, QStringLiteral("busy")));
     MemorySecureStore store;
@@ -237,7 +239,7 @@ void TestApiClient::notImplementedIsNotRetried()
     server.on("GET", "/b", FakeResponse::error(404, QStringLiteral("yox")));
     MemorySecureStore store;
     TokenStorage tokens(&store);
-    ApiClient client(server.baseUrl(), &tokens);
+    dersova::test::QuickRetryApiClient client(server.baseUrl(), &tokens);
     auto r = test::await(client.get("/a"));
     QCOMPARE(transportErrorOf(r).status(), std::optional<int>(501));
     r = test::await(client.get("/b"));
@@ -250,13 +252,14 @@ void TestApiClient::refusedConnectionIsRetriedTwice()
     MemorySecureStore store;
     TokenStorage tokens(&store);
     const QUrl base(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(FakeServer::closedPort()));
-    ApiClient client(base, &tokens);
+    dersova::test::QuickRetryApiClient client(base, &tokens);
     QElapsedTimer clock;
     clock.start();
     const auto r = test::await(client.get("/students"), 20000);
     QVERIFY(r.finished);
     QCOMPARE(transportErrorOf(r).kind(), TransportErrorKind::ConnectionError);
-    QVERIFY(clock.elapsed() >= 3900);  // waited 1 s and 3 s between the three attempts
+    // waited both retry delays between the three attempts
+    QVERIFY(clock.elapsed() >= dersova::test::kQuickFirstRetryMs + dersova::test::kQuickSecondRetryMs);
     QVERIFY(!transportErrorOf(r).status());
 }
 
@@ -301,7 +304,7 @@ void TestApiClient::healthCheck()
     MemorySecureStore store;
     store.setValue(TokenStorage::kTokenKey, QStringLiteral("t"));
     TokenStorage tokens(&store);
-    ApiClient client(server.baseUrl(), &tokens);
+    dersova::test::QuickRetryApiClient client(server.baseUrl(), &tokens);
     const auto r = test::await(client.healthCheck());
     QVERIFY(r.ok());
     QCOMPARE(*r.value, healthy);
@@ -334,7 +337,7 @@ void TestApiClient::plainHttpOnlyForLoopback()
         return;
     MemorySecureStore store;
     TokenStorage tokens(&store);
-    ApiClient client{QUrl(url), &tokens};
+    dersova::test::QuickRetryApiClient client{QUrl(url), &tokens};
     QElapsedTimer clock;
     clock.start();
     const auto r = test::await(client.get("/students"));

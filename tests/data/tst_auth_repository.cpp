@@ -1,4 +1,5 @@
 // The sign-in repository against a scripted server on 127.0.0.1.
+#include "support/quick_retries.h"
 #include "core/errors/failures.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/token_storage.h"
@@ -44,7 +45,7 @@ struct Fixture {
     FakeServer server;
     MemorySecureStore store;
     TokenStorage tokens{&store};
-    ApiClient client;
+    dersova::test::QuickRetryApiClient client;
     AuthApi api{&client};
     AuthRepositoryImpl repo{&api, &tokens};
 

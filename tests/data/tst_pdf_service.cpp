@@ -1,4 +1,5 @@
 // PDF documents downloaded into a directory, against an in-process server.
+#include "support/quick_retries.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/token_storage.h"
 #include "data/remote/pdf_service.h"
@@ -31,7 +32,7 @@ struct Fixture {
     FakeServer server;
     MemorySecureStore store;
     TokenStorage tokens{&store};
-    ApiClient client{server.baseUrl(), &tokens};
+    dersova::test::QuickRetryApiClient client{server.baseUrl(), &tokens};
     QTemporaryDir dir;
     PdfService pdf{&client, dir.path()};
 
@@ -171,7 +172,7 @@ void TestPdfService::defaultDirectoryIsTheTemporaryOne()
 {
     MemorySecureStore store;
     TokenStorage tokens(&store);
-    ApiClient client(QUrl("http://127.0.0.1:1/api/v1"), &tokens);
+    dersova::test::QuickRetryApiClient client(QUrl("http://127.0.0.1:1/api/v1"), &tokens);
     PdfService pdf(&client);
     QCOMPARE(pdf.directory(), QStandardPaths::writableLocation(QStandardPaths::TempLocation));
 }

@@ -1,4 +1,5 @@
 // Centre settings: wire form, the local row, the offline save and its later push.
+#include "support/quick_retries.h"
 #include "core/errors/failures.h"
 #include "data/local/app_database.h"
 #include "data/local/record_cache.h"
@@ -181,7 +182,7 @@ private slots:
 
         // Back online: the push engine sends the queued change with the key put back.
         f.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::json(QJsonObject{{"data", centre("New")}}));
-        ApiClient online(f.server.baseUrl(), nullptr);
+        dersova::test::QuickRetryApiClient online(f.server.baseUrl(), nullptr);
         ConnectivityService connectivity(&online);
         connectivity.setNetworkProbe([] { return true; });
         f.server.on("GET", "/health", FakeResponse::json(200, QJsonObject{}));

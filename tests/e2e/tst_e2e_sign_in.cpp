@@ -1,6 +1,6 @@
 // Sign-in against the real development server through the program's own window: the sign-in
 // page, the dashboard with the role's menu, a refused password, sign-out, and another role.
-#include "app/router.h"
+#include "shell/router.h"
 #include "data/local/memory_secure_store.h"
 #include "features/auth/login_screen.h"
 #include "features/dashboard/dashboard_screen.h"

@@ -1,7 +1,7 @@
 // The administrator's students section against the real development server: create through the
 // form, find it in the list and by the search field, edit (a changed field and an emptied optional
 // one), delete after the question; the server's records are read back after every step.
-#include "app/router.h"
+#include "shell/router.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/students/students_table_model.h"
 #include "support/app_harness.h"

@@ -1,11 +1,14 @@
 // The dashboard shell: role menus, selection, navigation by label, sign-out and a new sign-in.
-#include "app/router.h"
+#include "shell/router.h"
 #include "app/shell_env.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "ui/widgets/avatar_with_fallback.h"
 
+#include "ui/theme/stylesheet.h"
+
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QtTest>
 
@@ -150,6 +153,68 @@ private slots:
         auto *avatar = shell.dashboard()->findChild<AvatarWithFallback *>(QStringLiteral("sidebarAvatar"));
         QVERIFY(avatar);
         QCOMPARE(avatar->initial(), QStringLiteral("?"));
+    }
+
+    void featureTableRejectsRepeatsAndUnknownIds()
+    {
+        const FeatureEntry a{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("home")};
+        const FeatureEntry b{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("home")};
+        const FeatureEntry sameId{QStringLiteral("a"), QStringLiteral("C"), QStringLiteral("home")};
+        const FeatureEntry sameLabel{QStringLiteral("c"), QStringLiteral("A"), QStringLiteral("home")};
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, FeatureTable({a, sameId}, {}));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, FeatureTable({a, sameLabel}, {}));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, FeatureTable({a}, {{UserRole::admin, {QStringLiteral("x")}}}));
+        const FeatureTable ok({a, b}, {{UserRole::admin, {QStringLiteral("b"), QStringLiteral("a")}},
+                                       {UserRole::parent, {QStringLiteral("a")}}});
+        QCOMPARE(ok.menu(UserRole::admin).first().label, QStringLiteral("B"));
+        QCOMPARE(ok.rolesOf(QStringLiteral("a")), (QList<UserRole>{UserRole::admin, UserRole::parent}));
+        QVERIFY(ok.menu(UserRole::teacher).isEmpty());
+        // The program's own table: every label once, and the shared screens in more than one menu.
+        const FeatureTable &app = appFeatureTable();
+        QCOMPARE(app.rolesOf(QStringLiteral("announcements")),
+                 (QList<UserRole>{UserRole::admin, UserRole::teacher, UserRole::student, UserRole::parent}));
+        QCOMPARE(app.rolesOf(QStringLiteral("students")), QList<UserRole>{UserRole::admin});
+    }
+
+    // The section's screen comes from the table's builder; restyling or a profile update keeps it
+    // (and what was typed in it), choosing an entry builds it anew.
+    void sectionsComeFromTheTableAndSurviveRestyling()
+    {
+        ShellEnv env;
+        QVERIFY(env.signIn(QStringLiteral("admin")));
+        const FeatureTable table(
+            {{QStringLiteral("notes"), QStringLiteral("Qeydlər"), QStringLiteral("article"),
+              [](const SectionContext &) -> QWidget * {
+                  auto *edit = new QLineEdit;
+                  edit->setObjectName(QStringLiteral("notesScreen"));
+                  return edit;
+              }},
+             {QStringLiteral("later"), QStringLiteral("Sonra"), QStringLiteral("home")}},
+            {{UserRole::admin, {QStringLiteral("notes"), QStringLiteral("later")}}});
+        DashboardScreen d(*env.container, table);
+        d.resize(1280, 800);
+        d.show();
+        QCOMPARE(d.selectedLabel(), QStringLiteral("Qeydlər"));
+        QPointer<QLineEdit> screen = qobject_cast<QLineEdit *>(d.sectionWidget());
+        QVERIFY(screen);
+        QCOMPARE(screen->objectName(), QStringLiteral("notesScreen"));
+        screen->setText(QStringLiteral("yazılmış mətn"));
+
+        applyTheme(AppTheme::dark());
+        applyTheme(AppTheme::light());
+        QCOMPARE(d.sectionWidget(), screen.data());
+        env.server.on("PUT", "/auth/me",
+                      FakeResponse::json(200, QJsonObject{{"user", userJson(QStringLiteral("admin"), QStringLiteral("Yeni Ad"))}}));
+        QVERIFY(await(env.container->authController()->updateProfile(std::nullopt, QStringLiteral("Yeni Ad"), std::nullopt)).ok());
+        QCOMPARE(d.findChild<QLabel *>(QStringLiteral("sidebarUserName"))->toolTip(), QStringLiteral("Yeni Ad"));
+        QCOMPARE(d.sectionWidget(), screen.data());
+        QCOMPARE(screen->text(), QStringLiteral("yazılmış mətn"));
+
+        d.navigateToLabel(QStringLiteral("Sonra"));
+        QCOMPARE(d.sectionWidget()->objectName(), QStringLiteral("emptySection"));
+        d.selectIndex(0);
+        auto *again = qobject_cast<QLineEdit *>(d.sectionWidget());
+        QVERIFY(again && again->text().isEmpty());
     }
 
     void themeToggle()

@@ -1,4 +1,5 @@
 // The sign-in screen on the offscreen platform, over the real controller and a scripted server.
+#include "support/quick_retries.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/token_storage.h"
 #include "data/remote/api_client.h"
@@ -36,7 +37,7 @@ struct Stack {
     FakeServer server;
     MemorySecureStore store;
     TokenStorage tokens{&store};
-    ApiClient client{server.baseUrl(), &tokens};
+    dersova::test::QuickRetryApiClient client{server.baseUrl(), &tokens};
     AuthApi api{&client};
     BrandingApi branding{&client};
     AuthRepositoryImpl repo{&api, &tokens};

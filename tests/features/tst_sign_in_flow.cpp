@@ -1,6 +1,7 @@
 // The whole sign-in path through the router: splash while the request runs, back to the
 // sign-in page with the error on a refusal, the dashboard on success, and back on sign-out.
-#include "app/router.h"
+#include "support/quick_retries.h"
+#include "shell/router.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/token_storage.h"
 #include "data/remote/api_client.h"
@@ -9,10 +10,12 @@
 #include "data/repositories/auth_repository_impl.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/login_screen.h"
+#include "support/app_harness.h"
 #include "support/await.h"
 #include "support/fake_server.h"
 #include "ui/widgets/form_field.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +36,7 @@ struct App {
     FakeServer server;
     MemorySecureStore store;
     TokenStorage tokens{&store};
-    ApiClient client{server.baseUrl(), &tokens};
+    dersova::test::QuickRetryApiClient client{server.baseUrl(), &tokens};
     AuthApi api{&client};
     BrandingApi branding{&client};
     AuthRepositoryImpl repo{&api, &tokens};
@@ -71,6 +74,7 @@ class TestSignInFlow : public QObject {
 private slots:
     void refusalThenSuccessThenSignOut();
     void storedValidTokenGoesStraightToDashboard();
+    void keyboardAloneSignsIn();
 };
 
 void TestSignInFlow::refusalThenSuccessThenSignOut()
@@ -110,6 +114,35 @@ void TestSignInFlow::storedValidTokenGoesStraightToDashboard()
     QVERIFY(app.at(splashRoute));
     QVERIFY(test::waitUntil([&] { return app.at(dashboardRoute); }));
     QVERIFY(!seen.contains(QLatin1String(loginRoute)));
+}
+
+void TestSignInFlow::keyboardAloneSignsIn()
+{
+    // The real window: the login field has the focus at once, Tab goes login -> password ->
+    // "Daxil ol", and Enter in the password field signs in.
+    FakeServer server;
+    server.on("POST", "/auth/login", FakeResponse::json(200, QJsonObject{{"token", "t"}, {"user", user()}}));
+    test::AppHarness app(server.baseUrl());
+    QVERIFY(app.waitForRoute(loginRoute));
+    QVERIFY(QTest::qWaitForWindowActive(&app.window()));
+    auto *login = app.loginScreen()->findChild<FormField *>("loginField")->lineEdit();
+    auto *password = app.loginScreen()->findChild<FormField *>("passwordField")->lineEdit();
+    auto *button = app.loginScreen()->findChild<QPushButton *>("loginButton");
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(login));
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("admin@demo.az"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(password));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("gizli123"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QVERIFY(app.waitForRoute(dashboardRoute));
+    const QJsonObject body = server.requests("POST", "/auth/login").first().json().toObject();
+    QCOMPARE(body.value("login").toString(), QStringLiteral("admin@demo.az"));
+    QCOMPARE(body.value("password").toString(), QStringLiteral("gizli123"));
 }
 
 QTEST_MAIN(TestSignInFlow)

@@ -20,6 +20,9 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <algorithm>
+#include <tuple>
+
 using namespace dersova::devserver;
 
 namespace {
@@ -118,6 +121,19 @@ private:
     QJsonArray students(const QString &token, const QUrlQuery &query)
     {
         return call("GET", QStringLiteral("/students"), token, {}, query).json().value(QStringLiteral("data")).toArray();
+    }
+
+    static QStringList names(const QJsonArray &records)
+    {
+        QStringList out;
+        for (const auto &r : records)
+            out << r.toObject().value(QStringLiteral("name")).toString();
+        return out;
+    }
+
+    QStringList subjectNames(const QString &token, const QUrlQuery &query)
+    {
+        return names(call("GET", QStringLiteral("/subjects"), token, {}, query).json().value(QStringLiteral("data")).toArray());
     }
 
     QString someStudentNotOwnedBy(const QString &who)
@@ -586,6 +602,174 @@ private slots:
         QCOMPARE(r.status, 200);
         QCOMPARE(r.json()[QStringLiteral("user")][QStringLiteral("full_name")].toString(), QStringLiteral("Yeni Tələbə"));
         QCOMPARE(r.json()[QStringLiteral("user")][QStringLiteral("email")].toString(), QStringLiteral("yeni.telebe@demo.dersova"));
+    }
+
+    // The roles of the subjects and rooms routes: administrators and teachers read, only
+    // administrators write. An admitted request reaches its handler (an empty create answers
+    // 422, an unknown uuid 404), so no row changes data.
+    void referenceListRoles_data()
+    {
+        QTest::addColumn<QString>("who");  // a demo login, "" for no token, "bad" for a bogus one
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        const QString admin = QStringLiteral("admin@demo.dersova"), teacher = QStringLiteral("teacher1@demo.dersova"),
+                      student = QStringLiteral("student1@demo.dersova"), parent = QStringLiteral("parent1@demo.dersova");
+        const QString unknown = QStringLiteral("/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        for (const QString &list : {QStringLiteral("/subjects"), QStringLiteral("/rooms")}) {
+            const QList<std::tuple<QByteArray, QString, int>> calls = {
+                {"GET", list, 200}, {"POST", list, 422}, {"PUT", list + unknown, 404}, {"DELETE", list + unknown, 404}};
+            for (const auto &[method, path, adminStatus] : calls) {
+                const bool read = method == "GET";
+                const QList<QPair<QString, int>> callers = {{admin, adminStatus}, {teacher, read ? 200 : 403},
+                                                           {student, 403}, {parent, 403}, {QString(), 401},
+                                                           {QStringLiteral("bad"), 401}};
+                for (const auto &[who, status] : callers)
+                    QTest::addRow("%s %s as %s", method.constData(), qPrintable(list),
+                                  who.isEmpty() ? "nobody" : qPrintable(who.section(QLatin1Char('@'), 0, 0)))
+                        << who << method << path << status;
+            }
+        }
+    }
+    void referenceListRoles()
+    {
+        QFETCH(QString, who);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        const QString token = who == QLatin1String("bad") ? QStringLiteral("0123456789abcdef0123456789abcdef")
+                              : who.isEmpty()              ? QString()
+                                                           : login(who);
+        const Reply r = call(method, path, token, {});
+        QCOMPARE(r.status, status);
+        if (status >= 400)
+            QVERIFY(!r.json().value(QStringLiteral("message")).toString().isEmpty());
+    }
+
+    void subjectsCreateUpdateRemove()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QJsonObject body{{QStringLiteral("uuid"), uuid.toUpper()},
+                               {QStringLiteral("name"), QStringLiteral("  Fəlsəfə ")},
+                               {QStringLiteral("description"), QStringLiteral("Məntiq və etika")}};
+        Reply r = call("POST", QStringLiteral("/subjects"), admin, body);
+        QCOMPARE(r.status, 201);
+        const QJsonObject created = r.json().value(QStringLiteral("data")).toObject();
+        QCOMPARE(created.value(QStringLiteral("uuid")).toString(), uuid);
+        QCOMPARE(created.value(QStringLiteral("name")).toString(), QStringLiteral("Fəlsəfə"));
+        QVERIFY(created.value(QStringLiteral("id")).isDouble());
+        // Sent again (its first answer was lost): the same record, not a second one, and its own
+        // name is not "taken".
+        r = call("POST", QStringLiteral("/subjects"), admin, body);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("id")], created.value(QStringLiteral("id")));
+
+        // A name another live subject has, in any case, is refused under "name".
+        for (const QString &taken : {QStringLiteral("fƏlsƏfƏ"), QStringLiteral("riyaziyyat"), QStringLiteral("ingilis dili")}) {
+            r = call("POST", QStringLiteral("/subjects"), admin, {{QStringLiteral("name"), taken}});
+            QCOMPARE(r.status, 422);
+            QCOMPARE(r.json()[QStringLiteral("errors")][QStringLiteral("name")].toArray(),
+                     QJsonArray{QStringLiteral("Bu adla fənn artıq mövcuddur")});
+            QCOMPARE(r.json().value(QStringLiteral("message")).toString(), QStringLiteral("Bu adla fənn artıq mövcuddur"));
+        }
+        for (const QString &bad : {QStringLiteral(" F "), QString(101, QLatin1Char('a')), QStringLiteral("   ")}) {
+            r = call("POST", QStringLiteral("/subjects"), admin, {{QStringLiteral("name"), bad}});
+            QCOMPARE(r.status, 422);
+            QVERIFY(r.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("name")));
+        }
+
+        // An update replaces the record: a null (or absent) description clears it. The path's
+        // uuid is matched in any case.
+        const QString path = QStringLiteral("/subjects/") + uuid.toUpper();
+        r = call("PUT", path, admin, {{QStringLiteral("name"), QStringLiteral("Fəlsəfə")}, {QStringLiteral("description"), QJsonValue::Null}});
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.json()[QStringLiteral("data")][QStringLiteral("description")].isNull());
+        QCOMPARE(call("PUT", path, admin, {{QStringLiteral("name"), QStringLiteral("Kimya")}}).status, 422);
+        QCOMPARE(call("PUT", path, admin, {{QStringLiteral("name"), QStringLiteral("Fəlsəfə")},
+                                           {QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces)}}).status, 422);
+
+        QCOMPARE(call("DELETE", path, admin).status, 200);
+        QCOMPARE(call("DELETE", path, admin).status, 404);
+        QCOMPARE(call("PUT", path, admin, {{QStringLiteral("name"), QStringLiteral("Fəlsəfə")}}).status, 404);
+        QVERIFY(!subjectNames(admin, {}).contains(QStringLiteral("Fəlsəfə")));
+        // The removed subject's name is free again; its uuid is not.
+        QCOMPARE(call("POST", QStringLiteral("/subjects"), admin, body).status, 422);
+        r = call("POST", QStringLiteral("/subjects"), admin, {{QStringLiteral("name"), QStringLiteral("Fəlsəfə")}});
+        QCOMPARE(r.status, 201);
+        QCOMPARE(call("DELETE", QStringLiteral("/subjects/") + r.json()[QStringLiteral("data")][QStringLiteral("uuid")].toString(), admin).status, 200);
+    }
+
+    void roomsCreateAndUpdate()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        Reply r = call("POST", QStringLiteral("/rooms"), admin,
+                       {{QStringLiteral("name"), QStringLiteral("Kiçik zal")}, {QStringLiteral("capacity"), 12.0},
+                        {QStringLiteral("description"), QStringLiteral("Lövhə")}, {QStringLiteral("is_active"), false}});
+        QCOMPARE(r.status, 201);
+        QJsonObject room = r.json().value(QStringLiteral("data")).toObject();
+        QCOMPARE(room.value(QStringLiteral("capacity")).toInt(), 12);
+        QCOMPARE(room.value(QStringLiteral("is_active")).toBool(), false);
+        const QString path = QStringLiteral("/rooms/") + room.value(QStringLiteral("uuid")).toString();
+
+        // Absent members take their defaults: no description, active, 20 places.
+        r = call("PUT", path, admin, {{QStringLiteral("name"), QStringLiteral("Kiçik zal")}});
+        QCOMPARE(r.status, 200);
+        room = r.json().value(QStringLiteral("data")).toObject();
+        QVERIFY(room.value(QStringLiteral("description")).isNull());
+        QCOMPARE(room.value(QStringLiteral("is_active")).toBool(), true);
+        QCOMPARE(room.value(QStringLiteral("capacity")).toInt(), 20);
+
+        for (const QJsonValue &capacity : {QJsonValue(0), QJsonValue(201), QJsonValue(12.5), QJsonValue(QStringLiteral("abc"))}) {
+            r = call("PUT", path, admin, {{QStringLiteral("name"), QStringLiteral("Kiçik zal")}, {QStringLiteral("capacity"), capacity}});
+            QCOMPARE(r.status, 422);
+            QVERIFY(r.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("capacity")));
+        }
+        // The whole list, inactive rooms included, without paging.
+        r = call("GET", QStringLiteral("/rooms"), login(QStringLiteral("teacher1@demo.dersova")));
+        QVERIFY(!r.json().contains(QStringLiteral("meta")));
+        int inactive = 0;
+        for (const auto &v : r.json().value(QStringLiteral("data")).toArray())
+            inactive += v.toObject().value(QStringLiteral("is_active")).toBool() ? 0 : 1;
+        QVERIFY(inactive >= 1);
+        QCOMPARE(call("DELETE", path, admin).status, 200);
+    }
+
+    // The shared list helper, through the subjects list: search is literal and case-blind,
+    // sort_by takes only its whitelist, paging is there when asked for.
+    void listSearchSortAndPaging()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const Reply made = call("POST", QStringLiteral("/subjects"), admin, {{QStringLiteral("name"), QStringLiteral("Riyaziyyat 100% _A")}});
+        QCOMPARE(made.status, 201);
+        auto search = [](const QString &text) {
+            QUrlQuery q;
+            q.addQueryItem(QStringLiteral("search"), QString(text).replace(QLatin1Char('%'), QStringLiteral("%25")));
+            return q;
+        };
+        QCOMPARE(subjectNames(admin, search(QStringLiteral("%"))), QStringList{QStringLiteral("Riyaziyyat 100% _A")});
+        QCOMPARE(subjectNames(admin, search(QStringLiteral("_"))), QStringList{QStringLiteral("Riyaziyyat 100% _A")});
+        QVERIFY(subjectNames(admin, search(QStringLiteral("r%z"))).isEmpty());
+        QCOMPARE(subjectNames(admin, search(QStringLiteral("İNGİLİS"))), QStringList{QStringLiteral("İngilis dili")});
+        QCOMPARE(subjectNames(admin, search(QStringLiteral("ingilis"))), QStringList{QStringLiteral("İngilis dili")});
+
+        const QStringList all = subjectNames(admin, {});
+        QVERIFY(all.size() >= 10);
+        QVERIFY(std::is_sorted(all.begin(), all.end()));
+        QCOMPARE(subjectNames(admin, QUrlQuery(QStringLiteral("sort_by=id%3B%20DROP%20TABLE%20subjects"))), all);
+        QStringList reversed = all;
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(subjectNames(admin, QUrlQuery(QStringLiteral("sort_by=name&sort_dir=desc"))), reversed);
+        QCOMPARE(subjectNames(admin, QUrlQuery(QStringLiteral("sort_by=created_at&sort_dir=desc"))).first(),
+                 QStringLiteral("Riyaziyyat 100% _A"));
+
+        const Reply page = call("GET", QStringLiteral("/subjects"), admin, {}, QUrlQuery(QStringLiteral("per_page=4&page=2")));
+        const QJsonObject meta = page.json().value(QStringLiteral("meta")).toObject();
+        QCOMPARE(meta.value(QStringLiteral("total")).toInt(), all.size());
+        QCOMPARE(meta.value(QStringLiteral("current_page")).toInt(), 2);
+        QCOMPARE(meta.value(QStringLiteral("last_page")).toInt(), int((all.size() + 3) / 4));
+        QCOMPARE(names(page.json().value(QStringLiteral("data")).toArray()), all.mid(4, 4));
+        QCOMPARE(call("DELETE", QStringLiteral("/subjects/") + made.json()[QStringLiteral("data")][QStringLiteral("uuid")].toString(), admin).status, 200);
     }
 
     void rawHttpInput_data()

@@ -1,7 +1,8 @@
 #include "support/app_harness.h"
+#include "support/quick_retries.h"
 
 #include "app/app_container.h"
-#include "app/main_window.h"
+#include "shell/main_window.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/secure_store.h"
 #include "features/auth/auth_controller.h"
@@ -39,6 +40,7 @@ AppHarness::AppHarness(const QUrl &baseUrl)
     config.databasePath = m_dbPath;
     config.pdfDirectory = m_dir.path();
     config.settings = m_settings;
+    config.retryDelaysMs = kQuickRetryDelaysMs;
     m_container = std::make_unique<AppContainer>(std::move(config));
     m_container->themeController()->setAutoApply(true);
 

@@ -10,8 +10,8 @@
 //   QVERIFY(app.signIn(QStringLiteral("admin@demo.dersova"), DevServerProcess::demoPassword()));
 //   QVERIFY(app.openSection(QStringLiteral("Tələbələr")));
 //   auto *button = app.find<QPushButton>("...");
-#include "app/main_window.h"
-#include "app/router.h"
+#include "shell/main_window.h"
+#include "shell/router.h"
 
 #include <QApplication>
 #include <QPointer>

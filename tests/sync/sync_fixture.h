@@ -1,6 +1,7 @@
 #pragma once
 // A push/pull test bench: a temporary database, the fake server, an in-memory secure store and
 // the real HTTP client, with the connectivity service checked against the fake server.
+#include "support/quick_retries.h"
 #include "data/local/app_database.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/token_storage.h"
@@ -19,7 +20,7 @@ struct SyncBench {
     FakeServer server;
     MemorySecureStore store;
     TokenStorage tokens{&store};
-    ApiClient api{server.baseUrl(), &tokens};
+    dersova::test::QuickRetryApiClient api{server.baseUrl(), &tokens};
     std::unique_ptr<AppDatabase> db{std::make_unique<AppDatabase>(dir.filePath(QStringLiteral("local.sqlite")))};
     ConnectivityService connectivity{&api};
     bool network = true;

@@ -1,4 +1,5 @@
 // The connectivity service: network state plus the server's health check, published on change.
+#include "support/quick_retries.h"
 #include "sync_fixture.h"
 
 #include <QTest>
@@ -38,7 +39,7 @@ private slots:
             base.setPort(FakeServer::closedPort());
         MemorySecureStore store;
         TokenStorage tokens(&store);
-        ApiClient api(base, &tokens);
+        dersova::test::QuickRetryApiClient api(base, &tokens);
         ConnectivityService service(&api);
         service.setNetworkProbe([] { return true; });
         QList<ConnectivityStatus> emitted;

@@ -1,5 +1,5 @@
 // The redirect rule over every sign-in state and every route.
-#include "app/router.h"
+#include "shell/router.h"
 #include "core/errors/failures.h"
 
 #include <QtTest>

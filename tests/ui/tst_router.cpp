@@ -1,6 +1,6 @@
 // The router follows the sign-in state: splash, sign-in page, dashboard page.
 #include "app/auth_state_holder.h"
-#include "app/router.h"
+#include "shell/router.h"
 #include "core/errors/failures.h"
 
 #include <QLabel>

@@ -113,8 +113,7 @@ AppDatabase::~AppDatabase()
 {
     std::shared_ptr<State> state = m_state;
     QThreadPool *pool = m_pool.get();
-    QFuture<void> closing = QtConcurrent::run(pool, [state] { state->connection.close(); });
-    closing.waitForFinished();
+    (void)QtConcurrent::run(pool, [state] { state->connection.close(); });
     pool->waitForDone();
 }
 

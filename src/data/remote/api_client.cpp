@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
+
+#include <array>
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -192,6 +194,7 @@ struct HttpClient::Private {
     QNetworkAccessManager *nam = nullptr;
     TokenStorage *tokenStorage = nullptr;
     bool retries = false;
+    std::array<int, 2> retryDelaysMs{kFirstRetryDelayMs, kSecondRetryDelayMs};
 };
 
 HttpClient::HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, QObject *parent)
@@ -204,6 +207,11 @@ HttpClient::HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, Q
 }
 
 HttpClient::~HttpClient() = default;
+
+void HttpClient::setRetryDelays(int firstMs, int secondMs)
+{
+    d->retryDelaysMs = {firstMs, secondMs};
+}
 
 bool HttpClient::isAllowedBaseUrl(const QUrl &url)
 {
@@ -400,7 +408,8 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
 
 // The one request helper: base URL, headers, token, timeouts, status rule and retries.
 static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, TokenStorage *tokenStorage,
-                                         bool retries, QUrl baseUrl, RequestPlan plan)
+                                         bool retries, std::array<int, 2> retryDelaysMs, QUrl baseUrl,
+                                         RequestPlan plan)
 {
     if (!HttpClient::isAllowedBaseUrl(baseUrl))
         throw TransportError(TransportErrorKind::Other,
@@ -419,7 +428,7 @@ static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, To
         QTimer wait;
         wait.setTimerType(Qt::PreciseTimer);
         wait.setSingleShot(true);
-        wait.start(attempt == 0 ? 1000 : 3000);
+        wait.start(retryDelaysMs[attempt == 0 ? 0 : 1]);
         co_await qCoro(&wait, &QTimer::timeout);
     }
 }
@@ -436,7 +445,7 @@ QCoro::Task<HttpResponse> HttpClient::request(QByteArray method, QString path, Q
         plan.hasBody = true;
     }
     applyOptions(plan, options);
-    return perform(d->nam, d->tokenStorage, d->retries, m_baseUrl, std::move(plan));
+    return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(QString path, QUrlQuery query, RequestOptions options)
@@ -470,7 +479,7 @@ QCoro::Task<HttpResponse> HttpClient::postMultipart(QString path, MultipartForm 
     plan.method = "POST";
     plan.path = std::move(path);
     plan.form = std::move(form);
-    return perform(d->nam, d->tokenStorage, d->retries, m_baseUrl, std::move(plan));
+    return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
 }
 
 QCoro::Task<HttpResponse> HttpClient::download(QString path, QString destinationFile, QUrlQuery query,
@@ -485,7 +494,7 @@ QCoro::Task<HttpResponse> HttpClient::download(QString path, QString destination
     plan.destinationFile = std::move(destinationFile);
     if (plan.destinationFile.isEmpty())
         throw std::invalid_argument("download needs a destination file");
-    return perform(d->nam, d->tokenStorage, d->retries, m_baseUrl, std::move(plan));
+    return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
 }
 
 ApiClient::ApiClient(QUrl baseUrl, TokenStorage *tokenStorage, QObject *parent)

@@ -50,9 +50,16 @@ public:
     static constexpr int kReceiveTimeoutMs = 30000;
     static constexpr int kDownloadReceiveTimeoutMs = 120000;
 
+    static constexpr int kFirstRetryDelayMs = 1000;
+    static constexpr int kSecondRetryDelayMs = 3000;
+
     // tokenStorage may be null (no Authorization header); retries on/off.
     HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, QObject *parent = nullptr);
     ~HttpClient() override;
+
+    // The waits before the first and the second retry (1 s and 3 s unless changed). Tests that
+    // are not about the retry timing shorten them.
+    void setRetryDelays(int firstMs, int secondMs);
 
     QUrl baseUrl() const { return m_baseUrl; }
     // Files the server stores: base URL without "/api/v1", then "/storage/" and the stored path.

@@ -269,6 +269,8 @@ void LoginScreen::buildUi()
     m_formArea->setObjectName(QStringLiteral("loginFormArea"));
     m_formArea->setWidgetResizable(true);
     m_formArea->setFrameShape(QFrame::NoFrame);
+    // The scroll area itself takes no keyboard focus: Tab goes login -> password -> "Daxil ol".
+    m_formArea->setFocusPolicy(Qt::NoFocus);
     m_formArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     root->addWidget(m_formArea, 4);
 
@@ -462,6 +464,9 @@ void LoginScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     updateLayoutMode(width());
+    // The keyboard path into the program starts in the login field.
+    if (!m_login->lineEdit()->hasFocus() && !m_password->lineEdit()->hasFocus())
+        m_login->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::updateLayoutMode(int width)

@@ -14,6 +14,7 @@
 #include "ui/widgets/avatar_with_fallback.h"
 #include "ui/widgets/progress_ring.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,64 +73,15 @@ private:
 };
 } // namespace
 
-QList<MenuItem> DashboardScreen::menuForRole(UserRole role)
+QList<MenuItem> DashboardScreen::menuForRole(UserRole role) { return appFeatureTable().menu(role); }
+
+DashboardScreen::DashboardScreen(AppContainer &container, QWidget *parent)
+    : DashboardScreen(container, appFeatureTable(), parent)
 {
-    auto item = [](const char *icon, const QString &label) { return MenuItem{QString::fromLatin1(icon), label}; };
-    switch (role) {
-    case UserRole::admin:
-        return {
-            item("dashboard", QStringLiteral("Dashboard")),
-            item("school", QStringLiteral("Tələbələr")),
-            item("person", QStringLiteral("Müəllimlər")),
-            item("book", QStringLiteral("Fənlər")),
-            item("meeting_room", QStringLiteral("Otaqlar")),
-            item("group_work", QStringLiteral("Qruplar")),
-            item("calendar_today", QStringLiteral("Cədvəl")),
-            item("check_circle", QStringLiteral("Davamiyyət")),
-            item("quiz", QStringLiteral("İmtahanlar")),
-            item("payments", QStringLiteral("Ödənişlər")),
-            item("account_balance_wallet", QStringLiteral("Maaşlar")),
-            item("bar_chart", QStringLiteral("Hesabatlar")),
-            item("campaign", QStringLiteral("Elanlar")),
-            item("assignment", QStringLiteral("Tapşırıqlar")),
-            item("folder", QStringLiteral("Materiallar")),
-            item("account_balance", QStringLiteral("Xərc-Gəlir")),
-            item("upload_file", QStringLiteral("Toplu İdxal")),
-            item("notifications", QStringLiteral("Bildirişlər")),
-            item("settings", QStringLiteral("Tənzimləmələr")),
-        };
-    case UserRole::teacher:
-        return {
-            item("home", QStringLiteral("Ana səhifə")),
-            item("calendar_today", QStringLiteral("Cədvəlim")),
-            item("check_circle", QStringLiteral("Davamiyyət")),
-            item("quiz", QStringLiteral("İmtahanlar")),
-            item("assignment", QStringLiteral("Tapşırıqlar")),
-            item("folder", QStringLiteral("Materiallar")),
-            item("campaign", QStringLiteral("Elanlar")),
-            item("account_balance_wallet", QStringLiteral("Maaşım")),
-        };
-    case UserRole::student:
-        return {
-            item("home", QStringLiteral("Ana səhifə")),
-            item("calendar_today", QStringLiteral("Cədvəlim")),
-            item("grade", QStringLiteral("Qiymətlərim")),
-            item("check_circle", QStringLiteral("Davamiyyət")),
-            item("payment", QStringLiteral("Ödənişlərim")),
-            item("assignment", QStringLiteral("Tapşırıqlarım")),
-            item("folder", QStringLiteral("Materiallar")),
-            item("campaign", QStringLiteral("Elanlar")),
-        };
-    case UserRole::parent:
-        return {
-            item("home", QStringLiteral("Uşaqlarım")),
-            item("campaign", QStringLiteral("Elanlar")),
-        };
-    }
-    return {};
 }
 
-DashboardScreen::DashboardScreen(AppContainer &container, QWidget *parent) : QWidget(parent), m_container(container)
+DashboardScreen::DashboardScreen(AppContainer &container, const FeatureTable &features, QWidget *parent)
+    : QWidget(parent), m_container(container), m_features(features)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -299,9 +251,10 @@ DashboardScreen::DashboardScreen(AppContainer &container, QWidget *parent) : QWi
 
     AuthController *auth = container.authController();
     connect(auth, &AuthController::stateChanged, this, &DashboardScreen::onAuthStateChanged);
+    // Re-styled in place: the section's screen keeps what was typed in it.
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] {
         applyStyles();
-        rebuild();
+        rebuild(false);
     });
     applyStyles();
     refreshThemeToggle();
@@ -352,9 +305,9 @@ void DashboardScreen::refreshThemeToggle()
     m_themeToggle->setToolTip(dark ? QStringLiteral("Açıq rejim") : QStringLiteral("Qaranlıq rejim"));
 }
 
-void DashboardScreen::onAuthStateChanged() { rebuild(); }
+void DashboardScreen::onAuthStateChanged() { rebuild(false); }
 
-void DashboardScreen::rebuild()
+void DashboardScreen::rebuild(bool rebuildScreen)
 {
     const AuthState state = m_container.authController()->state();
     const User *user = authenticatedUser(state);
@@ -362,12 +315,15 @@ void DashboardScreen::rebuild()
         m_pages->setCurrentIndex(0);
         return;
     }
-    m_menu = menuForRole(user->role);
+    m_menu = m_features.menu(user->role);
     if (m_selected < 0 || m_selected >= m_menu.size())
         m_selected = 0;
     rebuildSidebar(*user);
     rebuildTopBar();
-    rebuildSection(*user);
+    // A profile or photo update of the same user keeps the open screen (and its dialogs).
+    const bool sameUser = m_section && m_sectionUserId == user->id && m_sectionRole == user->role;
+    if (rebuildScreen || !sameUser)
+        rebuildSection(*user);
     m_pages->setCurrentIndex(1);
 }
 
@@ -411,20 +367,26 @@ void DashboardScreen::rebuildTopBar()
 void DashboardScreen::rebuildSection(const User &user)
 {
     if (m_section) {
+        // Focus leaves first: a line edit losing it while its form is being destroyed would
+        // report editingFinished into a half-destroyed parent.
+        if (QWidget *focused = QApplication::focusWidget(); focused && m_section->isAncestorOf(focused))
+            focused->clearFocus();
         m_sectionLayout->removeWidget(m_section);
+        m_section->hide();
         m_section->deleteLater();
     }
     QWidget *screen = nullptr;
-    const QString label = selectedLabel();
-    if (auto builder = m_container.sections().find(user.role, label)) {
+    if (m_selected >= 0 && m_selected < m_menu.size() && m_menu.at(m_selected).builder) {
         SectionContext ctx{user, m_container, [this](const QString &l) { navigateToLabel(l); }};
-        screen = (*builder)(ctx);
+        screen = m_menu.at(m_selected).builder(ctx);
     }
     if (!screen) {
         screen = new QWidget;  // the entry's screen is not part of this build yet
         screen->setObjectName(QStringLiteral("emptySection"));
     }
     m_section = screen;
+    m_sectionUserId = user.id;
+    m_sectionRole = user.role;
     m_sectionLayout->addWidget(screen);
 }
 
@@ -433,7 +395,7 @@ void DashboardScreen::selectIndex(int index)
     if (index < 0 || index >= m_menu.size())
         return;
     m_selected = index;
-    rebuild();
+    rebuild(true);
 }
 
 void DashboardScreen::navigateToLabel(const QString &label)

@@ -3,7 +3,7 @@
 // bar with the section title and the status controls, and the selected section's screen.
 // Sections are not routes: choosing an entry only changes the selection.
 #include "domain/entities/auth_state.h"
-#include "features/dashboard/section_registry.h"
+#include "features/dashboard/feature_table.h"
 
 #include <QList>
 #include <QPointer>
@@ -21,19 +21,16 @@ namespace dersova {
 class AppContainer;
 class AvatarWithFallback;
 
-// One menu entry: its icon, its label (also its identity for navigation by label).
-struct MenuItem {
-    QString icon;
-    QString label;
-};
-
 class DashboardScreen : public QWidget {
     Q_OBJECT
 public:
+    // Menus and screens from the program's feature table.
     explicit DashboardScreen(AppContainer &container, QWidget *parent = nullptr);
+    // Menus and screens from `features` (kept by reference: it must outlive the screen).
+    DashboardScreen(AppContainer &container, const FeatureTable &features, QWidget *parent = nullptr);
     ~DashboardScreen() override;
 
-    // The menu of a role, in order.
+    // The menu of a role in the program's feature table, in order.
     static QList<MenuItem> menuForRole(UserRole role);
 
     // Selects the first entry of the current menu whose label is exactly `label`; nothing
@@ -53,7 +50,10 @@ public:
 
 private:
     void onAuthStateChanged();
-    void rebuild();
+    // Rebuilds the menu and the top bar; the section's screen only when `rebuildScreen` (a new
+    // selection or another user), so what was typed in it survives a theme change or a
+    // profile update.
+    void rebuild(bool rebuildScreen);
     void rebuildSidebar(const User &user);
     void rebuildTopBar();
     void rebuildSection(const User &user);
@@ -62,8 +62,12 @@ private:
     void openAccountMenu();
 
     AppContainer &m_container;
+    const FeatureTable &m_features;
     QList<MenuItem> m_menu;
     int m_selected = 0;
+    // Who the section's screen was built for: a new user (or role) builds it anew.
+    std::optional<qint64> m_sectionUserId;
+    std::optional<UserRole> m_sectionRole;
 
     QStackedWidget *m_pages = nullptr;     // 0: waiting ring, 1: the shell
     QWidget *m_sidebar = nullptr;

@@ -7,7 +7,7 @@
 #include "features/account/edit_profile_dialog.h"
 #include "features/settings/settings_controller.h"
 #include "features/settings/settings_providers.h"
-#include "features/students/confirm_dialog.h"
+#include "ui/forms/confirm_dialog.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/theme/theme_controller.h"

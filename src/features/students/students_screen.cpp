@@ -4,7 +4,8 @@
 #include "data/remote/api_client.h"
 #include "data/remote/pdf_service.h"
 #include "features/account/account_creation_dialog.h"
-#include "features/students/confirm_dialog.h"
+#include "ui/forms/blocking_progress.h"
+#include "ui/forms/confirm_dialog.h"
 #include "features/students/student_form_dialog.h"
 #include "features/students/students_controller.h"
 #include "features/students/students_providers.h"
@@ -96,20 +97,6 @@ QToolButton *iconButton(const QString &icon, const QColor &color, const QString 
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
-
-// A modal progress dialog the user cannot dismiss.
-class BlockingProgress : public QDialog {
-public:
-    explicit BlockingProgress(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    {
-        setObjectName(QStringLiteral("pdfProgress"));
-        setModal(true);
-        auto *l = new QVBoxLayout(this);
-        l->setContentsMargins(28, 28, 28, 28);
-        l->addWidget(new ProgressRing(40, this), 0, Qt::AlignCenter);
-    }
-    void reject() override {}
-};
 
 } // namespace
 
@@ -393,9 +380,7 @@ QCoro::Task<void> StudentsScreen::createAccount(Student student)
 QCoro::Task<void> StudentsScreen::downloadReport(Student student)
 {
     QPointer<StudentsScreen> self(this);
-    QPointer<BlockingProgress> progress = new BlockingProgress(this);
-    progress->setAttribute(Qt::WA_DeleteOnClose);
-    progress->open();
+    auto progress = std::make_unique<ScopedBlockingProgress>(this);
     QString file;
     QString error;
     try {
@@ -407,8 +392,7 @@ QCoro::Task<void> StudentsScreen::downloadReport(Student student)
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
-    if (progress)
-        progress->close();
+    progress.reset();  // ends the dialog (its close() is refused by design)
     if (!self)
         co_return;
     if (!error.isEmpty()) {

@@ -3,12 +3,14 @@
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/stylesheet.h"
+#include "ui/widgets/wheel_guard.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace dersova {
@@ -81,6 +83,15 @@ void FormFieldBase::setError(std::optional<QString> message)
     updateLines();
     updateLabel();
 }
+
+bool FormFieldBase::showRuleResult(std::optional<QString> message)
+{
+    const bool ok = !message.has_value();
+    setError(std::move(message));
+    return ok;
+}
+
+bool FormFieldBase::hintVisible() const { return label().isEmpty() || (m_input && m_input->hasFocus()); }
 
 void FormFieldBase::setHelperText(const QString &text)
 {
@@ -196,9 +207,7 @@ void FormField::setPlaceholder(const QString &text)
 
 void FormField::updatePlaceholder()
 {
-    // With a label, the hint shows only once the label has moved up (on focus).
-    const bool show = label().isEmpty() || m_edit->hasFocus();
-    m_edit->setPlaceholderText(show ? m_placeholder : QString());
+    m_edit->setPlaceholderText(hintVisible() ? m_placeholder : QString());
 }
 
 bool FormField::eventFilter(QObject *watched, QEvent *event)
@@ -208,14 +217,7 @@ bool FormField::eventFilter(QObject *watched, QEvent *event)
     return FormFieldBase::eventFilter(watched, event);
 }
 
-bool FormField::validate()
-{
-    std::optional<QString> message;
-    if (m_validator)
-        message = m_validator(m_edit->text());
-    setError(message);
-    return !message.has_value();
-}
+bool FormField::validate() { return showRuleResult(m_validator ? m_validator(text()) : std::nullopt); }
 
 bool FormField::hasValue() const { return !m_edit->text().isEmpty(); }
 
@@ -302,6 +304,7 @@ FormComboField::FormComboField(const QString &label, QWidget *parent)
 {
     setObjectName(QStringLiteral("formComboField"));
     m_combo->setObjectName(QStringLiteral("formFieldCombo"));
+    guardWheel(m_combo);  // scrolling a form over it must not change the choice
     attachInput(m_combo);
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (hasError() && index >= 0)
@@ -344,13 +347,62 @@ bool FormComboField::setCurrentData(const QVariant &data)
 
 bool FormComboField::validate()
 {
-    std::optional<QString> message;
-    if (m_validator)
-        message = m_validator(m_combo->currentData(), m_combo->currentText());
-    setError(message);
-    return !message.has_value();
+    return showRuleResult(m_validator ? m_validator(m_combo->currentData(), m_combo->currentText()) : std::nullopt);
 }
 
 bool FormComboField::hasValue() const { return m_combo->currentIndex() >= 0 && !m_combo->currentText().isEmpty(); }
+
+// ---------------------------------------------------------------- FormTextArea
+
+FormTextArea::FormTextArea(const QString &label, int lines, QWidget *parent)
+    : FormFieldBase(label, parent)
+    , m_edit(new QPlainTextEdit(this))
+{
+    setObjectName(QStringLiteral("formTextArea"));
+    m_edit->setObjectName(QStringLiteral("formFieldText"));
+    m_edit->setTabChangesFocus(true);
+    // Room at the top for the floating label (a widget rule wins over the program's stylesheet).
+    if (!label.isEmpty())
+        m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { padding-top: 22px; }"));
+    const QFontMetrics fm(m_edit->font());
+    m_edit->setFixedHeight(fm.lineSpacing() * qMax(1, lines) + (label.isEmpty() ? 24 : 40));
+    attachInput(m_edit);
+    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {
+        if (hasError())
+            setError(std::nullopt);
+        updateLabel();
+        emit textChanged(text());
+    });
+}
+
+QString FormTextArea::text() const { return m_edit->toPlainText(); }
+
+void FormTextArea::setText(const QString &text)
+{
+    m_edit->setPlainText(text);
+    updateLabel();
+}
+
+void FormTextArea::setPlaceholder(const QString &text)
+{
+    m_placeholder = text;
+    updatePlaceholder();
+}
+
+void FormTextArea::updatePlaceholder()
+{
+    m_edit->setPlaceholderText(hintVisible() ? m_placeholder : QString());
+}
+
+bool FormTextArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        updatePlaceholder();
+    return FormFieldBase::eventFilter(watched, event);
+}
+
+bool FormTextArea::validate() { return showRuleResult(m_validator ? m_validator(text()) : std::nullopt); }
+
+bool FormTextArea::hasValue() const { return !m_edit->toPlainText().isEmpty(); }
 
 } // namespace dersova

@@ -13,6 +13,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace dersova {
 
@@ -34,10 +35,19 @@ public:
 
     QWidget *input() const { return m_input; }
 
+    // Runs the field's own rule and shows its message; true when the value is acceptable.
+    virtual bool validate() { return true; }
+    // The field's value as a form compares it for unsaved changes.
+    virtual QVariant value() const = 0;
+
 protected:
     FormFieldBase(const QString &label, QWidget *parent);
     // Takes the input into the layout and watches it for focus and size changes.
     void attachInput(QWidget *input);
+    // Shows a rule's answer (a message, or none to clear); true when there is none.
+    bool showRuleResult(std::optional<QString> message);
+    // With a label, a hint shows only once the label has moved up (while the input has focus).
+    bool hintVisible() const;
     virtual bool hasValue() const = 0;
     void updateLabel();
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,7 +80,8 @@ public:
 
     void setValidator(Validator validator) { m_validator = std::move(validator); }
     // Runs the validator on the current text, shows its message (or clears it); true when valid.
-    bool validate();
+    bool validate() override;
+    QVariant value() const override { return text(); }
 
     // Hides the text and adds an eye button that shows or hides it.
     void setPasswordMode(bool on);
@@ -136,7 +147,8 @@ public:
     bool setCurrentData(const QVariant &data);
 
     void setValidator(Validator validator) { m_validator = std::move(validator); }
-    bool validate();
+    bool validate() override;
+    QVariant value() const override { return currentIndex(); }
 
     QComboBox *comboBox() const { return m_combo; }
 
@@ -149,6 +161,41 @@ protected:
 private:
     QComboBox *m_combo;
     Validator m_validator;
+};
+
+// A text of several lines (a description) with the same label, error and helper lines.
+// Tab moves on to the next input instead of typing a tab.
+class FormTextArea : public FormFieldBase
+{
+    Q_OBJECT
+public:
+    using Validator = std::function<std::optional<QString>(const QString &)>;
+
+    explicit FormTextArea(const QString &label = {}, int lines = 3, QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    void setPlaceholder(const QString &text);
+
+    void setValidator(Validator validator) { m_validator = std::move(validator); }
+    bool validate() override;
+    QVariant value() const override { return text(); }
+
+    QPlainTextEdit *textEdit() const { return m_edit; }
+
+signals:
+    void textChanged(const QString &text);
+
+protected:
+    bool hasValue() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updatePlaceholder();
+
+    QPlainTextEdit *m_edit;
+    Validator m_validator;
+    QString m_placeholder;
 };
 
 } // namespace dersova

@@ -3,20 +3,18 @@
 #include "ui/theme/app_theme.h"
 
 #include <QPainter>
-#include <QTimerEvent>
 #include <QtMath>
 
 namespace dersova {
 
 ProgressRing::ProgressRing(int diameter, QWidget *parent)
-    : QWidget(parent)
+    : AnimatedWidget(parent)
     , m_diameter(qMax(8, diameter))
     , m_stroke(qMax(2.0, diameter / 9.0))
 {
     setObjectName(QStringLiteral("progressRing"));
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_clock.start();
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -46,40 +44,11 @@ void ProgressRing::setValue(std::optional<qreal> value)
     if (value)
         value = qBound(0.0, *value, 1.0);
     m_value = value;
-    updateTimer();
+    updateFrames();
     update();
 }
 
 QSize ProgressRing::sizeHint() const { return {m_diameter, m_diameter}; }
-
-void ProgressRing::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    updateTimer();
-}
-
-void ProgressRing::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    updateTimer();
-}
-
-void ProgressRing::updateTimer()
-{
-    const bool spin = isVisible() && !m_value;
-    if (spin && !m_timer.isActive())
-        m_timer.start(16, Qt::PreciseTimer, this);
-    else if (!spin)
-        m_timer.stop();
-}
-
-void ProgressRing::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_timer.timerId())
-        update();
-    else
-        QWidget::timerEvent(event);
-}
 
 void ProgressRing::paintEvent(QPaintEvent *)
 {
@@ -99,13 +68,22 @@ void ProgressRing::paintEvent(QPaintEvent *)
         p.drawArc(box, 90 * 16, -int(*m_value * 360 * 16));
         return;
     }
+    paintSpinner(p, box, m_stroke, effectiveColor(), seconds());
+}
+
+void ProgressRing::paintSpinner(QPainter &painter, const QRectF &box, qreal stroke, const QColor &color, qreal seconds)
+{
     // The arc turns steadily while its length grows and shrinks.
-    const qreal t = m_clock.elapsed() / 1000.0;
-    const qreal rotation = std::fmod(t * 300.0, 360.0);
-    const qreal phase = std::fmod(t / 1.4, 1.0);
+    const qreal rotation = std::fmod(seconds * 300.0, 360.0);
+    const qreal phase = std::fmod(seconds / 1.4, 1.0);
     const qreal span = 20.0 + 250.0 * (0.5 - 0.5 * std::cos(phase * 2 * M_PI));
     const qreal start = rotation + phase * 360.0 * 0.5;
-    p.drawArc(box, int(-start * 16), int(-span * 16));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(box, int(-start * 16), int(-span * 16));
+    painter.restore();
 }
 
 } // namespace dersova

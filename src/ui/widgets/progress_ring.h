@@ -1,15 +1,16 @@
 #pragma once
 // A circular progress indicator, painted: spinning (indeterminate) or showing a fraction.
-#include <QBasicTimer>
+#include "ui/widgets/animated_widget.h"
+
 #include <QColor>
-#include <QElapsedTimer>
-#include <QWidget>
 
 #include <optional>
 
+class QPainter;
+
 namespace dersova {
 
-class ProgressRing : public QWidget
+class ProgressRing : public AnimatedWidget
 {
     Q_OBJECT
 public:
@@ -28,27 +29,23 @@ public:
     void setValue(std::optional<qreal> value);
     std::optional<qreal> value() const { return m_value; }
 
-    // Whether the spinning animation is running (only while visible and indeterminate).
-    bool isAnimating() const { return m_timer.isActive(); }
+    // Draws the indeterminate arc into `box` as it stands `seconds` into its animation (shared
+    // with the spinner drawn inside busy buttons).
+    static void paintSpinner(QPainter &painter, const QRectF &box, qreal stroke, const QColor &color, qreal seconds);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
+    // Spins only while indeterminate.
+    bool wantsFrames() const override { return !m_value; }
 
 private:
-    void updateTimer();
-
     int m_diameter;
     qreal m_stroke;
     std::optional<QColor> m_color;
     std::optional<qreal> m_value;
-    QBasicTimer m_timer;
-    QElapsedTimer m_clock;
 };
 
 } // namespace dersova

@@ -1,4 +1,4 @@
-#include "app/pending_sign_in_page.h"
+#include "shell/pending_sign_in_page.h"
 
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"

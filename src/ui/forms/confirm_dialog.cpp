@@ -1,4 +1,4 @@
-#include "features/students/confirm_dialog.h"
+#include "ui/forms/confirm_dialog.h"
 
 #include "ui/theme/stylesheet.h"
 
@@ -12,29 +12,32 @@
 
 namespace dersova {
 
-QCoro::Task<bool> confirmDestructive(QWidget *parent, QString title, QString text, QString noText)
+QCoro::Task<bool> confirmAction(QWidget *parent, ConfirmOptions options)
 {
     QPointer<QDialog> dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("confirmDialog"));
-    dialog->setWindowTitle(title);
+    dialog->setObjectName(options.objectName);
+    dialog->setWindowTitle(options.title);
     // Deleted after the answer, not on close: the awaited signal resumes this coroutine through a
     // queued call to the dialog, which a deletion posted on close would cancel.
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(12);
-    auto *heading = new QLabel(title);
+    auto *heading = new QLabel(options.title);
     setTextStyle(heading, TextRole::titleLarge);
-    auto *body = new QLabel(text);
+    auto *body = new QLabel(options.text);
     body->setWordWrap(true);
     body->setMinimumWidth(360);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *no = new QPushButton(noText);
+    auto *no = new QPushButton(options.noText);
     no->setObjectName(QStringLiteral("confirmNo"));
     setButtonVariant(no, ButtonVariant::text);
-    auto *yes = new QPushButton(QStringLiteral("Sil"));
+    auto *yes = new QPushButton(options.yesText);
     yes->setObjectName(QStringLiteral("confirmYes"));
-    setButtonVariant(yes, ButtonVariant::danger);
+    setButtonVariant(yes, options.destructive ? ButtonVariant::danger : ButtonVariant::filled);
+    // Enter answers "no": a destructive step needs a deliberate press.
+    no->setDefault(true);
+    yes->setAutoDefault(false);
     buttons->addWidget(no);
     buttons->addWidget(yes);
     layout->addWidget(heading);
@@ -47,6 +50,15 @@ QCoro::Task<bool> confirmDestructive(QWidget *parent, QString title, QString tex
     if (dialog)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<bool> confirmDestructive(QWidget *parent, QString title, QString text, QString noText)
+{
+    ConfirmOptions options;
+    options.title = std::move(title);
+    options.text = std::move(text);
+    options.noText = std::move(noText);
+    return confirmAction(parent, std::move(options));
 }
 
 } // namespace dersova

@@ -1,4 +1,4 @@
-#include "app/router.h"
+#include "shell/router.h"
 
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "shell/main_window.h"
 
 #include "ui/theme/app_theme.h"
 
@@ -55,7 +55,9 @@ void MainWindow::showAndFocus()
     show();
     raise();
     activateWindow();
-    setFocus(Qt::ActiveWindowFocusReason);
+    // A page that chose its first field (the sign-in screen's login) keeps it.
+    if (!focusWidget())
+        setFocus(Qt::ActiveWindowFocusReason);
 }
 
 } // namespace dersova

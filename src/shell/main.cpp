@@ -1,6 +1,7 @@
 #include "app/app_container.h"
-#include "app/main_window.h"
-#include "app/router.h"
+#include "shell/first_frame_probe.h"
+#include "shell/main_window.h"
+#include "shell/router.h"
 #include "data/local/secure_store.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/login_screen.h"
@@ -28,13 +29,18 @@ int main(int argc, char **argv)
 
     MainWindow window;
     // Creating the notifier creates the sign-in controller, which starts restoring the session.
-    window.setContent(new Router(
+    auto *router = new Router(
         container.authRouterNotifier(),
         [&container] {
             return new LoginScreen(container.authController(), container.brandingApi(),
                                    container.secureStore()->isPersistent());
         },
-        [&container] { return new DashboardScreen(container); }));
+        [&container] { return new DashboardScreen(container); });
+    window.setContent(router);
+    // For the start-up check of the run script and the start-up benchmark: quit once the sign-in
+    // screen has painted its first frame.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--quit-at-sign-in")))
+        new FirstFrameProbe(router, FirstFrameProbe::defaultTimeoutMs, &app);
     window.applyWindowOptions();
     window.showAndFocus();
     return app.exec();

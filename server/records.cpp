@@ -1,0 +1,240 @@
+#include "records.h"
+
+#include "validation.h"
+
+#include <QJsonArray>
+#include <QUuid>
+
+namespace dersova::devserver {
+
+QVariantMap requireRecord(Ctx &c, const QString &table, const QString &uuid, const QString &notFoundText)
+{
+    const QVariantMap row = c.db.one(
+        QStringLiteral("SELECT * FROM %1 WHERE uuid = ? AND deleted_at IS NULL").arg(table), {uuid.toLower()});
+    if (row.isEmpty())
+        refuse(message(404, notFoundText));
+    return row;
+}
+
+bool valueTaken(Ctx &c, const QString &table, const QString &column, const QString &value, const QVariant &exceptId)
+{
+    return !c.db.one(QStringLiteral("SELECT 1 AS x FROM %1 WHERE deleted_at IS NULL AND ulower(%2) = ulower(?) "
+                                    "AND id IS NOT ?").arg(table, column),
+                     {value, exceptId}).isEmpty();
+}
+
+void Where::add(const QString &clause, const QVariantList &values)
+{
+    clauses.append(clause);
+    params.append(values);
+}
+
+QString Where::sql() const
+{
+    return clauses.isEmpty() ? QStringLiteral("1") : clauses.join(QStringLiteral(" AND "));
+}
+
+QString escapeLike(const QString &text)
+{
+    QString out;
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+namespace {
+
+int positiveQueryInt(const Ctx &c, const QString &key, int fallback)
+{
+    bool ok = false;
+    const int n = c.query(key).toInt(&ok);
+    return ok && n >= 1 ? n : fallback;
+}
+
+}  // namespace
+
+HttpResponse listRecords(Ctx &c, const ListSpec &spec)
+{
+    Where where;
+    where.add(QStringLiteral("deleted_at IS NULL"));
+    if (spec.scope)
+        spec.scope(c, where);
+    const QString search = c.query(QStringLiteral("search")).trimmed();
+    if (!search.isEmpty() && !spec.searchColumns.isEmpty()) {
+        const QString pattern = QLatin1Char('%') + escapeLike(foldCase(search)) + QLatin1Char('%');
+        QStringList any;
+        QVariantList values;
+        for (const QString &column : spec.searchColumns) {
+            any << QStringLiteral("ulower(COALESCE(%1, '')) LIKE ? ESCAPE '\\'").arg(column);
+            values << pattern;
+        }
+        where.add(QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')'), values);
+    }
+
+    QString sortBy = c.query(QStringLiteral("sort_by"));
+    if (!spec.sortColumns.contains(sortBy))
+        sortBy = spec.sortColumns.value(0, QStringLiteral("id"));
+    const QString dirText = c.query(QStringLiteral("sort_dir")).toLower();
+    const bool descending = dirText == QLatin1String("asc")    ? false
+                            : dirText == QLatin1String("desc") ? true
+                                                               : spec.descendingByDefault;
+    const QString dir = descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 %4, id %4")
+                      .arg(spec.table, where.sql(), sortBy, dir);
+
+    const bool paged = spec.paged || !c.query(QStringLiteral("page")).isEmpty()
+                       || !c.query(QStringLiteral("per_page")).isEmpty();
+    if (!paged) {
+        QJsonArray items;
+        for (const QVariantMap &row : c.db.query(sql, where.params))
+            items.append(spec.toJson(row));
+        return data(200, items);
+    }
+
+    const int page = positiveQueryInt(c, QStringLiteral("page"), 1);
+    const int perPage = qMin(positiveQueryInt(c, QStringLiteral("per_page"), spec.defaultPerPage), spec.maxPerPage);
+    const qint64 total = c.db.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2").arg(spec.table, where.sql()),
+                                  where.params)
+                             .value(QStringLiteral("n"))
+                             .toLongLong();
+    QVariantList pageParams = where.params;
+    pageParams << perPage << qint64(page - 1) * perPage;
+    QJsonArray items;
+    for (const QVariantMap &row : c.db.query(sql + QStringLiteral(" LIMIT ? OFFSET ?"), pageParams))
+        items.append(spec.toJson(row));
+    const qint64 lastPage = qMax<qint64>(1, (total + perPage - 1) / perPage);
+    return jsonResponse(200, QJsonObject{
+                                 {QStringLiteral("data"), items},
+                                 {QStringLiteral("meta"), QJsonObject{{QStringLiteral("total"), total},
+                                                                      {QStringLiteral("current_page"), page},
+                                                                      {QStringLiteral("last_page"), lastPage},
+                                                                      {QStringLiteral("per_page"), perPage}}},
+                             });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+namespace {
+
+QVariantMap rowById(Ctx &c, const QString &table, const QVariant &id)
+{
+    return c.db.one(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(table), {id});
+}
+
+}  // namespace
+
+HttpResponse getRecord(Ctx &c, const RecordResource &r, const QString &uuid)
+{
+    const QVariantMap row = requireRecord(c, r.list.table, uuid, r.notFound);
+    if (r.canRead && !r.canRead(c, row))
+        return forbiddenRecord();
+    return data(200, r.list.toJson(row));
+}
+
+HttpResponse createRecord(Ctx &c, const RecordResource &r)
+{
+    BodyReader reader(c.body);
+    QString uuid;
+    const QJsonValue given = reader.value(QStringLiteral("uuid"));
+    if (!given.isUndefined() && !given.isNull()) {
+        if (given.isString() && isValidUuid(given.toString()))
+            uuid = given.toString().toLower();
+        else
+            reader.fail(QStringLiteral("uuid"), QStringLiteral("UUID formatı yanlışdır."));
+    }
+    if (!uuid.isEmpty()) {
+        const QVariantMap existing =
+            c.db.one(QStringLiteral("SELECT deleted_at FROM %1 WHERE uuid = ?").arg(r.list.table), {uuid});
+        if (!existing.isEmpty()) {
+            if (!existing.value(QStringLiteral("deleted_at")).isNull())
+                return invalidField(QStringLiteral("uuid"), QStringLiteral("Bu UUID artıq istifadə olunub."));
+            return updateRecord(c, r, uuid);
+        }
+    }
+    const QVariantMap values = r.readBody(c, reader, {});
+    reader.check();
+    if (uuid.isEmpty())
+        uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    const qint64 now = nowMs();
+    QStringList columns = values.keys();
+    QVariantList params = values.values();
+    columns << QStringLiteral("uuid") << QStringLiteral("created_at") << QStringLiteral("updated_at");
+    params << uuid << now << now;
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    requireWritten(c.db.exec(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                 .arg(r.list.table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                             params));
+    return data(201, r.list.toJson(rowById(c, r.list.table, c.db.lastInsertId())));
+}
+
+HttpResponse updateRecord(Ctx &c, const RecordResource &r, const QString &uuid)
+{
+    const QVariantMap current = requireRecord(c, r.list.table, uuid, r.notFound);
+    BodyReader reader(c.body);
+    const QJsonValue given = reader.value(QStringLiteral("uuid"));
+    if (!given.isUndefined() && !given.isNull()
+        && given.toString().toLower() != current.value(QStringLiteral("uuid")).toString())
+        reader.fail(QStringLiteral("uuid"), QStringLiteral("UUID dəyişdirilə bilməz."));
+    const QVariantMap values = r.readBody(c, reader, current);
+    reader.check();
+
+    QStringList assignments;
+    for (const QString &column : values.keys())
+        assignments << column + QStringLiteral(" = ?");
+    QVariantList params = values.values();
+    params << nowMs() << current.value(QStringLiteral("id"));
+    requireWritten(c.db.exec(QStringLiteral("UPDATE %1 SET %2, updated_at = ? WHERE id = ?")
+                                 .arg(r.list.table, assignments.join(QStringLiteral(", "))),
+                             params));
+    return data(200, r.list.toJson(rowById(c, r.list.table, current.value(QStringLiteral("id")))));
+}
+
+HttpResponse removeRecord(Ctx &c, const RecordResource &r, const QString &uuid)
+{
+    const QVariantMap row = requireRecord(c, r.list.table, uuid, r.notFound);
+    const qint64 now = nowMs();
+    requireWritten(c.db.exec(QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = ? WHERE id = ?").arg(r.list.table),
+                             {now, now, row.value(QStringLiteral("id"))}));
+    if (r.afterRemove)
+        r.afterRemove(c, row);
+    return message(200, r.removed);
+}
+
+namespace crud {
+
+Handler list(ListSpec spec)
+{
+    return [spec = std::move(spec)](Ctx &c) { return listRecords(c, spec); };
+}
+
+Handler get(RecordResource r)
+{
+    return [r = std::move(r)](Ctx &c) { return getRecord(c, r, c.arg(0)); };
+}
+
+Handler create(RecordResource r)
+{
+    return [r = std::move(r)](Ctx &c) { return createRecord(c, r); };
+}
+
+Handler update(RecordResource r)
+{
+    return [r = std::move(r)](Ctx &c) { return updateRecord(c, r, c.arg(0)); };
+}
+
+Handler remove(RecordResource r)
+{
+    return [r = std::move(r)](Ctx &c) { return removeRecord(c, r, c.arg(0)); };
+}
+
+}  // namespace crud
+
+}  // namespace dersova::devserver

@@ -1,0 +1,189 @@
+// The centre's settings: one record, read by everyone signed in and changed by administrators.
+
+#include "routes.h"
+
+#include "storage.h"
+#include "validation.h"
+
+namespace dersova::devserver {
+
+QVariantMap settingsRow(SqliteDb &db)
+{
+    return db.one(QStringLiteral("SELECT * FROM settings ORDER BY id LIMIT 1"));
+}
+
+QJsonObject settingsJson(const QVariantMap &row)
+{
+    return QJsonObject{
+        {QStringLiteral("id"), row.value(QStringLiteral("id")).toLongLong()},
+        {QStringLiteral("uuid"), row.value(QStringLiteral("uuid")).toString()},
+        {QStringLiteral("center_name"), row.value(QStringLiteral("center_name")).toString()},
+        {QStringLiteral("address"), textOrNull(row.value(QStringLiteral("address")))},
+        {QStringLiteral("phones"), jsonArrayOf(row.value(QStringLiteral("phones")))},
+        {QStringLiteral("email"), textOrNull(row.value(QStringLiteral("email")))},
+        {QStringLiteral("logo_path"), textOrNull(row.value(QStringLiteral("logo_path")))},
+        {QStringLiteral("social_links"), jsonObjectOf(row.value(QStringLiteral("social_links")))},
+        {QStringLiteral("working_hours"), jsonObjectOf(row.value(QStringLiteral("working_hours")))},
+        {QStringLiteral("holidays"), jsonArrayOf(row.value(QStringLiteral("holidays")))},
+        {QStringLiteral("currency"), row.value(QStringLiteral("currency")).toString()},
+        {QStringLiteral("tax_id"), textOrNull(row.value(QStringLiteral("tax_id")))},
+        {QStringLiteral("callmebot_admin_phone"), textOrNull(row.value(QStringLiteral("callmebot_admin_phone")))},
+        {QStringLiteral("has_callmebot_apikey"),
+         !row.value(QStringLiteral("callmebot_admin_apikey")).toString().isEmpty()},
+        {QStringLiteral("created_at"), isoOrNull(row.value(QStringLiteral("created_at")))},
+        {QStringLiteral("updated_at"), isoOrNull(row.value(QStringLiteral("updated_at")))},
+    };
+}
+
+namespace {
+
+// The stored JSON texts of "phones", "social_links", "working_hours" and "holidays".
+QJsonArray readPhones(BodyReader &in)
+{
+    QJsonArray phones;
+    const QJsonValue v = in.value(QStringLiteral("phones"));
+    if (v.isArray()) {
+        for (const QJsonValue &p : v.toArray()) {
+            if (!p.isString() || p.toString().size() > 30) {
+                in.fail(QStringLiteral("phones"), QStringLiteral("Telefon nömrələri mətn olmalıdır."));
+                break;
+            }
+            if (!p.toString().trimmed().isEmpty())
+                phones.append(p.toString().trimmed());
+        }
+    } else if (!v.isUndefined() && !v.isNull()) {
+        in.fail(QStringLiteral("phones"), QStringLiteral("Telefon nömrələri siyahı olmalıdır."));
+    }
+    return phones;
+}
+
+QJsonObject readLinks(BodyReader &in)
+{
+    QJsonObject links;
+    const QJsonValue v = in.value(QStringLiteral("social_links"));
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (!it.value().isString()) {
+                in.fail(QStringLiteral("social_links"), QStringLiteral("Keçidlər mətn olmalıdır."));
+                break;
+            }
+            links.insert(it.key(), it.value());
+        }
+    } else if (!v.isUndefined() && !v.isNull()) {
+        in.fail(QStringLiteral("social_links"), QStringLiteral("Keçidlər obyekt olmalıdır."));
+    }
+    return links;
+}
+
+QJsonArray readHolidays(BodyReader &in)
+{
+    QJsonArray holidays;
+    const QJsonValue v = in.value(QStringLiteral("holidays"));
+    if (v.isArray()) {
+        for (const QJsonValue &h : v.toArray()) {
+            const QString d = h.isString() ? wireDate(h.toString()) : QString();
+            if (d.isEmpty()) {
+                in.fail(QStringLiteral("holidays"), QStringLiteral("Bayram tarixləri il-ay-gün formatında olmalıdır."));
+                break;
+            }
+            if (!holidays.contains(d))
+                holidays.append(d);
+        }
+    } else if (!v.isUndefined() && !v.isNull()) {
+        in.fail(QStringLiteral("holidays"), QStringLiteral("Bayramlar siyahı olmalıdır."));
+    }
+    return holidays;
+}
+
+HttpResponse getSettings(Ctx &c)
+{
+    const QVariantMap s = settingsRow(c.db);
+    return data(200, s.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(settingsJson(s)));
+}
+
+// PUT /settings/center, and /settings/center/{uuid} (the form a queued change is replayed in).
+HttpResponse putSettings(Ctx &c)
+{
+    const QVariantMap current = settingsRow(c.db);
+    if (current.isEmpty())
+        return notFound();
+    if (!c.args.isEmpty() && c.arg(0).toLower() != current.value(QStringLiteral("uuid")).toString().toLower())
+        return message(404, QStringLiteral("Parametrlər tapılmadı."));
+
+    BodyReader in(c.body);
+    const QString centerName = in.requiredText(QStringLiteral("center_name"), 150, QStringLiteral("Mərkəz adı mütləqdir."));
+    const QVariant address = in.text(QStringLiteral("address"), 500);
+    const QVariant email = in.email(QStringLiteral("email"));
+    const QVariant taxId = in.text(QStringLiteral("tax_id"), 50);
+    const QVariant adminPhone = in.text(QStringLiteral("callmebot_admin_phone"), 30);
+    const QVariant apikey = in.text(QStringLiteral("callmebot_admin_apikey"), 100);
+    const QVariant currency = in.oneOf(QStringLiteral("currency"),
+                                       {QStringLiteral("AZN"), QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("TRY")},
+                                       QStringLiteral("AZN"), QStringLiteral("Valyuta yanlışdır."));
+    const QJsonArray phones = readPhones(in);
+    const QJsonObject links = readLinks(in);
+    QJsonObject hours;
+    const QJsonValue hoursValue = in.value(QStringLiteral("working_hours"));
+    if (hoursValue.isObject())
+        hours = hoursValue.toObject();
+    else if (!hoursValue.isUndefined() && !hoursValue.isNull())
+        in.fail(QStringLiteral("working_hours"), QStringLiteral("İş saatları obyekt olmalıdır."));
+    const QJsonArray holidays = readHolidays(in);
+    in.check();
+
+    // The key is write-only: a save without it keeps the stored one. The logo path is managed
+    // by the logo endpoints only; a path in the body is ignored.
+    requireWritten(c.db.exec(
+        QStringLiteral("UPDATE settings SET center_name = ?, address = ?, phones = ?, email = ?, social_links = ?, "
+                       "working_hours = ?, holidays = ?, currency = ?, tax_id = ?, callmebot_admin_phone = ?, "
+                       "callmebot_admin_apikey = ?, updated_at = ? WHERE id = ?"),
+        {centerName, address, compactJson(phones), email, compactJson(links), compactJson(hours), compactJson(holidays),
+         currency, taxId, adminPhone, apikey.isNull() ? current.value(QStringLiteral("callmebot_admin_apikey")) : apikey,
+         nowMs(), current.value(QStringLiteral("id"))}));
+    return data(200, settingsJson(settingsRow(c.db)));
+}
+
+HttpResponse setLogo(Ctx &c, const QVariant &path)
+{
+    const QVariantMap s = settingsRow(c.db);
+    requireWritten(c.db.exec(QStringLiteral("UPDATE settings SET logo_path = ?, updated_at = ? WHERE id = ?"),
+                             {path, nowMs(), s.value(QStringLiteral("id"))}));
+    return data(200, settingsJson(settingsRow(c.db)));
+}
+
+HttpResponse uploadLogo(Ctx &c)
+{
+    const QVariantMap s = settingsRow(c.db);
+    if (s.isEmpty())
+        return serverError();
+    return setLogo(c, replaceStoredImage(c, QStringLiteral("logo"), 2 * 1024 * 1024,
+                                         QStringLiteral("Logo 2 MB-dan böyük ola bilməz."), QStringLiteral("logos"),
+                                         s.value(QStringLiteral("logo_path"))));
+}
+
+HttpResponse deleteLogo(Ctx &c)
+{
+    const QVariantMap s = settingsRow(c.db);
+    if (s.isEmpty())
+        return notFound();
+    removeStored(c.storageRoot, s.value(QStringLiteral("logo_path")).toString());
+    return setLogo(c, QVariant());
+}
+
+}  // namespace
+
+void addSettingsRoutes(RouteTable &t)
+{
+    const Roles admin{Role::admin};
+    const QString onlyAdmin = QStringLiteral("Yalnız müdriyyət edə bilər.");
+    t.add({
+        {Method::Get, "/settings/center", Roles::signedIn(), getSettings},
+        {Method::Put, "/settings/center", admin, putSettings, onlyAdmin},
+        {Method::Put, "/settings/center/*", admin, putSettings, onlyAdmin},
+        {Method::Post, "/settings/center/logo", admin, uploadLogo, onlyAdmin},
+        {Method::Delete, "/settings/center/logo", admin, deleteLogo, onlyAdmin},
+    });
+}
+
+}  // namespace dersova::devserver

@@ -1,0 +1,107 @@
+// The tables of the development store. The tables of records reached by uuid (students,
+// subjects, rooms) have id, uuid (lower case), created_at, updated_at and deleted_at
+// (milliseconds), which the record helpers rely on.
+// New tables are added with CREATE TABLE IF NOT EXISTS, so older stores gain them on start;
+// raise user_version when a change needs a migration.
+
+#include "store.h"
+
+namespace dersova::devserver {
+
+bool createSchema(SqliteDb &db, QString *error)
+{
+    const bool ok = db.script(QStringLiteral(R"SQL(
+CREATE TABLE IF NOT EXISTS users (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  email TEXT UNIQUE COLLATE NOCASE,
+  phone TEXT UNIQUE,
+  full_name TEXT NOT NULL,
+  role TEXT NOT NULL CHECK (role IN ('admin','teacher','student','parent')),
+  avatar_path TEXT,
+  is_active INTEGER NOT NULL DEFAULT 1,
+  password_salt BLOB NOT NULL,
+  password_hash BLOB NOT NULL,
+  password_iterations INTEGER NOT NULL,
+  last_login_at INTEGER,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS tokens (
+  id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  token_hash BLOB NOT NULL UNIQUE,
+  device_name TEXT,
+  created_at INTEGER NOT NULL,
+  revoked_at INTEGER
+);
+CREATE TABLE IF NOT EXISTS students (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  user_id INTEGER REFERENCES users(id),
+  first_name TEXT NOT NULL,
+  last_name TEXT NOT NULL,
+  father_name TEXT, birth_date TEXT, gender TEXT, phone TEXT, email TEXT, address TEXT,
+  photo_path TEXT, parent_name TEXT, parent_phone TEXT, parent_relation TEXT,
+  school_name TEXT, school_grade TEXT,
+  status TEXT NOT NULL DEFAULT 'active',
+  registration_date TEXT, leave_date TEXT, leave_reason TEXT, id_card_number TEXT,
+  discount_percent REAL NOT NULL DEFAULT 0,
+  discount_reason TEXT, whatsapp_phone TEXT, callmebot_apikey TEXT,
+  notify_parent INTEGER NOT NULL DEFAULT 1,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE INDEX IF NOT EXISTS students_updated ON students(updated_at);
+CREATE TABLE IF NOT EXISTS parent_children (
+  parent_user_id INTEGER NOT NULL REFERENCES users(id),
+  student_id INTEGER NOT NULL REFERENCES students(id),
+  PRIMARY KEY (parent_user_id, student_id)
+);
+CREATE TABLE IF NOT EXISTS settings (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  center_name TEXT NOT NULL,
+  address TEXT, phones TEXT NOT NULL DEFAULT '[]', email TEXT, logo_path TEXT,
+  social_links TEXT NOT NULL DEFAULT '{}', working_hours TEXT NOT NULL DEFAULT '{}',
+  holidays TEXT NOT NULL DEFAULT '[]', currency TEXT NOT NULL DEFAULT 'AZN',
+  tax_id TEXT, callmebot_admin_phone TEXT, callmebot_admin_apikey TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS subjects (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  description TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE TABLE IF NOT EXISTS rooms (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  capacity INTEGER NOT NULL DEFAULT 20,
+  description TEXT,
+  is_active INTEGER NOT NULL DEFAULT 1,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE TABLE IF NOT EXISTS app_releases (
+  platform TEXT PRIMARY KEY,
+  version TEXT NOT NULL,
+  download_url TEXT,
+  release_notes TEXT,
+  is_critical INTEGER NOT NULL DEFAULT 0
+);
+PRAGMA user_version = 1;
+)SQL"));
+    if (!ok && error)
+        *error = db.lastError();
+    return ok;
+}
+
+}  // namespace dersova::devserver

@@ -1,0 +1,69 @@
+// The program's features and the menu of each role.
+#include "features/dashboard/feature_table.h"
+
+#include "features/settings/settings_screen.h"
+#include "features/students/students_screen.h"
+
+namespace dersova {
+
+namespace {
+
+template<typename Screen>
+SectionBuilder screenOf()
+{
+    return [](const SectionContext &c) -> QWidget * { return new Screen(c.container); };
+}
+
+FeatureTable makeAppFeatureTable()
+{
+    return FeatureTable(
+        {
+            {"dashboard", "Dashboard", "dashboard"},
+            {"home", "Ana səhifə", "home"},
+            {"children", "Uşaqlarım", "home"},
+            {"students", "Tələbələr", "school", screenOf<StudentsScreen>()},
+            {"teachers", "Müəllimlər", "person"},
+            {"subjects", "Fənlər", "book"},
+            {"rooms", "Otaqlar", "meeting_room"},
+            {"groups", "Qruplar", "group_work"},
+            {"schedule", "Cədvəl", "calendar_today"},
+            {"mySchedule", "Cədvəlim", "calendar_today"},
+            {"attendance", "Davamiyyət", "check_circle"},
+            {"exams", "İmtahanlar", "quiz"},
+            {"grades", "Qiymətlərim", "grade"},
+            {"payments", "Ödənişlər", "payments"},
+            {"myPayments", "Ödənişlərim", "payment"},
+            {"salaries", "Maaşlar", "account_balance_wallet"},
+            {"mySalary", "Maaşım", "account_balance_wallet"},
+            {"reports", "Hesabatlar", "bar_chart"},
+            {"announcements", "Elanlar", "campaign"},
+            {"assignments", "Tapşırıqlar", "assignment"},
+            {"myAssignments", "Tapşırıqlarım", "assignment"},
+            {"materials", "Materiallar", "folder"},
+            {"finance", "Xərc-Gəlir", "account_balance"},
+            {"import", "Toplu İdxal", "upload_file"},
+            {"notifications", "Bildirişlər", "notifications"},
+            {"settings", "Tənzimləmələr", "settings", screenOf<SettingsScreen>()},
+        },
+        {
+            {UserRole::admin,
+             {"dashboard", "students", "teachers", "subjects", "rooms", "groups", "schedule", "attendance", "exams",
+              "payments", "salaries", "reports", "announcements", "assignments", "materials", "finance", "import",
+              "notifications", "settings"}},
+            {UserRole::teacher,
+             {"home", "mySchedule", "attendance", "exams", "assignments", "materials", "announcements", "mySalary"}},
+            {UserRole::student,
+             {"home", "mySchedule", "grades", "attendance", "myPayments", "myAssignments", "materials", "announcements"}},
+            {UserRole::parent, {"children", "announcements"}},
+        });
+}
+
+} // namespace
+
+const FeatureTable &appFeatureTable()
+{
+    static const FeatureTable table = makeAppFeatureTable();
+    return table;
+}
+
+} // namespace dersova

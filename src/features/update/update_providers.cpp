@@ -1,0 +1,19 @@
+// The update check's providers of the service container.
+#include "app/app_container.h"
+#include "data/remote/api_client.h"
+#include "features/update/app_update_service.h"
+
+namespace dersova {
+
+AppUpdateService *AppContainer::appUpdateService()
+{
+    return service<AppUpdateService>("appUpdateService",
+                                     [this] { return std::make_unique<AppUpdateService>(vantoroClient()); });
+}
+
+AsyncValue<AppUpdateInfo> *AppContainer::appUpdate()
+{
+    return kept<AppUpdateInfo>("appUpdate", [this]() { return appUpdateService()->check(); });
+}
+
+} // namespace dersova

@@ -1,0 +1,412 @@
+#include "ui/forms/record_form_dialog.h"
+
+#include "core/errors/failures.h"
+#include "core/utils/uuid.h"
+#include "ui/forms/confirm_dialog.h"
+#include "ui/icons/icons.h"
+#include "ui/theme/stylesheet.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/form_field.h"
+#include "ui/widgets/wheel_guard.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QCoro/QCoroSignal>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace dersova {
+
+namespace {
+
+// The value of a plain input, as compared for unsaved changes.
+QVariant inputValue(QWidget *w)
+{
+    if (auto *f = qobject_cast<FormFieldBase *>(w))
+        return f->value();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *e = qobject_cast<QPlainTextEdit *>(w))
+        return e->toPlainText();
+    if (auto *e = qobject_cast<QTextEdit *>(w))
+        return e->toPlainText();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentIndex();
+    if (auto *s = qobject_cast<QSpinBox *>(w))
+        return s->value();
+    if (auto *s = qobject_cast<QDoubleSpinBox *>(w))
+        return s->value();
+    if (auto *d = qobject_cast<QDateTimeEdit *>(w))
+        return d->dateTime();
+    if (auto *s = qobject_cast<QAbstractSlider *>(w))
+        return s->value();
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->isChecked();
+    return {};
+}
+
+} // namespace
+
+RecordFormDialog::RecordFormDialog(QWidget *parent) : QDialog(parent), m_uuid(newUuidV4())
+{
+    setObjectName(QStringLiteral("recordFormDialog"));
+    setModal(true);
+
+    // Header.
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(24, 18, 16, 14);
+    header->setSpacing(10);
+    m_icon = new QLabel;
+    m_icon->hide();
+    m_title = new QLabel;
+    m_title->setObjectName(QStringLiteral("formDialogTitle"));
+    setTextStyle(m_title, TextRole::titleLarge);
+    m_close = new QToolButton;
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    m_close->setAutoRaise(true);
+    m_close->setFocusPolicy(Qt::NoFocus);  // Esc closes from the keyboard; Tab starts at the fields
+    m_close->setCursor(Qt::PointingHandCursor);
+    header->addWidget(m_icon);
+    header->addWidget(m_title, 1);
+    header->addWidget(m_close);
+
+    // Body.
+    m_body = new QWidget;
+    m_body->setObjectName(QStringLiteral("formBody"));
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(24, 12, 24, 16);
+    m_bodyLayout->setSpacing(12);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_body);
+    m_body->setAutoFillBackground(false);  // setWidget() turned it on: the dialog's surface shows through
+
+    // Error box and buttons.
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("formErrorBox"));
+    makeBox(box, BoxTone::danger);
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(12, 10, 12, 10);
+    boxRow->setSpacing(8);
+    auto *boxIcon = new QLabel;
+    boxIcon->setObjectName(QStringLiteral("formErrorIcon"));
+    boxIcon->setPixmap(Icons::pixmap(QStringLiteral("error_outline"), fixedColor(FixedColors::danger), 18));
+    m_formError = new QLabel;
+    m_formError->setObjectName(QStringLiteral("formError"));
+    m_formError->setWordWrap(true);
+    m_formError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    boxRow->addWidget(boxIcon, 0, Qt::AlignTop);
+    boxRow->addWidget(m_formError, 1);
+    m_errorBox = box;
+    m_errorBox->hide();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch();
+    m_cancel = new QPushButton(QStringLiteral("Ləğv et"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setAutoDefault(false);
+    setButtonVariant(m_cancel, ButtonVariant::text);
+    m_save = new BusyButton(QStringLiteral("Yadda saxla"));
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    setButtonVariant(m_save, ButtonVariant::filled);
+    m_save->setDefault(true);  // Enter in a one-line field saves
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+
+    auto *footer = new QVBoxLayout;
+    footer->setContentsMargins(24, 12, 24, 18);
+    footer->setSpacing(12);
+    footer->addWidget(m_errorBox);
+    footer->addLayout(buttons);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(header);
+    layout->addWidget(makeDivider(Qt::Horizontal));
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(makeDivider(Qt::Horizontal));
+    layout->addLayout(footer);
+
+    connect(m_close, &QToolButton::clicked, this, &RecordFormDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &RecordFormDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [this] { submit(); });
+    auto restyle = [this] {
+        const AppTheme &t = AppTheme::current();
+        m_close->setIcon(Icons::icon(QStringLiteral("close"), t.mutedTextColor, 20));
+        if (!m_iconName.isEmpty())
+            m_icon->setPixmap(Icons::pixmap(m_iconName, t.textColor, 24));
+    };
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, restyle);
+    restyle();
+}
+
+RecordFormDialog::~RecordFormDialog() = default;
+
+void RecordFormDialog::setTitle(const QString &title, const QString &iconName)
+{
+    setWindowTitle(title);
+    m_title->setText(title);
+    m_iconName = iconName;
+    m_icon->setVisible(!iconName.isEmpty());
+    if (!iconName.isEmpty())
+        m_icon->setPixmap(Icons::pixmap(iconName, AppTheme::current().textColor, 24));
+}
+
+QString RecordFormDialog::title() const { return m_title->text(); }
+
+void RecordFormDialog::setSaveText(const QString &text) { m_save->setText(text); }
+
+// ---- Inputs ------------------------------------------------------------------------------------
+
+void RecordFormDialog::addField(FormFieldBase *field, const QString &serverKey)
+{
+    m_fields.append(field);
+    if (!serverKey.isEmpty())
+        m_binder.bind(serverKey, field);
+    QPointer<FormFieldBase> guarded(field);
+    trackValue([guarded] { return guarded ? guarded->value() : QVariant(); });
+}
+
+void RecordFormDialog::trackInput(QWidget *input)
+{
+    QPointer<QWidget> guarded(input);
+    trackValue([guarded] { return guarded ? inputValue(guarded) : QVariant(); });
+}
+
+void RecordFormDialog::trackValue(std::function<QVariant()> value)
+{
+    m_values.append(std::move(value));
+    if (m_snapshotTaken)
+        m_snapshot.append(m_values.last()());
+}
+
+QList<QVariant> RecordFormDialog::currentValues() const
+{
+    QList<QVariant> out;
+    out.reserve(m_values.size());
+    for (const auto &v : m_values)
+        out.append(v());
+    return out;
+}
+
+bool RecordFormDialog::isDirty() const { return m_snapshotTaken && currentValues() != m_snapshot; }
+
+void RecordFormDialog::markClean()
+{
+    m_snapshot = currentValues();
+    m_snapshotTaken = true;
+}
+
+void RecordFormDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // What the subclass put in the inputs before the dialog opened is the unchanged state.
+    if (!m_snapshotTaken)
+        markClean();
+    guardWheelInChildren(m_body);
+    arrangeTabOrder();
+}
+
+void RecordFormDialog::arrangeTabOrder()
+{
+    QList<QWidget *> chain;
+    for (const auto &f : std::as_const(m_fields)) {
+        if (f && f->input())
+            chain << f->input();
+    }
+    QWidget *first = chain.isEmpty() ? nullptr : chain.first();
+    chain << m_cancel << m_save;
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        setTabOrder(chain.at(i), chain.at(i + 1));
+    if (!first) {
+        // No registered field: the first input of the body that takes the focus.
+        const auto children = m_body->findChildren<QWidget *>();
+        for (QWidget *w : children) {
+            if (w->focusPolicy() & Qt::TabFocus && w->isVisibleTo(m_body) && w->isEnabled()) {
+                first = w;
+                break;
+            }
+        }
+    }
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+}
+
+// ---- Saving ------------------------------------------------------------------------------------
+
+bool RecordFormDialog::validate()
+{
+    bool ok = true;
+    for (const auto &f : std::as_const(m_fields)) {
+        if (f && f->isVisibleTo(this))
+            ok = f->validate() && ok;
+    }
+    return ok;
+}
+
+QCoro::Task<bool> RecordFormDialog::submit()
+{
+    if (!m_task)
+        co_return false;
+    SubmitTask task = m_task;
+    co_return co_await submit(std::move(task));
+}
+
+QCoro::Task<bool> RecordFormDialog::submit(SubmitTask task)
+{
+    if (m_saving || m_asking)
+        co_return false;
+    clearErrors();
+    if (!validate()) {
+        focusFirstError();
+        co_return false;
+    }
+    QPointer<RecordFormDialog> self(this);
+    setSaving(true);
+    SubmitResult result;
+    try {
+        result = co_await task();
+    } catch (const ValidationFailure &f) {
+        result = SubmitResult::failure(f.message());
+        for (auto it = f.errors().cbegin(); it != f.errors().cend(); ++it)
+            result.fieldErrors.insert(it.key(), it.value());
+    } catch (const Failure &f) {
+        result = SubmitResult::failure(f.message());
+    } catch (const std::exception &e) {
+        result = SubmitResult::failure(QStringLiteral("Naməlum xəta: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        result = SubmitResult::failure(QStringLiteral("Naməlum xəta"));
+    }
+    if (!self)
+        co_return result.ok;
+    setSaving(false);
+    if (result.ok) {
+        markClean();
+        emit saved();
+        if (self)
+            accept();
+        co_return true;
+    }
+    if (result.message.isEmpty() && result.fieldErrors.isEmpty())
+        result.message = QStringLiteral("Naməlum xəta");
+    showErrors(result.message, result.fieldErrors);
+    co_return false;
+}
+
+void RecordFormDialog::setSaving(bool saving)
+{
+    m_saving = saving;
+    m_body->setEnabled(!saving);
+    m_close->setEnabled(!saving);
+    m_cancel->setEnabled(!saving);
+    m_save->setBusy(saving);
+}
+
+void RecordFormDialog::showErrors(const QString &message, const QHash<QString, QStringList> &fieldErrors)
+{
+    const QStringList rest = m_binder.apply(fieldErrors);
+    QStringList lines;
+    if (!message.isEmpty())
+        lines << message;
+    lines << rest;
+    m_formError->setText(lines.join(QLatin1Char('\n')));
+    m_errorBox->setVisible(!lines.isEmpty());
+    focusFirstError();
+}
+
+void RecordFormDialog::clearErrors()
+{
+    m_binder.clear();
+    for (const auto &f : std::as_const(m_fields)) {
+        if (f)
+            f->setError(std::nullopt);
+    }
+    m_formError->clear();
+    m_errorBox->hide();
+}
+
+QString RecordFormDialog::formError() const { return m_errorBox->isVisibleTo(this) ? m_formError->text() : QString(); }
+
+// The topmost field showing an error is scrolled into view and gets the focus.
+void RecordFormDialog::focusFirstError()
+{
+    FormFieldBase *first = nullptr;
+    int firstY = 0;
+    for (const auto &f : std::as_const(m_fields)) {
+        if (!f || !f->hasError() || !f->isVisibleTo(m_body))
+            continue;
+        const int y = f->mapTo(m_body, QPoint(0, 0)).y();
+        if (!first || y < firstY) {
+            first = f;
+            firstY = y;
+        }
+    }
+    if (!first)
+        return;
+    m_scroll->ensureWidgetVisible(first, 0, 24);
+    if (QWidget *input = first->input())
+        input->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Closing -----------------------------------------------------------------------------------
+
+void RecordFormDialog::reject()
+{
+    // Esc, the title bar's close (through closeEvent) and close() all come here.
+    if (m_saving || m_asking)
+        return;
+    if (isDirty()) {
+        askBeforeDiscarding();
+        return;
+    }
+    QDialog::reject();
+}
+
+QCoro::Task<void> RecordFormDialog::askBeforeDiscarding()
+{
+    QPointer<RecordFormDialog> self(this);
+    m_asking = true;
+    ConfirmOptions question;
+    question.title = QStringLiteral("Yadda saxlanılmamış dəyişikliklər");
+    question.text = QStringLiteral("Formada yadda saxlanılmamış dəyişikliklər var. Bağlasanız, onlar itəcək.");
+    question.noText = QStringLiteral("Geri");
+    question.yesText = QStringLiteral("Bağla");
+    question.objectName = QStringLiteral("discardQuestion");
+    const bool discard = co_await confirmAction(this, question);
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (discard)
+        QDialog::reject();
+}
+
+QCoro::Task<bool> RecordFormDialog::openAndWait(QPointer<RecordFormDialog> dialog)
+{
+    if (!dialog)
+        co_return false;
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    co_return result == QDialog::Accepted;
+}
+
+} // namespace dersova

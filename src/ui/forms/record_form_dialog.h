@@ -1,0 +1,154 @@
+#pragma once
+// The frame and the behaviour shared by every record form (add / edit dialogs):
+//
+// - frame: a header (icon, title, close button), a scrolling body for the inputs, a red box for
+//   errors above the buttons, "Ləğv et" and the filled save button ("Yadda saxla" by default),
+//   which shows a spinner and "Saxlanılır..." while saving;
+// - unsaved changes: the registered inputs are compared with their values when the dialog
+//   opened; closing with changes asks first (Esc, the title bar, the close button, "Ləğv et");
+// - saving: inputs, the close button, "Ləğv et", Esc and the title bar's close all do nothing
+//   until the save step has answered;
+// - one record uuid for the dialog's whole life: a new record keeps the same uuid on every save
+//   press, so a retried create cannot make a second record;
+// - errors: the fields' own rules first (nothing is sent when one fails); then the server's
+//   field errors under their fields by server key, the rest and the message above the buttons;
+//   the first field in error is scrolled into view and focused;
+// - Tab starts at the first registered field and runs through the fields in their order, then
+//   "Ləğv et" and the save button; Enter in a one-line field saves.
+//
+//   class RoomFormDialog : public RecordFormDialog {
+//       RoomFormDialog(...) {
+//           setTitle("Yeni Otaq", "meeting_room");
+//           bodyLayout()->addWidget(m_name = new FormField("Otağın adı / nömrəsi *"));
+//           addField(m_name, "name");
+//           setSubmitTask([this] { return saveRoom(); });   // QCoro::Task<SubmitResult>
+//       }
+//   };
+//   const bool saved = co_await RecordFormDialog::openAndWait(dialog);
+//
+// Object names: "formDialogTitle", "closeButton", "formBody", "formError", "cancelButton",
+// "saveButton", and the question "discardQuestion" (its buttons "confirmNo" / "confirmYes").
+#include "ui/forms/field_error_binder.h"
+#include "ui/forms/submit_result.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace dersova {
+
+class BusyButton;
+class FormFieldBase;
+
+class RecordFormDialog : public QDialog {
+    Q_OBJECT
+public:
+    using SubmitTask = std::function<QCoro::Task<SubmitResult>()>;
+
+    explicit RecordFormDialog(QWidget *parent = nullptr);
+    ~RecordFormDialog() override;
+
+    // ---- Frame
+    void setTitle(const QString &title, const QString &iconName = {});
+    QString title() const;
+    void setSaveText(const QString &text);
+    QVBoxLayout *bodyLayout() const { return m_bodyLayout; }
+    QWidget *body() const { return m_body; }
+
+    // ---- Inputs
+    // A field of the form: compared for unsaved changes, checked by validate(), disabled while
+    // saving, and in the Tab order; `serverKey` (e.g. "name") puts the server's errors of that
+    // key under it.
+    void addField(FormFieldBase *field, const QString &serverKey = {});
+    // Any other input (check box, spin box, plain text edit ...) compared for unsaved changes.
+    void trackInput(QWidget *input);
+    // A value that is no input (e.g. a date picked in a calendar) compared for unsaved changes.
+    void trackValue(std::function<QVariant()> value);
+    // Whether any registered value differs from the one it had when the dialog opened.
+    bool isDirty() const;
+    // The current values become the unchanged state.
+    void markClean();
+
+    // ---- Identity
+    // The uuid to save the record under: made once, when the dialog is created, and the same on
+    // every save press. An edit dialog sets the record's own.
+    QString recordUuid() const { return m_uuid; }
+    void setRecordUuid(const QString &uuid) { m_uuid = uuid; }
+
+    // ---- Saving
+    // What the save button (and Enter) runs.
+    void setSubmitTask(SubmitTask task) { m_task = std::move(task); }
+    // Clears the errors, validates, then runs the task with the saving state on. On success the
+    // dialog emits saved() and closes accepted; otherwise it shows the errors and stays open.
+    // True when the task answered ok. A task that throws counts as failed ("Naməlum xəta: ...").
+    QCoro::Task<bool> submit();
+    QCoro::Task<bool> submit(SubmitTask task);
+    bool isSaving() const { return m_saving; }
+    // The registered fields' own rules; a subclass may add its own (call this one too).
+    virtual bool validate();
+
+    // Shows `fieldErrors` under their fields and `message` with the rest above the buttons.
+    void showErrors(const QString &message, const QHash<QString, QStringList> &fieldErrors = {});
+    void clearErrors();
+    // The text of the box above the buttons (empty while hidden).
+    QString formError() const;
+    FieldErrorBinder &errorBinder() { return m_binder; }
+
+    // Refused while saving; with unsaved changes the user is asked first.
+    void reject() override;
+
+    // Opens the dialog (modal, no nested event loop) and waits until it closes; true when it
+    // closed after a successful save. The dialog is not deleted: read what it holds, then
+    // deleteLater() it.
+    static QCoro::Task<bool> openAndWait(QPointer<RecordFormDialog> dialog);
+
+signals:
+    // The save step answered ok (emitted before the dialog closes).
+    void saved();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void setSaving(bool saving);
+    void focusFirstError();
+    void arrangeTabOrder();
+    QCoro::Task<void> askBeforeDiscarding();
+    QList<QVariant> currentValues() const;
+
+    QString m_uuid;
+    SubmitTask m_task;
+    bool m_saving = false;
+    bool m_asking = false;
+    bool m_shownOnce = false;
+    bool m_snapshotTaken = false;
+
+    QLabel *m_icon;
+    QLabel *m_title;
+    QToolButton *m_close;
+    QScrollArea *m_scroll;
+    QWidget *m_body;
+    QVBoxLayout *m_bodyLayout;
+    QLabel *m_formError;
+    QWidget *m_errorBox;
+    QPushButton *m_cancel;
+    BusyButton *m_save;
+    QString m_iconName;
+
+    QList<QPointer<FormFieldBase>> m_fields;
+    QList<std::function<QVariant()>> m_values;
+    QList<QVariant> m_snapshot;
+    FieldErrorBinder m_binder;
+};
+
+} // namespace dersova

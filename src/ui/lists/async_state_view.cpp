@@ -1,0 +1,224 @@
+#include "ui/lists/async_state_view.h"
+
+#include "ui/icons/icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/stylesheet.h"
+#include "ui/widgets/progress_ring.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtMath>
+
+namespace dersova {
+
+// ---------------------------------------------------------------- BusyBar
+
+BusyBar::BusyBar(QWidget *parent) : AnimatedWidget(parent)
+{
+    setObjectName(QStringLiteral("busyBar"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedHeight(3);
+}
+
+void BusyBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QColor brand = AppTheme::current().brandColor;
+    QColor track = brand;
+    track.setAlphaF(0.12);
+    p.fillRect(rect(), track);
+    // A segment a third of the width sweeps from left to right every 1.2 s.
+    const qreal phase = std::fmod(seconds() / 1.2, 1.0);
+    const qreal segment = width() / 3.0;
+    const qreal x = -segment + phase * (width() + segment);
+    p.fillRect(QRectF(x, 0, segment, height()), brand);
+}
+
+// ---------------------------------------------------------------- AsyncStateView
+
+namespace {
+QWidget *centredColumn(QWidget *page, QVBoxLayout **out)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setSpacing(12);
+    column->addStretch();
+    *out = column;
+    return page;
+}
+} // namespace
+
+AsyncStateView::AsyncStateView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("asyncStateView"));
+    m_stack = new QStackedWidget(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_stack);
+
+    m_loadingPage = new QWidget;
+    m_loadingPage->setObjectName(QStringLiteral("loadingView"));
+    (new QVBoxLayout(m_loadingPage))->addWidget(new ProgressRing(36), 0, Qt::AlignCenter);
+
+    QVBoxLayout *ev = nullptr;
+    m_errorPage = centredColumn(new QWidget, &ev);
+    m_errorPage->setObjectName(QStringLiteral("errorView"));
+    m_errorIcon = new QLabel;
+    ev->addWidget(m_errorIcon, 0, Qt::AlignCenter);
+    m_errorMessage = new QLabel;
+    m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
+    m_errorMessage->setAlignment(Qt::AlignCenter);
+    m_errorMessage->setWordWrap(true);
+    m_errorMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_errorMessage->setMaximumWidth(520);
+    ev->addWidget(m_errorMessage, 0, Qt::AlignCenter);
+    m_retry = new QPushButton(QStringLiteral("Yenidən cəhd et"));
+    m_retry->setObjectName(QStringLiteral("retryButton"));
+    setButtonVariant(m_retry, ButtonVariant::outlined);
+    ev->addWidget(m_retry, 0, Qt::AlignCenter);
+    ev->addStretch();
+
+    QVBoxLayout *mv = nullptr;
+    m_emptyPage = centredColumn(new QWidget, &mv);
+    m_emptyPage->setObjectName(QStringLiteral("emptyView"));
+    m_emptyIcon = new QLabel;
+    m_emptyIcon->setObjectName(QStringLiteral("emptyIcon"));
+    m_emptyIcon->hide();
+    mv->addWidget(m_emptyIcon, 0, Qt::AlignCenter);
+    m_emptyTitle = new QLabel;
+    m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyTitle->setWordWrap(true);
+    setTextStyle(m_emptyTitle, TextRole::titleMedium);
+    mv->addWidget(m_emptyTitle, 0, Qt::AlignCenter);
+    m_emptyText = new QLabel;
+    m_emptyText->setObjectName(QStringLiteral("emptyText"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    setTextTone(m_emptyText, TextTone::muted);
+    m_emptyText->hide();
+    mv->addWidget(m_emptyText, 0, Qt::AlignCenter);
+    mv->addStretch();
+
+    m_contentPage = new QWidget;
+    m_contentPage->setObjectName(QStringLiteral("contentView"));
+    auto *cl = new QVBoxLayout(m_contentPage);
+    cl->setContentsMargins(0, 0, 0, 0);
+    // Over the content, not in its layout: showing the bar must not move the rows.
+    m_busyBar = new BusyBar(m_contentPage);
+    m_busyBar->hide();
+    m_contentPage->installEventFilter(this);
+
+    m_stack->addWidget(m_loadingPage);
+    m_stack->addWidget(m_errorPage);
+    m_stack->addWidget(m_emptyPage);
+    m_stack->addWidget(m_contentPage);
+
+    connect(m_retry, &QPushButton::clicked, this, &AsyncStateView::retryRequested);
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &AsyncStateView::restyle);
+    restyle();
+    setPage(Page::loading);
+}
+
+void AsyncStateView::restyle()
+{
+    const AppTheme &t = AppTheme::current();
+    m_errorIcon->setPixmap(Icons::pixmap(QStringLiteral("error_outline"), t.error(), 48));
+    m_retry->setIcon(Icons::icon(QStringLiteral("refresh"), t.textColor, 18));
+    m_emptyIcon->setVisible(!m_emptyIconName.isEmpty());
+    if (!m_emptyIconName.isEmpty())
+        m_emptyIcon->setPixmap(Icons::pixmap(m_emptyIconName, t.tertiaryTextColor, 56));
+    if (m_emptyAction)
+        m_emptyAction->setIcon(Icons::icon(m_emptyAction->property("iconName").toString(), fixedColor(FixedColors::onAccent), 18));
+}
+
+void AsyncStateView::setContent(QWidget *content)
+{
+    if (m_content == content)
+        return;
+    delete m_content;
+    m_content = content;
+    if (content)
+        m_contentPage->layout()->addWidget(content);
+    m_busyBar->raise();
+}
+
+void AsyncStateView::setEmptyIcon(const QString &iconName)
+{
+    m_emptyIconName = iconName;
+    restyle();
+}
+
+void AsyncStateView::setEmptyTitle(const QString &title) { m_emptyTitle->setText(title); }
+
+void AsyncStateView::setEmptyText(const QString &text)
+{
+    m_emptyText->setText(text);
+    m_emptyText->setVisible(!text.isEmpty());
+}
+
+void AsyncStateView::setEmptyAction(const QString &text, const QString &iconName)
+{
+    if (text.isEmpty()) {
+        delete m_emptyAction;
+        m_emptyAction = nullptr;
+        return;
+    }
+    if (!m_emptyAction) {
+        m_emptyAction = new QPushButton;
+        m_emptyAction->setObjectName(QStringLiteral("emptyAction"));
+        setButtonVariant(m_emptyAction, ButtonVariant::filled);
+        auto *column = static_cast<QVBoxLayout *>(m_emptyPage->layout());
+        column->insertWidget(column->count() - 1, m_emptyAction, 0, Qt::AlignCenter);
+        connect(m_emptyAction, &QPushButton::clicked, this, &AsyncStateView::emptyActionTriggered);
+    }
+    m_emptyAction->setText(text);
+    m_emptyAction->setProperty("iconName", iconName);
+    restyle();
+}
+
+void AsyncStateView::showLoading() { setPage(Page::loading); }
+
+void AsyncStateView::showError(const QString &message)
+{
+    m_errorMessage->setText(message);
+    setPage(Page::error);
+}
+
+void AsyncStateView::showEmpty() { setPage(Page::empty); }
+
+void AsyncStateView::showContent() { setPage(Page::content); }
+
+QString AsyncStateView::errorText() const { return m_page == Page::error ? m_errorMessage->text() : QString(); }
+
+void AsyncStateView::setPage(Page page)
+{
+    m_page = page;
+    QWidget *pages[] = {m_loadingPage, m_errorPage, m_emptyPage, m_contentPage};
+    m_stack->setCurrentWidget(pages[int(page)]);
+    setBusy(m_busy);
+}
+
+void AsyncStateView::setBusy(bool busy)
+{
+    m_busy = busy;
+    const bool show = busy && m_page == Page::content;
+    if (show) {
+        placeBusyBar();
+        m_busyBar->raise();
+    }
+    m_busyBar->setVisible(show);
+}
+
+void AsyncStateView::placeBusyBar() { m_busyBar->setGeometry(0, 0, m_contentPage->width(), m_busyBar->height()); }
+
+bool AsyncStateView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_contentPage && event->type() == QEvent::Resize)
+        placeBusyBar();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace dersova

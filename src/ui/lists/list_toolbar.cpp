@@ -1,0 +1,219 @@
+#include "ui/lists/list_toolbar.h"
+
+#include "ui/icons/icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/stylesheet.h"
+#include "ui/widgets/form_field.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
+
+namespace dersova {
+
+ListToolbar::ListToolbar(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("listToolbar"));
+    makeCard(this);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(16, 12, 16, 12);
+    m_row->setSpacing(12);
+
+    m_icon = new QLabel;
+    m_icon->setObjectName(QStringLiteral("toolbarIcon"));
+    m_icon->hide();
+
+    m_search = new FormField;
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setLeadingIcon(QStringLiteral("search"));
+    m_search->setMinimumWidth(kSearchMinWidth);
+    m_search->setMaximumWidth(kSearchMaxWidth);
+    m_search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_search->hide();
+    m_clear = m_search->addTrailingAction(QStringLiteral("close"), QString());
+    m_clear->setObjectName(QStringLiteral("clearSearch"));
+    m_clear->setVisible(false);
+
+    m_filters = new QHBoxLayout;
+    m_filters->setSpacing(12);
+
+    m_totalPill = new QLabel;
+    m_totalPill->setObjectName(QStringLiteral("totalPill"));
+    m_totalPill->hide();
+
+    m_refresh = new QToolButton;
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->setToolTip(QStringLiteral("Yenidən yüklə"));
+    m_refresh->setIconSize(QSize(20, 20));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setCursor(Qt::PointingHandCursor);
+
+    m_add = new QPushButton;
+    m_add->setObjectName(QStringLiteral("addButton"));
+    setButtonVariant(m_add, ButtonVariant::filled);
+    m_add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_add->hide();
+
+    m_row->addWidget(m_icon);
+    m_row->addWidget(m_search, 2);
+    m_row->addLayout(m_filters, 1);
+    m_row->addWidget(m_totalPill);
+    m_row->addStretch(1);
+    m_row->addWidget(m_refresh);
+    m_row->addWidget(m_add);
+
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setInterval(kSearchDelayMs);
+    connect(&m_searchTimer, &QTimer::timeout, this, &ListToolbar::reportSearch);
+    connect(m_search, &FormField::textChanged, this, [this](const QString &text) {
+        m_clear->setVisible(!text.isEmpty());
+        m_searchTimer.start();  // restarts: one report once typing stops
+    });
+    connect(m_search, &FormField::returnPressed, this, &ListToolbar::reportSearch);
+    // Emptying through the clear icon goes through the same delayed report.
+    connect(m_clear, &QAction::triggered, this, [this] { m_search->setText(QString()); });
+    connect(m_refresh, &QToolButton::clicked, this, &ListToolbar::refreshRequested);
+    connect(m_add, &QPushButton::clicked, this, &ListToolbar::addRequested);
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ListToolbar::restyle);
+    restyle();
+}
+
+void ListToolbar::restyle()
+{
+    const AppTheme &t = AppTheme::current();
+    if (!m_iconName.isEmpty())
+        m_icon->setPixmap(Icons::pixmap(m_iconName, t.mutedTextColor, 22));
+    m_refresh->setIcon(Icons::icon(QStringLiteral("refresh"), t.mutedTextColor, 20));
+    if (!m_addIcon.isEmpty())
+        m_add->setIcon(Icons::icon(m_addIcon, fixedColor(FixedColors::onAccent), 18));
+    m_totalPill->setStyleSheet(QStringLiteral("QLabel#totalPill { background: %1; border-radius: 14px; padding: 4px 12px;"
+                                              " font-weight: 600; }")
+                                   .arg(t.surfaceVariantColor.name()));
+}
+
+void ListToolbar::setLeadingIcon(const QString &iconName)
+{
+    m_iconName = iconName;
+    m_icon->setVisible(!iconName.isEmpty());
+    restyle();
+}
+
+void ListToolbar::setSearchPlaceholder(const QString &placeholder)
+{
+    m_search->setPlaceholder(placeholder);
+    m_search->setToolTip(placeholder);  // the hint may be cut when the box is narrow
+    m_search->show();
+}
+
+QString ListToolbar::searchText() const { return m_search->text(); }
+
+void ListToolbar::setSearchText(const QString &text)
+{
+    m_search->setText(text);
+    m_searchTimer.stop();
+    m_reportedSearch = text;
+}
+
+void ListToolbar::reportSearch()
+{
+    m_searchTimer.stop();
+    const QString text = m_search->text();
+    if (text == m_reportedSearch)
+        return;
+    m_reportedSearch = text;
+    emit searchChanged(text);
+}
+
+FormComboField *ListToolbar::addFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth)
+{
+    auto *combo = new FormComboField(label);
+    combo->setObjectName(id);
+    for (const FilterItem &item : items)
+        combo->addItem(item.text, item.data);
+    if (!items.isEmpty())
+        combo->setCurrentIndex(0);
+    combo->setMaximumWidth(maxWidth);
+    combo->setMinimumWidth(qMin(maxWidth, 120));
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(combo, &FormComboField::currentIndexChanged, this, [this, id, combo] { emit filterChanged(id, combo->currentData()); });
+    m_filters->addWidget(combo, 1);
+    updateAddCompact();
+    return combo;
+}
+
+void ListToolbar::addFilterWidget(QWidget *widget)
+{
+    m_filters->addWidget(widget);
+    updateAddCompact();
+}
+
+void ListToolbar::setTotalFormat(const QString &format)
+{
+    m_totalFormat = format;
+    setTotal(m_total);
+}
+
+void ListToolbar::setTotal(std::optional<int> total)
+{
+    m_total = total;
+    m_totalPill->setVisible(total.has_value());
+    if (total)
+        m_totalPill->setText(m_totalFormat.arg(*total));
+    updateAddCompact();
+}
+
+void ListToolbar::setRefreshToolTip(const QString &toolTip) { m_refresh->setToolTip(toolTip); }
+
+void ListToolbar::setRefreshVisible(bool visible) { m_refresh->setVisible(visible); }
+
+void ListToolbar::setAddAction(const QString &text, const QString &iconName)
+{
+    m_addText = text;
+    m_addIcon = iconName;
+    m_addWanted = !text.isEmpty();
+    m_addCompact = false;
+    m_add->setText(text);
+    m_add->setToolTip(QString());
+    m_add->setVisible(m_addWanted && m_addAllowed);
+    restyle();
+    updateAddCompact();
+}
+
+void ListToolbar::setAddVisible(bool visible)
+{
+    m_addAllowed = visible;
+    m_add->setVisible(m_addWanted && m_addAllowed);
+    updateAddCompact();
+}
+
+void ListToolbar::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    updateAddCompact();
+}
+
+// The add button keeps its text while the whole row fits at its minimum widths with it.
+void ListToolbar::updateAddCompact()
+{
+    if (!m_add->isVisibleTo(this) || width() <= 0)
+        return;
+    m_add->ensurePolished();
+    const int current = m_add->sizeHint().width();
+    int full = current;
+    if (m_addCompact) {
+        const QFontMetrics fm(m_add->font());
+        full = current + fm.horizontalAdvance(m_addText) + fm.horizontalAdvance(QLatin1Char(' '));
+    }
+    const int needed = m_row->minimumSize().width() - current + full;
+    const bool compact = needed > width();
+    if (compact == m_addCompact)
+        return;
+    m_addCompact = compact;
+    m_add->setText(compact ? QString() : m_addText);
+    m_add->setToolTip(compact ? m_addText : QString());
+}
+
+} // namespace dersova

@@ -1,0 +1,112 @@
+#pragma once
+// The toolbar card over a list: an optional leading icon, a search box that reports its text
+// 400 ms after the last keystroke (Enter reports at once), filter drop-downs, the total pill, a
+// refresh button and the add button. Parts not asked for stay hidden.
+//
+// The row never overlaps itself down to the window's minimum size: the search box and the
+// filters shrink to their minimum widths, and when the row is still too narrow the add button
+// shows only its icon (its text becomes the tooltip).
+// Object names: "listToolbar", "toolbarIcon", "searchField", "clearSearch", the filter's id,
+// "totalPill", "refreshButton", "addButton".
+#include <QFrame>
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace dersova {
+
+class FormComboField;
+class FormField;
+
+struct FilterItem {
+    QString text;
+    QVariant data;  // an invalid QVariant for "all" (no filter)
+};
+
+class ListToolbar : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kSearchDelayMs = 400;
+    static constexpr int kSearchMaxWidth = 320;
+    static constexpr int kSearchMinWidth = 140;
+
+    explicit ListToolbar(QWidget *parent = nullptr);
+
+    // A leading icon (e.g. "book" on the subjects screen); empty hides it.
+    void setLeadingIcon(const QString &iconName);
+
+    // Shows the search box with this hint.
+    void setSearchPlaceholder(const QString &placeholder);
+    QString searchText() const;
+    // Puts text in the box without reporting it (restoring a kept query).
+    void setSearchText(const QString &text);
+    FormField *searchField() const { return m_search; }
+
+    // A drop-down filter: the label, the items (the first is selected, without a report) and its
+    // widest size. Choosing an item reports filterChanged(id, item data) at once.
+    FormComboField *addFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth = 200);
+    // Any other widget in the filter slot (after the drop-downs); the caller connects it.
+    void addFilterWidget(QWidget *widget);
+
+    // The total pill: `format` with %1 for the number (default "Cəmi: %1"); none hides the pill.
+    void setTotalFormat(const QString &format);
+    void setTotal(std::optional<int> total);
+    std::optional<int> total() const { return m_total; }
+
+    // The refresh button (shown by default) and its tooltip (default "Yenidən yüklə").
+    void setRefreshToolTip(const QString &toolTip);
+    void setRefreshVisible(bool visible);
+
+    // The filled add button with its icon; an empty text hides it. setAddVisible(false) hides it
+    // for users whose role may not add.
+    void setAddAction(const QString &text, const QString &iconName = QStringLiteral("add"));
+    void setAddVisible(bool visible);
+    QPushButton *addButton() const { return m_add; }
+    // True while the add button shows only its icon for lack of room.
+    bool isAddCompact() const { return m_addCompact; }
+
+signals:
+    // The search text, once typing has stopped for kSearchDelayMs (or at once on Enter). A text
+    // equal to the last one reported is not reported again.
+    void searchChanged(const QString &text);
+    void filterChanged(const QString &id, const QVariant &data);
+    void refreshRequested();
+    void addRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void reportSearch();
+    void restyle();
+    void updateAddCompact();
+
+    QHBoxLayout *m_row;
+    QHBoxLayout *m_filters;
+    QLabel *m_icon;
+    QString m_iconName;
+    FormField *m_search;
+    QAction *m_clear;
+    QTimer m_searchTimer;
+    QString m_reportedSearch;
+    QLabel *m_totalPill;
+    QString m_totalFormat = QStringLiteral("Cəmi: %1");
+    std::optional<int> m_total;
+    QToolButton *m_refresh;
+    QPushButton *m_add;
+    QString m_addText;
+    QString m_addIcon;
+    bool m_addWanted = false;
+    bool m_addAllowed = true;
+    bool m_addCompact = false;
+};
+
+} // namespace dersova

@@ -1,0 +1,196 @@
+#pragma once
+// A table of records declared by column specs, for RecordTableView and its painting delegate.
+//
+//   RecordTableModel<Room> model({
+//       {.header = "Ad", .text = [](const Room &r) { return r.name; },
+//        .secondLine = [](const Room &r) { return r.description.value_or(QString()); },
+//        .emphasised = true},
+//       {.header = "Status", .chip = [](const Room &r) { return TableChip{...}; },
+//        .width = ColumnWidth::fixed(120)},
+//   }, {
+//       {.id = "editButton", .icon = "edit", .toolTip = "Redaktə"},
+//       {.id = "deleteButton", .icon = "delete", .toolTip = "Sil", .tone = ActionTone::danger},
+//   });
+//   model.setRecords(rooms);
+//
+// When the model has row actions, they take one more column at the right end (empty heading).
+// Roles beyond the standard ones: SecondLineRole, ChipTextRole, ChipColorRole, EmphasisRole.
+// Qt::ToolTipRole holds the whole value of a cell (both lines).
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+#include <concepts>
+#include <functional>
+#include <optional>
+
+namespace dersova {
+
+// How a column takes its width.
+struct ColumnWidth {
+    enum class Kind { stretch, fixed, fit };
+    Kind kind = Kind::stretch;
+    int pixels = 110;  // fixed: the width; stretch: the narrowest it gets before the table scrolls
+
+    static ColumnWidth stretch(int minimum = 110) { return {Kind::stretch, minimum}; }
+    static ColumnWidth fixed(int pixels) { return {Kind::fixed, pixels}; }
+    // As wide as the widest value (and the heading).
+    static ColumnWidth fit() { return {Kind::fit, 0}; }
+};
+
+// A coloured label in a cell: the text in `color` on a 12 % tint of it. Colours come from the
+// palette (AppTheme, FixedColors).
+struct TableChip {
+    QString text = {};
+    QColor color = {};
+};
+
+// The colour of a row action's icon.
+enum class ActionTone { normal, brand, success, warning, danger };
+
+// How one action looks for one record.
+struct RowActionLook {
+    QString icon = {};  // a name under :/icons
+    QString toolTip = {};
+    ActionTone tone = ActionTone::normal;
+    bool enabled = true;
+};
+
+// A row action as the delegate paints it.
+struct RowActionState {
+    QString id;
+    RowActionLook look;
+};
+
+template<typename T>
+struct RecordColumn {
+    QString header = {};
+    std::function<QString(const T &)> text = {};
+    // A second, smaller and muted line under the text (empty: one line).
+    std::function<QString(const T &)> secondLine = {};
+    // A chip in place of the text (none: the text).
+    std::function<std::optional<TableChip>(const T &)> chip = {};
+    // A picture before the text (e.g. an avatar), drawn at its own size.
+    std::function<QPixmap(const T &)> decoration = {};
+    ColumnWidth width = ColumnWidth::stretch();
+    bool emphasised = false;  // the first line in semi-bold
+};
+
+template<typename T>
+struct RowAction {
+    QString id = {};  // reported with actionTriggered; also how tests find it
+    QString icon = {};
+    QString toolTip = {};
+    ActionTone tone = ActionTone::normal;
+    // Whether the action can be used for a record (none: always).
+    std::function<bool(const T &)> enabled = {};
+    // A look per record that replaces icon, tooltip, tone and enabled (e.g. a key icon for a
+    // student without an account, a disabled green tick for one with an account).
+    std::function<RowActionLook(const T &)> look = {};
+};
+
+// The part that needs no record type: the columns, the headings and the actions column.
+class RecordTableModelBase : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        SecondLineRole = Qt::UserRole + 64,
+        ChipTextRole,
+        ChipColorRole,
+        EmphasisRole,
+    };
+
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // The actions column (the last one), or -1 when the model has no row actions.
+    int actionsColumn() const { return m_actionCount > 0 ? m_headers.size() : -1; }
+    int actionCount() const { return m_actionCount; }
+    // The row's actions, as they look for its record.
+    virtual QList<RowActionState> actionsAt(int row) const = 0;
+    // The width rule of a column (the actions column: fixed, room for every action).
+    ColumnWidth columnWidth(int column) const;
+
+protected:
+    explicit RecordTableModelBase(QObject *parent) : QAbstractTableModel(parent) {}
+    void setColumns(QStringList headers, QList<ColumnWidth> widths, int actionCount);
+    // A cell's data from its parts (shared by every record type).
+    static QVariant cellData(int role, const QString &text, const QString &second, const std::optional<TableChip> &chip,
+                             const QPixmap &decoration, bool emphasised);
+
+private:
+    QStringList m_headers;
+    QList<ColumnWidth> m_widths;
+    int m_actionCount = 0;
+};
+
+template<typename T>
+class RecordTableModel : public RecordTableModelBase {
+public:
+    using Column = RecordColumn<T>;
+    using Action = RowAction<T>;
+
+    explicit RecordTableModel(QList<Column> columns, QList<Action> actions = {}, QObject *parent = nullptr)
+        : RecordTableModelBase(parent), m_columns(std::move(columns)), m_actions(std::move(actions))
+    {
+        QStringList headers;
+        QList<ColumnWidth> widths;
+        for (const Column &c : m_columns) {
+            headers << c.header;
+            widths << c.width;
+        }
+        setColumns(headers, widths, int(m_actions.size()));
+    }
+
+    // Replaces the rows. The same records again (when T compares) change nothing, so the
+    // current cell and the scroll position survive a reload that found nothing new.
+    void setRecords(QList<T> records)
+    {
+        if constexpr (std::equality_comparable<T>) {
+            if (records == m_records)
+                return;
+        }
+        beginResetModel();
+        m_records = std::move(records);
+        endResetModel();
+    }
+    const QList<T> &records() const { return m_records; }
+    const T &recordAt(int row) const { return m_records.at(row); }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_records.size()); }
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || index.row() >= m_records.size() || index.column() >= m_columns.size())
+            return {};
+        const T &r = m_records.at(index.row());
+        const Column &c = m_columns.at(index.column());
+        return cellData(role, c.text ? c.text(r) : QString(), c.secondLine ? c.secondLine(r) : QString(),
+                        c.chip ? c.chip(r) : std::nullopt, c.decoration ? c.decoration(r) : QPixmap(), c.emphasised);
+    }
+
+    QList<RowActionState> actionsAt(int row) const override
+    {
+        QList<RowActionState> out;
+        if (row < 0 || row >= m_records.size())
+            return out;
+        const T &r = m_records.at(row);
+        for (const Action &a : m_actions) {
+            RowActionLook look = a.look ? a.look(r) : RowActionLook{a.icon, a.toolTip, a.tone, true};
+            if (a.enabled)
+                look.enabled = a.enabled(r);
+            out.append({a.id, look});
+        }
+        return out;
+    }
+
+private:
+    QList<Column> m_columns;
+    QList<Action> m_actions;
+    QList<T> m_records;
+};
+
+} // namespace dersova

@@ -1,0 +1,343 @@
+// The list screen parts: the painting delegate (elision, tooltips, row actions by mouse and
+// keyboard), the toolbar (debounced search, no overlap when narrow), the state view and the
+// card grid.
+#include "ui/lists/async_state_view.h"
+#include "ui/lists/card_grid.h"
+#include "ui/lists/list_toolbar.h"
+#include "ui/lists/record_table_view.h"
+#include "ui/theme/stylesheet.h"
+#include "ui/widgets/form_field.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace dersova;
+
+namespace {
+
+struct Row {
+    QString name;
+    QString note;
+    bool hasAccount = false;
+};
+
+RecordTableModel<Row> *makeModel(QObject *parent)
+{
+    using M = RecordTableModel<Row>;
+    return new M(
+        {
+            {.header = QStringLiteral("Ad"),
+             .text = [](const Row &r) { return r.name; },
+             .secondLine = [](const Row &r) { return r.note; },
+             .width = ColumnWidth::fixed(140),
+             .emphasised = true},
+            {.header = QStringLiteral("Status"),
+             .chip = [](const Row &) { return std::optional<TableChip>(TableChip{QStringLiteral("Aktiv"), fixedColor(FixedColors::success)}); },
+             .width = ColumnWidth::fixed(110)},
+        },
+        {
+            {.id = QStringLiteral("editButton"), .icon = QStringLiteral("edit"), .toolTip = QStringLiteral("Redaktə")},
+            {.id = QStringLiteral("accountButton"),
+             .look = [](const Row &r) {
+                 return r.hasAccount ? RowActionLook{QStringLiteral("verified_user"), QStringLiteral("Login hesabı var"), ActionTone::success, false}
+                                     : RowActionLook{QStringLiteral("key"), QStringLiteral("Login hesabı yarat"), ActionTone::warning, true};
+             }},
+            {.id = QStringLiteral("deleteButton"), .icon = QStringLiteral("delete"), .toolTip = QStringLiteral("Sil"),
+             .tone = ActionTone::danger},
+        },
+        parent);
+}
+
+// Rectangles of the visible direct parts of a toolbar, in its own coordinates.
+QList<QPair<QString, QRect>> visibleParts(QWidget *toolbar)
+{
+    QList<QPair<QString, QRect>> out;
+    for (QWidget *w : toolbar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible())
+            out.append({w->objectName(), w->geometry()});
+    }
+    return out;
+}
+
+} // namespace
+
+// A list state holder as the state view expects it.
+class FakeListSource : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { Loading, Loaded, Error };
+    Kind kind() const { return m_kind; }
+    QString errorText() const { return m_error; }
+    bool isBusy() const { return m_busy; }
+    bool isEmpty() const { return m_empty; }
+    int total() const { return 0; }
+    void retry() { ++retries; }
+
+    void set(Kind kind, bool empty = false, QString error = {})
+    {
+        m_kind = kind;
+        m_empty = empty;
+        m_error = std::move(error);
+        emit stateChanged();
+    }
+    void setBusy(bool busy)
+    {
+        m_busy = busy;
+        emit busyChanged(busy);
+    }
+    int retries = 0;
+
+signals:
+    void stateChanged();
+    void busyChanged(bool busy);
+
+private:
+    Kind m_kind = Kind::Loading;
+    QString m_error;
+    bool m_busy = false;
+    bool m_empty = false;
+};
+
+class TstListKit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { applyTheme(AppTheme::light()); }
+
+    void delegateElidesAndGivesTheWholeValueAsTooltip()
+    {
+        RecordTableView view;
+        auto *model = makeModel(&view);
+        const QString longName = QStringLiteral("Məmmədova Aysel Rəşid qızı, Bakı şəhəri, Nəsimi rayonu");
+        model->setRecords({{longName, QStringLiteral("11-ci sinif")}, {QStringLiteral("Ali"), QString()}});
+        view.setModel(model);
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        RecordTableDelegate *d = view.recordDelegate();
+
+        const QModelIndex cut = model->index(0, 0);
+        const QString shown = d->displayedText(cut);
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() < longName.size(), qPrintable(shown));
+        const QPoint inside = view.visualRect(cut).center();
+        QCOMPARE(d->toolTipAt(cut, inside), longName + QStringLiteral("\n11-ci sinif"));
+
+        const QModelIndex whole = model->index(1, 0);
+        QCOMPARE(d->displayedText(whole), QStringLiteral("Ali"));
+        QVERIFY(d->toolTipAt(whole, view.visualRect(whole).center()).isEmpty());
+
+        // Over an action: the action's own tooltip, per record.
+        const QRect actions = view.visualRect(model->index(0, model->actionsColumn()));
+        QCOMPARE(d->toolTipAt(model->index(0, model->actionsColumn()), RecordTableDelegate::actionRect(actions, 1).center()),
+                 QStringLiteral("Login hesabı yarat"));
+    }
+
+    void rowActionsByMouseAndKeyboard()
+    {
+        RecordTableView view;
+        auto *model = makeModel(&view);
+        model->setRecords({{QStringLiteral("Aysel"), {}, true}, {QStringLiteral("Ali"), {}, false}});
+        view.setModel(model);
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy spy(&view, &RecordTableView::actionTriggered);
+        auto last = [&] { return spy.last().at(0).toString() + QLatin1Char('@') + QString::number(spy.last().at(1).toInt()); };
+        const int actionsColumn = model->actionsColumn();
+
+        // Mouse: a click on an enabled action triggers it; on a disabled one nothing happens.
+        const QRect cell1 = view.visualRect(model->index(1, actionsColumn));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, RecordTableDelegate::actionRect(cell1, 2).center());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(last(), QStringLiteral("deleteButton@1"));
+        const QRect cell0 = view.visualRect(model->index(0, actionsColumn));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, RecordTableDelegate::actionRect(cell0, 1).center());
+        QCOMPARE(spy.count(), 1);
+
+        // Keyboard: from the name cell, Right reaches the actions; Right skips the disabled one.
+        view.setFocus();
+        view.setCurrentIndex(model->index(0, 1));
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(view.currentIndex().column(), actionsColumn);
+        QCOMPARE(view.recordDelegate()->focusedAction(), 0);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(last(), QStringLiteral("editButton@0"));
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(view.recordDelegate()->focusedAction(), 2);
+        QTest::keyClick(&view, Qt::Key_Space);
+        QCOMPARE(last(), QStringLiteral("deleteButton@0"));
+        QTest::keyClick(&view, Qt::Key_Right);  // nothing further right: stays
+        QCOMPARE(view.recordDelegate()->focusedAction(), 2);
+        QCOMPARE(view.currentIndex().column(), actionsColumn);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QTest::keyClick(&view, Qt::Key_Left);  // past the first action: leaves the cell
+        QCOMPARE(view.currentIndex().column(), actionsColumn - 1);
+        // The next row's account action is enabled and reachable.
+        view.setCurrentIndex(model->index(1, actionsColumn));
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Enter);
+        QCOMPARE(last(), QStringLiteral("accountButton@1"));
+        QCOMPARE(spy.count(), 4);
+    }
+
+    void searchReportsOnceAfterTypingStops()
+    {
+        ListToolbar bar;
+        bar.setSearchPlaceholder(QStringLiteral("Ad, soyad, telefon və ya email..."));
+        bar.show();
+        QSignalSpy spy(&bar, &ListToolbar::searchChanged);
+        QLineEdit *edit = bar.searchField()->lineEdit();
+
+        QTest::keyClicks(edit, QStringLiteral("Ali"));
+        QTest::qWait(ListToolbar::kSearchDelayMs + 300);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.last().at(0).toString(), QStringLiteral("Ali"));
+
+        // Enter reports at once, and the pending delayed report does not repeat it.
+        QTest::keyClicks(edit, QStringLiteral("yev"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.last().at(0).toString(), QStringLiteral("Aliyev"));
+        QTest::qWait(ListToolbar::kSearchDelayMs + 300);
+        QCOMPARE(spy.count(), 2);
+
+        // Emptying the box reports the empty text once.
+        edit->clear();
+        QTest::qWait(ListToolbar::kSearchDelayMs + 300);
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(spy.last().at(0).toString(), QString());
+        // Text put back from a kept query is not reported.
+        bar.setSearchText(QStringLiteral("Nərgiz"));
+        QTest::qWait(ListToolbar::kSearchDelayMs + 300);
+        QCOMPARE(spy.count(), 3);
+    }
+
+    void toolbarFitsWithoutOverlap_data()
+    {
+        // The section area is the window less the sidebar (241) and its margins (48).
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("compact");  // 1: the add button must show only its icon, 0: its text, -1: either
+        QTest::newRow("1280 window") << 1280 - 241 - 48 << 0;
+        QTest::newRow("960 window") << 960 - 241 - 48 << 0;
+        QTest::newRow("960 window, screen margins") << 960 - 241 - 96 << -1;
+        QTest::newRow("narrower still") << 560 << 1;
+    }
+    void toolbarFitsWithoutOverlap()
+    {
+        QFETCH(int, width);
+        QFETCH(int, compact);
+        QWidget host;
+        auto *bar = new ListToolbar(&host);
+        bar->setSearchPlaceholder(QStringLiteral("Ad, soyad, telefon və ya email..."));
+        bar->addFilter(QStringLiteral("statusFilter"), QStringLiteral("Status"),
+                       {{QStringLiteral("Hamısı"), {}}, {QStringLiteral("Dondurulmuş"), 1}});
+        bar->setTotal(1234);
+        bar->setAddAction(QStringLiteral("Yeni tələbə"), QStringLiteral("person_add"));
+        host.resize(width, 120);
+        bar->resize(width, bar->sizeHint().height());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTest::qWait(0);
+        const auto parts = visibleParts(bar);
+        QVERIFY(parts.size() >= 5);
+        for (int i = 0; i < parts.size(); ++i) {
+            QVERIFY2(bar->rect().contains(parts.at(i).second), qPrintable(parts.at(i).first));
+            for (int j = i + 1; j < parts.size(); ++j)
+                QVERIFY2(!parts.at(i).second.intersects(parts.at(j).second),
+                         qPrintable(parts.at(i).first + QStringLiteral(" / ") + parts.at(j).first));
+        }
+        // At the window's minimum the add button keeps its text; narrower, it shows only its icon.
+        if (compact >= 0)
+            QCOMPARE(bar->isAddCompact(), compact == 1);
+        QCOMPARE(bar->addButton()->text().isEmpty(), bar->isAddCompact());
+        QCOMPARE(bar->addButton()->toolTip(), bar->isAddCompact() ? QStringLiteral("Yeni tələbə") : QString());
+        QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("totalPill"))->text(), QStringLiteral("Cəmi: 1234"));
+    }
+
+    void stateViewFollowsItsSourceAndRetries()
+    {
+        AsyncStateView view;
+        view.setContent(new QLabel(QStringLiteral("rows")));
+        view.setEmptyTitle(QStringLiteral("Hələ heç bir otaq yoxdur"));
+        view.resize(500, 400);
+        view.show();
+        FakeListSource source;
+        view.bindTo(&source);
+        QCOMPARE(view.page(), AsyncStateView::Page::loading);
+
+        source.set(FakeListSource::Kind::Error, false, QStringLiteral("Şəbəkə xətası"));
+        QCOMPARE(view.page(), AsyncStateView::Page::error);
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("errorMessage"))->text(), QStringLiteral("Şəbəkə xətası"));
+        QSignalSpy retried(&view, &AsyncStateView::retryRequested);
+        view.findChild<QPushButton *>(QStringLiteral("retryButton"))->click();
+        QCOMPARE(retried.count(), 1);
+        QCOMPARE(source.retries, 1);
+
+        source.set(FakeListSource::Kind::Loaded, true);
+        QCOMPARE(view.page(), AsyncStateView::Page::empty);
+        source.set(FakeListSource::Kind::Loaded, false);
+        QCOMPARE(view.page(), AsyncStateView::Page::content);
+        auto *bar = view.findChild<BusyBar *>(QStringLiteral("busyBar"));
+        QVERIFY(!bar->isVisible());
+        // A reload over the shown rows: the rows stay, the bar runs over them.
+        source.setBusy(true);
+        QCOMPARE(view.page(), AsyncStateView::Page::content);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->width(), view.content()->width());
+        source.setBusy(false);
+        QVERIFY(!bar->isVisible());
+    }
+
+    void cardGridReflowsByWidth_data()
+    {
+        QTest::addColumn<int>("maxCardWidth");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("rooms, wide") << 320 << 1000 << 4;
+        QTest::newRow("rooms, narrow") << 320 << 600 << 2;
+        QTest::newRow("rooms, one fits") << 320 << 320 << 1;
+        QTest::newRow("subjects, a list") << 0 << 1000 << 1;
+    }
+    void cardGridReflowsByWidth()
+    {
+        QFETCH(int, maxCardWidth);
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        CardGrid grid;
+        grid.setMaxCardWidth(maxCardWidth);
+        grid.setMaxCardHeight(140);
+        grid.setSpacing(12);
+        QList<QWidget *> cards;
+        for (int i = 0; i < 6; ++i) {
+            auto *card = new QFrame;
+            card->setMinimumHeight(100);
+            cards << card;
+        }
+        grid.setCards(cards);
+        grid.resize(width, 1200);  // tall enough for no scroll bar: the viewport is `width` wide
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.columnCount(), columns);
+        const QList<QWidget *> placed = grid.cards();
+        QCOMPARE(placed.size(), 6);
+        for (int i = 0; i < placed.size(); ++i) {
+            const QRect r = placed.at(i)->geometry();
+            if (maxCardWidth > 0)
+                QVERIFY(r.width() <= maxCardWidth);
+            QVERIFY(r.height() <= 140);
+            QVERIFY(r.right() < grid.viewport()->width());
+            for (int j = i + 1; j < placed.size(); ++j)
+                QVERIFY(!r.intersects(placed.at(j)->geometry()));
+        }
+        const int top = placed.at(0)->geometry().top();
+        for (int i = 0; i < columns; ++i)
+            QCOMPARE(placed.at(i)->geometry().top(), top);
+        QVERIFY(placed.at(columns)->geometry().top() > top);
+    }
+};
+
+QTEST_MAIN(TstListKit)
+#include "tst_list_kit.moc"
