@@ -18,7 +18,7 @@ QString quoted(const QString &identifier)
 
 const RecordTable &RecordTable::of(const QString &table)
 {
-    // Made once, before any worker can ask (every record table is built at the first call).
+    // Every record table's statements, made at the first call (a thread-safe static).
     static const QHash<QString, std::shared_ptr<const RecordTable>> all = [] {
         QHash<QString, std::shared_ptr<const RecordTable>> out;
         for (const QString &name : tables::allTables()) {
