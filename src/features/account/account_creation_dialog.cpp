@@ -1,5 +1,6 @@
 #include "features/account/account_creation_dialog.h"
 
+#include "ui/forms/dialog_fit.h"
 #include "core/errors/failures.h"
 #include "core/validators/app_validators.h"
 #include "data/remote/api_client.h"
@@ -66,6 +67,7 @@ AccountCreationDialog::AccountCreationDialog(HttpClient *client, const QString &
     const AppTheme &theme = AppTheme::current();
 
     auto *outer = new QVBoxLayout(this);
+    fitHeightToContent(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget;
     outer->addWidget(m_stack);

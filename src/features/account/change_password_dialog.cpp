@@ -1,5 +1,6 @@
 #include "features/account/change_password_dialog.h"
 
+#include "ui/forms/dialog_fit.h"
 #include "core/validators/app_validators.h"
 #include "domain/repositories/auth_repository.h"
 #include "features/account/account_form_parts.h"
@@ -29,6 +30,7 @@ ChangePasswordDialog::ChangePasswordDialog(AuthRepository *repository, QWidget *
     setMaximumWidth(460);
     setMinimumWidth(420);
     auto *v = new QVBoxLayout(this);
+    fitHeightToContent(this);
     v->setContentsMargins(24, 22, 24, 20);
     v->setSpacing(14);
     m_close = account::addDialogHeader(this, v, QStringLiteral("lock"), QStringLiteral("Şifrəni dəyiş"),

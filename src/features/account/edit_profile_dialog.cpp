@@ -1,5 +1,6 @@
 #include "features/account/edit_profile_dialog.h"
 
+#include "ui/forms/dialog_fit.h"
 #include "core/validators/app_validators.h"
 #include "features/account/account_form_parts.h"
 #include "features/auth/auth_controller.h"
@@ -49,6 +50,7 @@ EditProfileDialog::EditProfileDialog(AuthController *controller, const QUrl &bas
     const AppTheme &theme = AppTheme::current();
 
     auto *outer = new QVBoxLayout(this);
+    fitHeightToContent(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget;
     outer->addWidget(m_stack);
