@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
 #include <QLayout>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace dersova;
@@ -67,6 +69,33 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(errorBoxText(&d, QStringLiteral("accountError")), QStringLiteral("Email və ya telefon mütləqdir"));
         QCOMPARE(env.server.requestCount(), 0);
+    }
+
+    void passwordButtonsReadRegenerateThenEye()
+    {
+        // At the end of the password field: the regenerate button, then the eye at the very end,
+        // which shows the crossed-out eye while the password is hidden, as on every screen.
+        ShellEnv env;
+        AccountCreationDialog d(env.container->apiClient(), {}, {}, QStringLiteral("Ali"), AccountTarget::student,
+                                QStringLiteral("u1"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto *edit = d.findChild<QLineEdit *>(QStringLiteral("accountPassword"));
+        auto buttonOf = [&](const QString &actionName) -> QToolButton * {
+            for (auto *b : edit->findChildren<QToolButton *>())
+                if (b->defaultAction() && b->defaultAction()->objectName() == actionName)
+                    return b;
+            return nullptr;
+        };
+        QToolButton *regenerate = buttonOf(QStringLiteral("accountPasswordRegenerate"));
+        QToolButton *eye = buttonOf(QStringLiteral("accountPasswordEye"));
+        QVERIFY(regenerate && eye);
+        QVERIFY(regenerate->x() < eye->x());
+        QCOMPARE(eye->toolTip(), QStringLiteral("Göstər"));
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        eye->click();
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+        QCOMPARE(eye->defaultAction()->toolTip(), QStringLiteral("Gizlət"));
     }
 
     void errorsMakeTheDialogGrow()
