@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace dersova;
@@ -141,6 +142,18 @@ private slots:
             if (!a->isSeparator())
                 values << a->text() + QLatin1Char('=') + a->data().toString();
         QCOMPARE(values, (QStringList{"Profilim=edit_profile", "Şifrəni dəyiş=change_password", "Çıxış=logout"}));
+        for (QAction *a : shell.dashboard()->accountMenu()->actions())
+            if (!a->isSeparator() && a->data() != QStringLiteral("logout"))
+                QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));  // person and lock
+
+        // The button is at the bottom of the window: the menu opens where it fits, inside it.
+        QVERIFY(QTest::qWaitForWindowExposed(shell.router.get()));
+        QMenu *menu = shell.dashboard()->accountMenu();
+        QTest::mouseClick(shell.dashboard()->findChild<QToolButton *>(QStringLiteral("accountMenuButton")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return menu->isVisible(); }));
+        const QRect windowRect(shell.router->mapToGlobal(QPoint(0, 0)), shell.router->size());
+        QVERIFY2(windowRect.contains(menu->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height())));
+        menu->hide();
         QCOMPARE(shell.dashboard()->findChild<QWidget *>(QStringLiteral("accountMenuButton"))->toolTip(),
                  QStringLiteral("Hesab menyusu"));
     }
