@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include <QPointer>
+#include <QJsonArray>
 #include <QtTest>
 
 using namespace dersova;
@@ -228,6 +230,36 @@ private slots:
         d.selectIndex(0);
         auto *again = qobject_cast<QLineEdit *>(d.sectionWidget());
         QVERIFY(again && again->text().isEmpty());
+    }
+
+    void themeToggleWithFocusInAField()
+    {
+        // Typing in the students search box and then clicking the moon: the screen, the text and
+        // the focus survive (a rebuild here once sent the field's signal into a half-deleted form).
+        Shell shell;
+        shell.env.server.on("GET", "/students", FakeResponse::json(200, QJsonObject{{"data", QJsonArray{}}}));
+        QVERIFY(shell.env.signIn(QStringLiteral("admin")));
+        QVERIFY(waitUntil([&] { return shell.dashboard() != nullptr; }));
+        QVERIFY(QTest::qWaitForWindowActive(shell.router.get()));
+        shell.dashboard()->navigateToLabel(QStringLiteral("Tələbələr"));
+        QPointer<QWidget> section = shell.dashboard()->sectionWidget();
+        QLineEdit *search = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (auto *e : section->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return (search = e) != nullptr;
+            return false;
+        }));
+        search->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(search, QStringLiteral("Nigar"));
+        QPointer<QLineEdit> alive(search);
+        auto *toggle = shell.dashboard()->findChild<QAbstractButton *>(QStringLiteral("themeToggle"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(alive);
+        QCOMPARE(shell.dashboard()->sectionWidget(), section.data());
+        QCOMPARE(alive->text(), QStringLiteral("Nigar"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
     }
 
     void themeToggle()
