@@ -1,5 +1,6 @@
 #include "features/account/change_password_dialog.h"
 
+#include "core/errors/outcome.h"
 #include "ui/forms/dialog_fit.h"
 #include "core/validators/app_validators.h"
 #include "domain/repositories/auth_repository.h"
@@ -120,10 +121,8 @@ QCoro::Task<void> ChangePasswordDialog::submit()
     } catch (const ValidationFailure &f) {
         fieldErrors = f.errors();
         errorText = f.message();
-    } catch (const Failure &f) {
-        errorText = f.message();
-    } catch (const std::exception &e) {
-        errorText = QStringLiteral("Naməlum xəta: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        errorText = failureText(std::current_exception());
     }
     if (!self)
         co_return;
