@@ -325,11 +325,19 @@ void RecordFormDialog::setSaving(bool saving)
 void RecordFormDialog::showErrors(const QString &message, const QHash<QString, QStringList> &fieldErrors)
 {
     const QStringList rest = m_binder.apply(fieldErrors);
+    // Servers often repeat one of the field errors as the message: it is said once, where it belongs.
+    bool repeated = false;
+    for (const QStringList &texts : fieldErrors)
+        repeated = repeated || texts.contains(message);
     QStringList lines;
-    if (!message.isEmpty())
+    if (!message.isEmpty() && !repeated)
         lines << message;
     lines << rest;
-    m_formError->setText(lines.join(QLatin1Char('\n')));
+    // A very long text is cut, so that the buttons stay on screen; the whole text is the tooltip.
+    const QString text = lines.join(QLatin1Char('\n'));
+    const bool cut = text.size() > kMaxErrorLength;
+    m_formError->setText(cut ? text.left(kMaxErrorLength) + QStringLiteral("…") : text);
+    m_formError->setToolTip(cut ? text : QString());
     m_errorBox->setVisible(!lines.isEmpty());
     focusFirstError();
 }

@@ -97,7 +97,10 @@ public:
     // The registered fields' own rules; a subclass may add its own (call this one too).
     virtual bool validate();
 
-    // Shows `fieldErrors` under their fields and `message` with the rest above the buttons.
+    // Shows `fieldErrors` under their fields and `message` with the rest above the buttons; a
+    // message equal to one of the field errors is not repeated, and a text longer than
+    // kMaxErrorLength is cut (the whole text is then the box's tooltip).
+    static constexpr int kMaxErrorLength = 200;
     void showErrors(const QString &message, const QHash<QString, QStringList> &fieldErrors = {});
     void clearErrors();
     // The text of the box above the buttons (empty while hidden).
