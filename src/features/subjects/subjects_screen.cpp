@@ -73,10 +73,11 @@ QWidget *SubjectsScreen::card(const Subject &subject)
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(14);
-    row->addWidget(new CardIcon(QStringLiteral("book"), [] { return fixedColor(FixedColors::indigo); }), 0, Qt::AlignTop);
+    row->addWidget(new CardIcon(QStringLiteral("book"), [] { return fixedColor(FixedColors::indigo); }));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch();
     auto *title = new ElidedLabel(subject.name);
     title->setObjectName(QStringLiteral("cardTitle"));
     setTextStyle(title, TextRole::titleSmall);

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -225,6 +226,24 @@ void RecordFormDialog::showEvent(QShowEvent *event)
         markClean();
     guardWheelInChildren(m_body);
     arrangeTabOrder();
+    fitHeight();
+}
+
+// Tall enough to show the whole body (errors included) as far as the screen allows; only beyond
+// that does the body scroll. Never shrinks.
+void RecordFormDialog::fitHeight()
+{
+    if (!isVisible())
+        return;
+    layout()->activate();
+    const int chrome = height() - m_scroll->viewport()->height();
+    const int viewportWidth = m_scroll->viewport()->width();
+    const int body = m_body->hasHeightForWidth() ? m_body->heightForWidth(viewportWidth) : m_body->sizeHint().height();
+    int wanted = chrome + body;
+    if (const QScreen *s = screen())
+        wanted = qMin(wanted, s->availableGeometry().height() * 9 / 10);
+    if (wanted > height())
+        resize(width(), wanted);
 }
 
 void RecordFormDialog::arrangeTabOrder()
@@ -339,6 +358,7 @@ void RecordFormDialog::showErrors(const QString &message, const QHash<QString, Q
     m_formError->setText(cut ? text.left(kMaxErrorLength) + QStringLiteral("…") : text);
     m_formError->setToolTip(cut ? text : QString());
     m_errorBox->setVisible(!lines.isEmpty());
+    fitHeight();
     focusFirstError();
 }
 

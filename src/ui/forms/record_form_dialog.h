@@ -125,6 +125,7 @@ protected:
 private:
     void setSaving(bool saving);
     void focusFirstError();
+    void fitHeight();
     void arrangeTabOrder();
     QCoro::Task<void> askBeforeDiscarding();
     QList<QVariant> currentValues() const;
