@@ -35,29 +35,20 @@ namespace {
 
 const QString kAdmin = QStringLiteral("admin@demo.dersova");
 
-QString lastSnack()
-{
-    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
-    return last ? last->text : QStringLiteral("<none>");
-}
-
-QDialog *openDialog(const QString &name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *d = qobject_cast<QDialog *>(top); d && d->objectName() == name && d->isVisible())
-            return d;
-        for (QDialog *d : top->findChildren<QDialog *>(name)) {
-            if (d->isVisible())
-                return d;
-        }
-    }
-    return nullptr;
-}
+// The last bar the program asked for (bars queue, so it may still wait for its turn).
+QString lastSnack() { return SnackBar::lastShown().value_or(SnackBar::Shown{QStringLiteral("<none>"), {}, 0}).text; }
 
 QDialog *waitForDialog(const QString &name)
 {
     QDialog *found = nullptr;
-    waitUntil([&] { return (found = openDialog(name)) != nullptr; });
+    waitUntil([&] {
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if ((found = AppHarness::findVisible<QDialog>(window, name)))
+                return true;
+        }
+        return false;
+    });
     return found;
 }
 

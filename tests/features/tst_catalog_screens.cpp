@@ -72,6 +72,17 @@ struct Fixture {
         s->show();
         return s;
     }
+    // A new record's form of `kind`, shown.
+    std::unique_ptr<RecordFormDialog> newForm(const QString &kind)
+    {
+        std::unique_ptr<RecordFormDialog> form;
+        if (kind == QLatin1String("subjects"))
+            form = std::make_unique<SubjectFormDialog>(*container, std::nullopt);
+        else
+            form = std::make_unique<RoomFormDialog>(*container, std::nullopt);
+        form->show();
+        return form;
+    }
     QList<FakeRequest> sent(const QByteArray &method, const QString &kind) const
     {
         return server.requests(method, QLatin1Char('/') + kind + QLatin1Char('*'));
@@ -333,12 +344,7 @@ private slots:
         bool answering = false;  // until then every answer is lost
         f.server.handle("POST", QLatin1Char('/') + kind,
                         [&answering](const FakeRequest &r) { return answering ? echo(r) : FakeResponse::drop(); });
-        std::unique_ptr<RecordFormDialog> dialog;
-        if (kind == QLatin1String("subjects"))
-            dialog = std::make_unique<SubjectFormDialog>(*f.container, std::nullopt);
-        else
-            dialog = std::make_unique<RoomFormDialog>(*f.container, std::nullopt);
-        dialog->show();
+        std::unique_ptr<RecordFormDialog> dialog = f.newForm(kind);
         dialog->findChild<FormField *>("nameField")->setText("Kimya");
         auto first = await(dialog->submit());
         QVERIFY(first.ok() && !*first.value);
@@ -467,12 +473,7 @@ private slots:
         QFETCH(QString, error);
         Fixture f;
         f.server.handle("POST", QLatin1Char('/') + kind, echo);
-        std::unique_ptr<RecordFormDialog> dialog;
-        if (kind == QLatin1String("subjects"))
-            dialog = std::make_unique<SubjectFormDialog>(*f.container, std::nullopt);
-        else
-            dialog = std::make_unique<RoomFormDialog>(*f.container, std::nullopt);
-        dialog->show();
+        std::unique_ptr<RecordFormDialog> dialog = f.newForm(kind);
         if (field != "nameField")
             dialog->findChild<FormField *>("nameField")->setText("101");
         dialog->findChild<FormField *>(field)->setText(text);

@@ -4,7 +4,6 @@
 #include "features/rooms/rooms_providers.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/form_field.h"
-#include "ui/widgets/snack_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -102,18 +101,8 @@ QCoro::Task<SubmitResult> RoomFormDialog::save()
 
 QCoro::Task<std::optional<Room>> RoomFormDialog::showDialog(QWidget *parent, AppContainer &container, std::optional<Room> room)
 {
-    QPointer<QWidget> owner(parent);
-    QPointer<RoomFormDialog> dialog = new RoomFormDialog(container, std::move(room), parent);
-    QCoro::Task<bool> closed = openAndWait(dialog.data());
-    const bool saved = co_await std::move(closed);
-    if (!dialog)
-        co_return std::nullopt;
-    const std::optional<Room> stored = saved ? dialog->stored() : std::nullopt;
-    const bool editing = dialog->isEditing();
-    dialog->deleteLater();
-    if (stored && owner)
-        SnackBar::success(owner, editing ? QStringLiteral("Otaq yeniləndi") : QStringLiteral("Otaq əlavə olundu"));
-    co_return stored;
+    auto *dialog = new RoomFormDialog(container, std::move(room), parent);
+    return openRecordForm(dialog, dialog->isEditing() ? QStringLiteral("Otaq yeniləndi") : QStringLiteral("Otaq əlavə olundu"));
 }
 
 } // namespace dersova

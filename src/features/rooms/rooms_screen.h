@@ -1,24 +1,20 @@
 #pragma once
 // The centre's rooms: a grid of cards that follows the window's width, with the total, a refresh,
 // and for administrators adding, editing and deleting. An inactive room shows a "Deaktiv" badge.
-// Object names: "roomsScreen", the toolbar's and the state view's own, "roomCard" with
-// "cardTitle", "cardCapacity", "inactiveBadge", "cardText", "editButton", "deleteButton".
+// Object names: "roomsScreen", those of the card list, "roomCard" with "cardTitle",
+// "cardCapacity", "inactiveBadge", "cardText", "editButton", "deleteButton".
 #include "domain/entities/room.h"
+#include "ui/lists/card_list_screen.h"
 
 #include <QCoro/QCoroTask>
-#include <QList>
-#include <QWidget>
 
 #include <optional>
 
 namespace dersova {
 
 class AppContainer;
-class AsyncStateView;
-class CardGrid;
-class ListToolbar;
 
-class RoomsScreen : public QWidget {
+class RoomsScreen : public CardListScreen<Room> {
     Q_OBJECT
 public:
     static constexpr int kCardMaxWidth = 320;
@@ -27,18 +23,14 @@ public:
     // canManage: the add, edit and delete actions are offered (administrators).
     explicit RoomsScreen(AppContainer &container, bool canManage = true, QWidget *parent = nullptr);
 
+protected:
+    QWidget *makeCard(const Room &room) override;
+
 private:
-    void showCards();
-    QWidget *card(const Room &room);
     QCoro::Task<void> openForm(std::optional<Room> room);
     QCoro::Task<void> removeRoom(Room room);
 
     AppContainer &m_container;
-    bool m_canManage;
-    ListToolbar *m_toolbar;
-    AsyncStateView *m_state;
-    CardGrid *m_grid;
-    QList<Room> m_shown;
 };
 
 } // namespace dersova

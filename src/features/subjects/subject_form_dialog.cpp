@@ -3,7 +3,6 @@
 #include "domain/repositories/subjects_repository.h"
 #include "features/subjects/subjects_providers.h"
 #include "ui/widgets/form_field.h"
-#include "ui/widgets/snack_bar.h"
 
 #include <QVBoxLayout>
 
@@ -78,21 +77,10 @@ QCoro::Task<SubmitResult> SubjectFormDialog::save()
     co_return SubmitResult::success();
 }
 
-QCoro::Task<std::optional<Subject>> SubjectFormDialog::showDialog(QWidget *parent, AppContainer &container,
-                                                            std::optional<Subject> subject)
+QCoro::Task<std::optional<Subject>> SubjectFormDialog::showDialog(QWidget *parent, AppContainer &container, std::optional<Subject> subject)
 {
-    QPointer<QWidget> owner(parent);
-    QPointer<SubjectFormDialog> dialog = new SubjectFormDialog(container, std::move(subject), parent);
-    QCoro::Task<bool> closed = openAndWait(dialog.data());
-    const bool saved = co_await std::move(closed);
-    if (!dialog)
-        co_return std::nullopt;
-    const std::optional<Subject> stored = saved ? dialog->stored() : std::nullopt;
-    const bool editing = dialog->isEditing();
-    dialog->deleteLater();
-    if (stored && owner)
-        SnackBar::success(owner, editing ? QStringLiteral("Fənn yeniləndi") : QStringLiteral("Fənn əlavə olundu"));
-    co_return stored;
+    auto *dialog = new SubjectFormDialog(container, std::move(subject), parent);
+    return openRecordForm(dialog, dialog->isEditing() ? QStringLiteral("Fənn yeniləndi") : QStringLiteral("Fənn əlavə olundu"));
 }
 
 } // namespace dersova

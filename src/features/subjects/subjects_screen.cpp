@@ -3,11 +3,8 @@
 #include "domain/repositories/subjects_repository.h"
 #include "features/subjects/subject_form_dialog.h"
 #include "features/subjects/subjects_providers.h"
-#include "ui/lists/async_state_view.h"
-#include "ui/lists/card_grid.h"
 #include "ui/lists/card_parts.h"
 #include "ui/lists/list_binding.h"
-#include "ui/lists/list_toolbar.h"
 #include "ui/theme/stylesheet.h"
 
 #include <QHBoxLayout>
@@ -16,61 +13,37 @@
 
 namespace dersova {
 
+namespace {
+
+CardListSpec subjectsSpec(bool canManage)
+{
+    CardListSpec spec;
+    spec.icon = QStringLiteral("book");
+    spec.totalFormat = QStringLiteral("Cəmi: %1 fənn");
+    spec.addText = QStringLiteral("Yeni Fənn");
+    spec.emptyTitle = QStringLiteral("Hələ heç bir fənn yoxdur");
+    spec.emptyText = QStringLiteral("Müəllimləri və qrupları yaratmadan əvvəl fənləri əlavə edin");
+    spec.emptyAction = QStringLiteral("Birinci fənni əlavə et");
+    spec.canManage = canManage;
+    return spec;  // one full-width card per row, 8 apart
+}
+
+} // namespace
+
 SubjectsScreen::SubjectsScreen(AppContainer &container, bool canManage, QWidget *parent)
-    : QWidget(parent), m_container(container), m_canManage(canManage)
+    : CardListScreen(subjectsController(container), subjectsSpec(canManage), parent), m_container(container)
 {
     setObjectName(QStringLiteral("subjectsScreen"));
-    SubjectsController *list = subjectsController(container);
-
-    m_toolbar = new ListToolbar;
-    m_toolbar->setLeadingIcon(QStringLiteral("book"));
-    m_toolbar->setTotalFormat(QStringLiteral("Cəmi: %1 fənn"));
-    m_toolbar->setRefreshToolTip(QStringLiteral("Yenilə"));
-    m_toolbar->setAddAction(QStringLiteral("Yeni Fənn"));
-    m_toolbar->setAddVisible(canManage);
-    bindToolbar(m_toolbar, list);
-
-    m_state = new AsyncStateView;
-    m_state->setEmptyIcon(QStringLiteral("book"));
-    m_state->setEmptyTitle(QStringLiteral("Hələ heç bir fənn yoxdur"));
-    m_state->setEmptyText(QStringLiteral("Müəllimləri və qrupları yaratmadan əvvəl fənləri əlavə edin"));
-    if (canManage)
-        m_state->setEmptyAction(QStringLiteral("Birinci fənni əlavə et"));
-    m_grid = new CardGrid;  // no widest card: one full-width card per row
-    m_grid->setSpacing(8);
-    m_state->setContent(m_grid);
-    m_state->bindTo(list);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(m_toolbar);
-    layout->addWidget(m_state, 1);
-
-    connect(list, &ListControllerBase::stateChanged, this, &SubjectsScreen::showCards);
-    connect(m_toolbar, &ListToolbar::addRequested, this, [this] { openForm(std::nullopt); });
-    connect(m_state, &AsyncStateView::emptyActionTriggered, this, [this] { openForm(std::nullopt); });
+    connect(this, &CardListView::addRequested, this, [this] { openForm(std::nullopt); });
     showCards();
 }
 
-void SubjectsScreen::showCards()
+QWidget *SubjectsScreen::makeCard(const Subject &subject)
 {
-    const auto *loaded = subjectsController(m_container)->loaded();
-    if (!loaded || loaded->items == m_shown)
-        return;
-    m_shown = loaded->items;
-    QList<QWidget *> cards;
-    for (const Subject &subject : std::as_const(m_shown))
-        cards << card(subject);
-    m_grid->setCards(cards);
-}
-
-QWidget *SubjectsScreen::card(const Subject &subject)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(QStringLiteral("subjectCard"));
-    makeCard(frame);
-    auto *row = new QHBoxLayout(frame);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("subjectCard"));
+    dersova::makeCard(card);
+    auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(14);
     row->addWidget(new CardIcon(QStringLiteral("book"), [] { return fixedColor(FixedColors::indigo); }));
@@ -91,17 +64,13 @@ QWidget *SubjectsScreen::card(const Subject &subject)
     texts->addStretch();
     row->addLayout(texts, 1);
 
-    if (m_canManage) {
-        QToolButton *edit = cardActionButton(QStringLiteral("Redaktə"), QStringLiteral("edit"));
-        edit->setObjectName(QStringLiteral("editButton"));
-        QToolButton *remove = cardActionButton(QStringLiteral("Sil"), QStringLiteral("delete"), CardAction::danger);
-        remove->setObjectName(QStringLiteral("deleteButton"));
-        row->addWidget(edit, 0, Qt::AlignVCenter);
-        row->addWidget(remove, 0, Qt::AlignVCenter);
-        connect(edit, &QToolButton::clicked, this, [this, subject] { openForm(subject); });
-        connect(remove, &QToolButton::clicked, this, [this, subject] { removeSubject(subject); });
+    if (canManage()) {
+        const auto [edit, remove] = editDeleteButtons([this, subject] { openForm(subject); },
+                                                      [this, subject] { removeSubject(subject); });
+        row->addWidget(edit);
+        row->addWidget(remove);
     }
-    return frame;
+    return card;
 }
 
 QCoro::Task<void> SubjectsScreen::openForm(std::optional<Subject> subject)
@@ -112,17 +81,14 @@ QCoro::Task<void> SubjectsScreen::openForm(std::optional<Subject> subject)
 
 QCoro::Task<void> SubjectsScreen::removeSubject(Subject subject)
 {
-    RemovalTexts texts;
-    texts.title = QStringLiteral("Fənni sil");
-    texts.question = QStringLiteral("\"%1\" fənnini silmək istəyirsən? Bu fənnə bağlı qruplar/imtahanlar varsa silinmə baş "
-                                    "tutmaya bilər.")
-                         .arg(subject.name);
-    texts.noText = QStringLiteral("Geri");
-    texts.done = QStringLiteral("Fənn silindi");
-    texts.failedPrefix = QStringLiteral("Silmə alınmadı: ");
+    const QString question = QStringLiteral("\"%1\" fənnini silmək istəyirsən? Bu fənnə bağlı qruplar/imtahanlar varsa "
+                                            "silinmə baş tutmaya bilər.")
+                                 .arg(subject.name);
+    RemovalTexts texts{QStringLiteral("Fənni sil"), question, QStringLiteral("Geri"), QStringLiteral("Fənn silindi"),
+                       QStringLiteral("Silmə alınmadı: ")};
     SubjectsRepository *repository = subjectsRepository(m_container);
     auto removal = [repository, uuid = subject.uuid] { return repository->remove(uuid); };
-    co_await confirmAndRemove(this, subjectsController(m_container), std::move(texts), std::move(removal));
+    co_await confirmAndRemove(this, list(), std::move(texts), std::move(removal));
 }
 
 } // namespace dersova

@@ -30,6 +30,7 @@
 // "saveButton", and the question "discardQuestion" (its buttons "confirmNo" / "confirmYes").
 #include "ui/forms/field_error_binder.h"
 #include "ui/forms/submit_result.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -38,6 +39,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <type_traits>
 
 class QLabel;
 class QPushButton;
@@ -154,5 +156,26 @@ private:
     QList<QVariant> m_snapshot;
     FieldErrorBinder m_binder;
 };
+
+// Opens a record form that its parent widget owns and waits until it closes. After a save,
+// `savedText` shows in a green bar over that parent and the answer is the form's stored() record;
+// closed without saving, none. The form is deleted afterwards.
+//   return openRecordForm(new SubjectFormDialog(c, subject, parent), QStringLiteral("Fənn əlavə olundu"));
+template<typename Form>
+auto openRecordForm(Form *form, QString savedText) -> QCoro::Task<std::decay_t<decltype(form->stored())>>
+{
+    using Stored = std::decay_t<decltype(form->stored())>;
+    QPointer<QWidget> owner(form->parentWidget());
+    QPointer<Form> guard(form);
+    QCoro::Task<bool> closed = RecordFormDialog::openAndWait(form);
+    const bool saved = co_await std::move(closed);
+    if (!guard)
+        co_return Stored{};
+    const Stored stored = saved ? guard->stored() : Stored{};
+    guard->deleteLater();
+    if (saved && owner)
+        SnackBar::success(owner, savedText);
+    co_return stored;
+}
 
 } // namespace dersova

@@ -179,4 +179,15 @@ QToolButton *cardActionButton(const QString &text, const QString &iconName, Card
     return button;
 }
 
+EditDeleteButtons editDeleteButtons(std::function<void()> onEdit, std::function<void()> onDelete)
+{
+    QToolButton *edit = cardActionButton(QStringLiteral("Redaktə"), QStringLiteral("edit"));
+    edit->setObjectName(QStringLiteral("editButton"));
+    QToolButton *remove = cardActionButton(QStringLiteral("Sil"), QStringLiteral("delete"), CardAction::danger);
+    remove->setObjectName(QStringLiteral("deleteButton"));
+    QObject::connect(edit, &QToolButton::clicked, edit, std::move(onEdit));
+    QObject::connect(remove, &QToolButton::clicked, remove, std::move(onDelete));
+    return {edit, remove};
+}
+
 } // namespace dersova

@@ -4,8 +4,7 @@
 //   auto *title = new ElidedLabel(subject.name);              // one line, "…" and a tooltip
 //   auto *text = new ElidedLabel(*subject.description, 2);    // at most two lines
 //   auto *icon = new CardIcon("book", [] { return AppTheme::current().brandColor; });
-//   auto *edit = cardActionButton("Redaktə", "edit");
-//   auto *remove = cardActionButton("Sil", "delete", CardAction::danger);
+//   auto [edit, remove] = editDeleteButtons([=] { openForm(subject); }, [=] { removeSubject(subject); });
 //
 // Colours follow the theme in place (the palette notifier), so a theme change rebuilds nothing.
 #include <QString>
@@ -76,5 +75,12 @@ enum class CardAction { normal, danger };
 // A compact text button with an icon for a card's own actions ("Redaktə", a red "Sil"): reachable
 // by Tab, its icon re-tinted on a theme change.
 QToolButton *cardActionButton(const QString &text, const QString &iconName, CardAction kind = CardAction::normal);
+
+// A card's "Redaktə" and red "Sil" ("editButton", "deleteButton"), each calling its action.
+struct EditDeleteButtons {
+    QToolButton *edit;
+    QToolButton *remove;
+};
+EditDeleteButtons editDeleteButtons(std::function<void()> onEdit, std::function<void()> onDelete);
 
 } // namespace dersova
