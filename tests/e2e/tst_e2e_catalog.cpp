@@ -163,7 +163,7 @@ void TestE2eCatalog::screenshots()
         QVERIFY(picture.save(QDir(dirName).filePath(name + suffix)));
     };
     AppHarness app(m_server->baseUrl());
-    app.container().themeController()->setMode(dark ? ThemeMode::dark : ThemeMode::light);
+    app.container().themeController()->setMode(ThemeMode::light);
     QVERIFY(app.signIn(kAdmin, DevServerProcess::demoPassword()));
     QWidget *window = &app.window();
 
@@ -174,6 +174,8 @@ void TestE2eCatalog::screenshots()
         QVERIFY(app.openSection(label));
         QWidget *screen = app.section();
         QVERIFY(waitUntil([&] { return cards(screen).size() >= 8; }));
+        // The dark pictures show the subjects re-styled in place after the switch, not built dark.
+        app.container().themeController()->setMode(dark ? ThemeMode::dark : ThemeMode::light);
         QTest::qWait(400);
         save(window->grab(), name);
 
