@@ -86,12 +86,12 @@ private slots:
         QTest::newRow("new subject: tidied, blank description left out")
             << "subject" << false << "   " << "POST /subjects" << R"({"name":"Riyaziyyat"})";
         QTest::newRow("edited subject: emptied description cleared")
-            << "subject" << true << "" << "PUT /subjects/" + kUuid << R"({"description":null,"name":"Riyaziyyat"})";
+            << "subject" << true << "" << "PUT /subjects/" + kUuid << QString(R"({"description":null,"name":"Riyaziyyat","uuid":"%1"})").arg(kUuid);
         QTest::newRow("edited subject: description tidied")
-            << "subject" << true << "  Cəbr " << "PUT /subjects/" + kUuid << R"({"description":"Cəbr","name":"Riyaziyyat"})";
+            << "subject" << true << "  Cəbr " << "PUT /subjects/" + kUuid << QString(R"({"description":"Cəbr","name":"Riyaziyyat","uuid":"%1"})").arg(kUuid);
         QTest::newRow("new room") << "room" << false << "" << "POST /rooms" << R"({"capacity":12,"is_active":false,"name":"Riyaziyyat"})";
         QTest::newRow("edited room: emptied description cleared")
-            << "room" << true << " " << "PUT /rooms/" + kUuid << R"({"capacity":12,"description":null,"is_active":false,"name":"Riyaziyyat"})";
+            << "room" << true << " " << "PUT /rooms/" + kUuid << QString(R"({"capacity":12,"description":null,"is_active":false,"name":"Riyaziyyat","uuid":"%1"})").arg(kUuid);
     }
 
     void writeBodies()
@@ -204,12 +204,13 @@ private slots:
                                                      << "ValidationFailure: Yanlış məlumat";
         QTest::newRow("subject delete refused") << "subjects delete" << FakeResponse::error(409, "Qruplar var")
                                                 << "UnknownFailure: Qruplar var";
-        QTest::newRow("rooms list: the transport error's own text")
-            << "rooms list" << FakeResponse::error(404, "Tapılmadı") << "UnknownFailure: HTTP 404";
+        QTest::newRow("rooms list: the server's words, not the bare status")
+            << "rooms list" << FakeResponse::error(404, "Tapılmadı") << "UnknownFailure: Tapılmadı";
+        QTest::newRow("rooms list: a server fault") << "rooms list" << FakeResponse::empty(502) << "UnknownFailure: Server xətası";
         QTest::newRow("room refused with field errors") << "rooms create" << FakeResponse::error(422, "Ad mütləqdir", nameTaken)
                                                         << "ValidationFailure: Ad mütləqdir";
         QTest::newRow("room delete refused") << "rooms delete" << FakeResponse::error(409, "Dərslər var")
-                                             << "UnknownFailure: HTTP 409";
+                                             << "UnknownFailure: Dərslər var";
     }
 
     void failureMapping()
@@ -257,16 +258,21 @@ private slots:
         }));
     }
 
-    void unreachableRoomsServer()
+    // An unreachable server is named as such, not as the bare "Xəta".
+    void unreachableServer()
     {
         HttpClient client(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(FakeServer::closedPort())), nullptr, false);
-        RoomsApi api(client);
-        RoomsRepositoryImpl rooms(api);
+        RoomsApi roomsApi(client);
+        RoomsRepositoryImpl rooms(roomsApi);
         auto r = await(rooms.list());
         QVERIFY(r.errorAs<UnknownFailure>([](const UnknownFailure &u) {
             QVERIFY(!u.message().isEmpty());
             QVERIFY(u.message() != "Xəta");  // the transport error's own text
         }));
+        SubjectsApi subjectsApi(client);
+        SubjectsRepositoryImpl subjects(subjectsApi);
+        auto s = await(subjects.list());
+        QVERIFY(s.errorAs<NetworkFailure>([](const NetworkFailure &n) { QCOMPARE(n.message(), "Server ilə əlaqə qurula bilmədi"); }));
     }
 };
 

@@ -186,7 +186,9 @@ void TestFailureMapping::rows_data()
     QTest::newRow("parent 403 msg") << M::Parent << K::BadResponse << 403 << msg << "UnknownFailure" << body;
     QTest::newRow("parent 404") << M::Parent << K::BadResponse << 404 << none << "UnknownFailure" << "Xəta";
 
-    QTest::newRow("rooms uses transport text") << M::Rooms << K::BadResponse << 404 << msg << "UnknownFailure" << "HTTP 404";
+    QTest::newRow("rooms refused with a message") << M::Rooms << K::BadResponse << 404 << msg << "UnknownFailure" << body;
+    QTest::newRow("rooms refused without one") << M::Rooms << K::BadResponse << 409 << none << "UnknownFailure" << "Xəta";
+    QTest::newRow("rooms 503") << M::Rooms << K::BadResponse << 503 << msg << "UnknownFailure" << "Server xətası";
     QTest::newRow("rooms refused") << M::Rooms << K::ConnectionError << 0 << QByteArray() << "UnknownFailure" << "kind message";
 
     QTest::newRow("import") << M::Import << K::BadResponse << 422 << none << "UnknownFailure" << "İdxal alınmadı";

@@ -86,14 +86,14 @@ private slots:
         QTest::addColumn<Absent>("absent");
         QTest::addColumn<QString>("json");
         QTest::newRow("subject created without description")
-            << "subject" << Absent::omit << R"({"name":"Riyaziyyat"})";
+            << "subject" << Absent::omit << R"({"name":"Riyaziyyat","uuid":"00000000-0000-4000-8000-000000000001"})";
         QTest::newRow("subject updated without description: cleared")
-            << "subject" << Absent::sendNull << R"({"description":null,"name":"Riyaziyyat"})";
+            << "subject" << Absent::sendNull << R"({"description":null,"name":"Riyaziyyat","uuid":"00000000-0000-4000-8000-000000000001"})";
         QTest::newRow("subject with description")
-            << "subject+description" << Absent::omit << R"({"description":"Cəbr","name":"Riyaziyyat"})";
-        QTest::newRow("room created") << "room" << Absent::omit << R"({"capacity":12,"is_active":false,"name":"101"})";
+            << "subject+description" << Absent::omit << R"({"description":"Cəbr","name":"Riyaziyyat","uuid":"00000000-0000-4000-8000-000000000001"})";
+        QTest::newRow("room created") << "room" << Absent::omit << R"({"capacity":12,"is_active":false,"name":"101","uuid":"00000000-0000-4000-8000-000000000002"})";
         QTest::newRow("room updated: description cleared")
-            << "room" << Absent::sendNull << R"({"capacity":12,"description":null,"is_active":false,"name":"101"})";
+            << "room" << Absent::sendNull << R"({"capacity":12,"description":null,"is_active":false,"name":"101","uuid":"00000000-0000-4000-8000-000000000002"})";
         QTest::newRow("student created: only what has a value, never read-only fields")
             << "student" << Absent::omit
             << R"({"birth_date":"0987-03-07","discount_percent":12.5,"first_name":"Aysel","gender":"female","last_name":"Məmmədova","notify_parent":false,"phone":"+994501112233","status":"frozen","uuid":"00000000-0000-4000-8000-000000000007"})";
@@ -138,11 +138,8 @@ private slots:
 
     void roundTrip()
     {
-        roundTrips<Subject>(SubjectDto::record(), subject("Fizika", "Mexanika"), [](Subject &s) {
-            s.id.reset();
-            s.uuid.clear();
-        });
-        roundTrips<Room>(RoomDto::record(), room("A-1", 30, "Proyektor", false), [](Room &r) { r.uuid.clear(); });
+        roundTrips<Subject>(SubjectDto::record(), subject("Fizika", "Mexanika"), [](Subject &s) { s.id.reset(); });
+        roundTrips<Room>(RoomDto::record(), room("A-1", 30, "Proyektor", false), [](Room &) {});
         roundTrips<Student>(StudentDto::record(), student(), [](Student &s) {
             s.id.reset();
             s.userId.reset();

@@ -92,7 +92,7 @@ private slots:
         f.server.on("GET", "/rooms", FakeResponse::json(QJsonObject{{"data", QJsonArray{QJsonObject{{"name", "101"}}}}}));
         RoomsController *screen = roomsController(*f.container);
         QVERIFY(waitUntil([&] { return screen->kind() == ListControllerBase::Kind::Error; }));
-        QCOMPARE(screen->errorText(), QString("HTTP 404"));
+        QCOMPARE(screen->errorText(), QString("Yoxdur"));  // the server's words, not the bare status
         screen->retry();
         QVERIFY(waitUntil([&] { return screen->kind() == ListControllerBase::Kind::Loaded; }));
         QCOMPARE(screen->loaded()->items.first().capacity, 20);

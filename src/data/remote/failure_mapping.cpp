@@ -150,6 +150,8 @@ Table buildTable()
         rule(always(), F::Unknown, T::BodyOr, "Xəta"),
     };
     t[ErrorMapping::Subjects] = {
+        // An unreachable server says so instead of the bare "Xəta".
+        rule(kinds(kUnreachable), F::Network, T::TransportOr, "Şəbəkə xətası"),
         rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
         rule(status(404), F::NotFound, T::BodyOr, "Tapılmadı"),
         rule(always(), F::Unknown, T::BodyOr, "Xəta"),
@@ -169,7 +171,11 @@ Table buildTable()
         rule(status(403), F::Unknown, T::BodyOr, "Bu tələbəyə girişiniz yoxdur"),
         rule(always(), F::Unknown, T::BodyOr, "Xəta"),
     };
+    // The bare status ("HTTP 409") says nothing to the user: a refusal gives the server's own
+    // words, a server fault says so, and what never reached the server keeps the transport's text.
     t[ErrorMapping::Rooms] = {
+        rule(fiveHundredOrMore(), F::Unknown, T::Fixed, "Server xətası"),
+        rule(kinds({K::BadResponse}), F::Unknown, T::BodyOr, "Xəta"),
         rule(always(), F::Unknown, T::TransportOr, "Xəta"),
     };
     t[ErrorMapping::RoomsWrite] = QList<Rule>{

@@ -79,7 +79,8 @@ private:
 
 class SubjectsRepositoryImpl : public CatalogRepositoryImpl<Subject, SubjectsRepository> {
 public:
-    // Reads: 422 validation, 404 not found, else unknown ("Xəta"), the body's message first.
+    // Reads: an unreachable server a network failure (the transport's text), 422 validation, 404
+    // not found, else unknown ("Xəta"), the body's message first.
     // Writes: the same, except a 422 whose "name" error says the name is taken, which gives
     // "Bu adla fənn artıq mövcuddur" (with the server's field errors kept).
     explicit SubjectsRepositoryImpl(SubjectsApi &api);
@@ -87,9 +88,10 @@ public:
 
 class RoomsRepositoryImpl : public CatalogRepositoryImpl<Room, RoomsRepository> {
 public:
-    // Reads: every error is an UnknownFailure with the transport error's own message ("Xəta"
-    // when it has none). Writes: a 422 is a ValidationFailure with the server's message and field
-    // errors, anything else as for reads.
+    // Reads: every error is an UnknownFailure: "Server xətası" for a server fault, the body's
+    // message (else "Xəta") for a refusal, the transport error's own text for an answer that never
+    // came. Writes: a 422 is a ValidationFailure with the server's message and field errors,
+    // anything else as for reads.
     explicit RoomsRepositoryImpl(RoomsApi &api);
 };
 

@@ -1,8 +1,10 @@
 // The program's features and the menu of each role.
 #include "features/dashboard/feature_table.h"
 
+#include "features/rooms/rooms_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/students/students_screen.h"
+#include "features/subjects/subjects_screen.h"
 
 namespace dersova {
 
@@ -23,8 +25,12 @@ FeatureTable makeAppFeatureTable()
             {"children", "Uşaqlarım", "home"},
             {"students", "Tələbələr", "school", screenOf<StudentsScreen>()},
             {"teachers", "Müəllimlər", "person"},
-            {"subjects", "Fənlər", "book"},
-            {"rooms", "Otaqlar", "meeting_room"},
+            {"subjects", "Fənlər", "book", [](const SectionContext &c) -> QWidget * {
+                 return new SubjectsScreen(c.container, c.user.role == UserRole::admin);
+             }},
+            {"rooms", "Otaqlar", "meeting_room", [](const SectionContext &c) -> QWidget * {
+                 return new RoomsScreen(c.container, c.user.role == UserRole::admin);
+             }},
             {"groups", "Qruplar", "group_work"},
             {"schedule", "Cədvəl", "calendar_today"},
             {"mySchedule", "Cədvəlim", "calendar_today"},

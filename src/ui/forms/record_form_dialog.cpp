@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -228,6 +229,24 @@ void RecordFormDialog::showEvent(QShowEvent *event)
         markClean();
     guardWheelInChildren(m_body);
     arrangeTabOrder();
+    fitHeight();
+}
+
+// Tall enough to show the whole body (errors included) as far as the screen allows; only beyond
+// that does the body scroll. Never shrinks.
+void RecordFormDialog::fitHeight()
+{
+    if (!isVisible())
+        return;
+    layout()->activate();
+    const int chrome = height() - m_scroll->viewport()->height();
+    const int viewportWidth = m_scroll->viewport()->width();
+    const int body = m_body->hasHeightForWidth() ? m_body->heightForWidth(viewportWidth) : m_body->sizeHint().height();
+    int wanted = chrome + body;
+    if (const QScreen *s = screen())
+        wanted = qMin(wanted, s->availableGeometry().height() * 9 / 10);
+    if (wanted > height())
+        resize(width(), wanted);
 }
 
 void RecordFormDialog::arrangeTabOrder()
@@ -316,12 +335,21 @@ void RecordFormDialog::setSaving(bool saving)
 void RecordFormDialog::showErrors(const QString &message, const QHash<QString, QStringList> &fieldErrors)
 {
     const QStringList rest = m_binder.apply(fieldErrors);
+    // Servers often repeat one of the field errors as the message: it is said once, where it belongs.
+    bool repeated = false;
+    for (const QStringList &texts : fieldErrors)
+        repeated = repeated || texts.contains(message);
     QStringList lines;
-    if (!message.isEmpty())
+    if (!message.isEmpty() && !repeated)
         lines << message;
     lines << rest;
-    m_formError->setText(lines.join(QLatin1Char('\n')));
+    // A very long text is cut, so that the buttons stay on screen; the whole text is the tooltip.
+    const QString text = lines.join(QLatin1Char('\n'));
+    const bool cut = text.size() > kMaxErrorLength;
+    m_formError->setText(cut ? text.left(kMaxErrorLength) + QStringLiteral("…") : text);
+    m_formError->setToolTip(cut ? text : QString());
     m_errorBox->setVisible(!lines.isEmpty());
+    fitHeight();
     focusFirstError();
 }
 

@@ -30,6 +30,7 @@
 // "saveButton", and the question "discardQuestion" (its buttons "confirmNo" / "confirmYes").
 #include "ui/forms/field_error_binder.h"
 #include "ui/forms/submit_result.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -38,6 +39,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <type_traits>
 
 class QLabel;
 class QPushButton;
@@ -97,7 +99,10 @@ public:
     // The registered fields' own rules; a subclass may add its own (call this one too).
     virtual bool validate();
 
-    // Shows `fieldErrors` under their fields and `message` with the rest above the buttons.
+    // Shows `fieldErrors` under their fields and `message` with the rest above the buttons; a
+    // message equal to one of the field errors is not repeated, and a text longer than
+    // kMaxErrorLength is cut (the whole text is then the box's tooltip).
+    static constexpr int kMaxErrorLength = 200;
     void showErrors(const QString &message, const QHash<QString, QStringList> &fieldErrors = {});
     void clearErrors();
     // The text of the box above the buttons (empty while hidden).
@@ -122,6 +127,7 @@ protected:
 private:
     void setSaving(bool saving);
     void focusFirstError();
+    void fitHeight();
     void arrangeTabOrder();
     QCoro::Task<void> askBeforeDiscarding();
     QList<QVariant> currentValues() const;
@@ -150,5 +156,26 @@ private:
     QList<QVariant> m_snapshot;
     FieldErrorBinder m_binder;
 };
+
+// Opens a record form that its parent widget owns and waits until it closes. After a save,
+// `savedText` shows in a green bar over that parent and the answer is the form's stored() record;
+// closed without saving, none. The form is deleted afterwards.
+//   return openRecordForm(new SubjectFormDialog(c, subject, parent), QStringLiteral("Fənn əlavə olundu"));
+template<typename Form>
+auto openRecordForm(Form *form, QString savedText) -> QCoro::Task<std::decay_t<decltype(form->stored())>>
+{
+    using Stored = std::decay_t<decltype(form->stored())>;
+    QPointer<QWidget> owner(form->parentWidget());
+    QPointer<Form> guard(form);
+    QCoro::Task<bool> closed = RecordFormDialog::openAndWait(form);
+    const bool saved = co_await std::move(closed);
+    if (!guard)
+        co_return Stored{};
+    const Stored stored = saved ? guard->stored() : Stored{};
+    guard->deleteLater();
+    if (saved && owner)
+        SnackBar::success(owner, savedText);
+    co_return stored;
+}
 
 } // namespace dersova

@@ -132,6 +132,10 @@ CardGrid::CardGrid(QWidget *parent) : QScrollArea(parent)
     m_host->setObjectName(QStringLiteral("cardGridHost"));
     m_layout = new ReflowGridLayout(m_host);
     setWidget(m_host);
+    // The page shows through between the cards, in either theme (setWidget() turned the host's
+    // own fill on, and the viewport fills with the style's window colour).
+    m_host->setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
 }
 
 void CardGrid::setMaxCardWidth(int pixels) { m_layout->setMaxItemWidth(pixels); }

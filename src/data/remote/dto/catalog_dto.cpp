@@ -9,7 +9,7 @@ const RecordSpec<Subject> &record()
     static const RecordSpec<Subject> spec = [] {
         RecordSpec<Subject> s(QStringLiteral("subjects"));
         s.field(&Subject::id, "id", "server_id").readOnly()
-            .field(&Subject::uuid, "uuid", "uuid").readOnly()
+            .field(&Subject::uuid, "uuid", "uuid").omitWhenEmpty()
             .field(&Subject::createdAt, "created_at", "created_at_ms").readOnly().stamp()
             .field(&Subject::updatedAt, "updated_at", "updated_at_ms").readOnly().stamp()
             .field(&Subject::name, "name", "name")
@@ -28,7 +28,7 @@ const RecordSpec<Room> &record()
     static const RecordSpec<Room> spec = [] {
         RecordSpec<Room> s(QStringLiteral("rooms"));
         s.field(&Room::id, "id", "server_id").readOnly()
-            .field(&Room::uuid, "uuid", "uuid").readOnly()
+            .field(&Room::uuid, "uuid", "uuid").omitWhenEmpty()
             .field(&Room::createdAt, nullptr, "created_at_ms").stamp()
             .field(&Room::updatedAt, nullptr, "updated_at_ms").stamp()
             .field(&Room::name, "name", "name")

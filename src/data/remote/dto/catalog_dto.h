@@ -1,8 +1,9 @@
 #pragma once
 // The subject and room records declared once: their JSON form and their rows in the local
-// "subjects" and "rooms" tables. Both are given their uuid by the server and never send it; the
-// writes send "name" and "description" (a room also "capacity" and "is_active"), with the
-// description left out of a create and sent as null by an update when it has none.
+// "subjects" and "rooms" tables. A write sends the record's uuid when it has one (the form made it
+// once, so a create sent again after a lost answer reaches the same record), "name" and
+// "description" (a room also "capacity" and "is_active"), with the description left out of a
+// create and sent as null by an update when it has none.
 #include "data/records/record_spec.h"
 #include "domain/entities/room.h"
 #include "domain/entities/subject.h"
