@@ -429,7 +429,10 @@ void FormDateField::setUpCalendar(QCalendarWidget *calendar)
     };
     nameMonths();
     QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar, nameMonths);
-    // Seven columns wide enough for "Ç.a." and "30", rows tall enough for the text.
+    // The program's table rule pads every item by 12 px a side, which leaves a day cell room for
+    // one digit: the calendar's cells take no padding. Seven columns wide enough for "Ç.a." and
+    // "28", rows tall enough for the text.
+    calendar->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px; border: none; }"));
     const QFontMetrics fm(calendar->font());
     const int cell = qMax(44, fm.horizontalAdvance(QStringLiteral("Ç.a.")) + 20);
     calendar->setMinimumSize(7 * cell + 8, 7 * qMax(34, fm.height() + 16) + 44);
