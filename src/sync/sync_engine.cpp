@@ -24,6 +24,16 @@ SyncEngine::SyncEngine(ApiClient *apiClient, ConnectivityService *connectivity, 
     , m_database(database)
     , m_secureStore(secureStore)
 {
+    // A change queued (or sent) anywhere shows in the pending count at once, not only at the next
+    // connectivity change. During a push run the run itself decides the state.
+    connect(database->queueNotifier(), &QueueNotifier::queueChanged, this, [this] {
+        [](QPointer<SyncEngine> self) -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            QCoro::Task<void> step = self->m_busy ? self->publishCount() : self->refreshState();
+            co_await settle(std::move(step));
+        }(this);
+    });
 }
 
 QString SyncEngine::pendingApiKeyKey()

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
+#include <QLayout>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace dersova;
@@ -66,6 +69,61 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(errorBoxText(&d, QStringLiteral("accountError")), QStringLiteral("Email və ya telefon mütləqdir"));
         QCOMPARE(env.server.requestCount(), 0);
+    }
+
+    void passwordButtonsReadRegenerateThenEye()
+    {
+        // At the end of the password field: the regenerate button, then the eye at the very end,
+        // which shows the crossed-out eye while the password is hidden, as on every screen.
+        ShellEnv env;
+        AccountCreationDialog d(env.container->apiClient(), {}, {}, QStringLiteral("Ali"), AccountTarget::student,
+                                QStringLiteral("u1"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto *edit = d.findChild<QLineEdit *>(QStringLiteral("accountPassword"));
+        auto buttonOf = [&](const QString &actionName) -> QToolButton * {
+            for (auto *b : edit->findChildren<QToolButton *>())
+                if (b->defaultAction() && b->defaultAction()->objectName() == actionName)
+                    return b;
+            return nullptr;
+        };
+        QToolButton *regenerate = buttonOf(QStringLiteral("accountPasswordRegenerate"));
+        QToolButton *eye = buttonOf(QStringLiteral("accountPasswordEye"));
+        QVERIFY(regenerate && eye);
+        QVERIFY(regenerate->x() < eye->x());
+        QCOMPARE(eye->toolTip(), QStringLiteral("Göstər"));
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        eye->click();
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+        QCOMPARE(eye->defaultAction()->toolTip(), QStringLiteral("Gizlət"));
+    }
+
+    void errorsMakeTheDialogGrow()
+    {
+        // Shown as a user sees it: the error box and the field errors push the rest down and the
+        // dialog grows; nothing lies over the password field or the buttons.
+        ShellEnv env;
+        AccountCreationDialog d(env.container->apiClient(), {}, {}, QStringLiteral("Ali"), AccountTarget::student,
+                                QStringLiteral("u1"));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.findChild<QPushButton *>(QStringLiteral("accountCreateButton"))->click();
+        QTest::qWait(50);
+        auto rectOf = [&](const char *name) {
+            auto *w = d.findChild<QWidget *>(QString::fromLatin1(name));
+            return QRect(w->mapTo(&d, QPoint()), w->size());
+        };
+        QVERIFY(!errorBoxText(&d, QStringLiteral("accountError")).isEmpty());
+        const QRect box = rectOf("accountError");
+        QVERIFY(!box.intersects(rectOf("accountPassword")));
+        QVERIFY(!box.intersects(rectOf("accountCreateButton")));
+        QVERIFY(rectOf("accountCreateButton").bottom() < d.height());
+        // The wrapped message has the room it needs, and so has everything else.
+        auto *message = d.findChild<QLabel *>(QStringLiteral("accountErrorText"));
+        QVERIFY(message->heightForWidth(message->width()) <= message->height());
+        const int needed = d.layout()->hasHeightForWidth() ? d.layout()->totalHeightForWidth(d.width())
+                                                           : d.layout()->totalSizeHint().height();
+        QVERIFY(d.height() >= needed);
     }
 
     void createsTheAccountAndShowsTheCredentials()

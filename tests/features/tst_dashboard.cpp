@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
+#include <QPointer>
+#include <QJsonArray>
 #include <QtTest>
 
 using namespace dersova;
@@ -141,6 +144,18 @@ private slots:
             if (!a->isSeparator())
                 values << a->text() + QLatin1Char('=') + a->data().toString();
         QCOMPARE(values, (QStringList{"Profilim=edit_profile", "Şifrəni dəyiş=change_password", "Çıxış=logout"}));
+        for (QAction *a : shell.dashboard()->accountMenu()->actions())
+            if (!a->isSeparator() && a->data() != QStringLiteral("logout"))
+                QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));  // person and lock
+
+        // The button is at the bottom of the window: the menu opens where it fits, inside it.
+        QVERIFY(QTest::qWaitForWindowExposed(shell.router.get()));
+        QMenu *menu = shell.dashboard()->accountMenu();
+        QTest::mouseClick(shell.dashboard()->findChild<QToolButton *>(QStringLiteral("accountMenuButton")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return menu->isVisible(); }));
+        const QRect windowRect(shell.router->mapToGlobal(QPoint(0, 0)), shell.router->size());
+        QVERIFY2(windowRect.contains(menu->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height())));
+        menu->hide();
         QCOMPARE(shell.dashboard()->findChild<QWidget *>(QStringLiteral("accountMenuButton"))->toolTip(),
                  QStringLiteral("Hesab menyusu"));
     }
@@ -215,6 +230,36 @@ private slots:
         d.selectIndex(0);
         auto *again = qobject_cast<QLineEdit *>(d.sectionWidget());
         QVERIFY(again && again->text().isEmpty());
+    }
+
+    void themeToggleWithFocusInAField()
+    {
+        // Typing in the students search box and then clicking the moon: the screen, the text and
+        // the focus survive (a rebuild here once sent the field's signal into a half-deleted form).
+        Shell shell;
+        shell.env.server.on("GET", "/students", FakeResponse::json(200, QJsonObject{{"data", QJsonArray{}}}));
+        QVERIFY(shell.env.signIn(QStringLiteral("admin")));
+        QVERIFY(waitUntil([&] { return shell.dashboard() != nullptr; }));
+        QVERIFY(QTest::qWaitForWindowActive(shell.router.get()));
+        shell.dashboard()->navigateToLabel(QStringLiteral("Tələbələr"));
+        QPointer<QWidget> section = shell.dashboard()->sectionWidget();
+        QLineEdit *search = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (auto *e : section->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    return (search = e) != nullptr;
+            return false;
+        }));
+        search->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(search, QStringLiteral("Nigar"));
+        QPointer<QLineEdit> alive(search);
+        auto *toggle = shell.dashboard()->findChild<QAbstractButton *>(QStringLiteral("themeToggle"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(alive);
+        QCOMPARE(shell.dashboard()->sectionWidget(), section.data());
+        QCOMPARE(alive->text(), QStringLiteral("Nigar"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
     }
 
     void themeToggle()

@@ -162,6 +162,24 @@ private slots:
         QCOMPARE(bench.server.requests("PUT", "/settings/center/" + kUuid).size(), 0);
     }
 
+    void queueWritesShowInTheCountAtOnce()
+    {
+        // An offline save: the count and the "waiting" state follow the queue without waiting
+        // for the next connectivity change; the run that sends it brings the count back to 0.
+        SyncBench bench;
+        QVERIFY(bench.goOffline());
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", "{}")).ok());
+        QVERIFY(test::waitUntil([&] { return engine.pendingCount() == 1; }));
+        QVERIFY(test::waitUntil([&] { return engine.state() == SyncState::pendingOffline; }));
+
+        bench.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::json(QJsonObject{{"data", QJsonObject{}}}));
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(engine.syncNow()).ok());
+        QVERIFY(test::waitUntil([&] { return engine.pendingCount() == 0; }));
+        QCOMPARE(engine.state(), SyncState::idle);
+    }
+
     void pendingKeyTravelsAndIsClearedOnlyAfterSuccess()
     {
         SyncBench bench;

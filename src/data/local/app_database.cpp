@@ -1,5 +1,7 @@
 #include "data/local/app_database.h"
 
+#include <QPointer>
+
 #include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
@@ -142,9 +144,15 @@ QCoro::Task<void> AppDatabase::close()
 
 QCoro::Task<qint64> AppDatabase::queueOperation(QString tableName, QString recordUuid, QString operation, QString payload)
 {
-    return run([=](DatabaseSession &s) {
+    QPointer<QueueNotifier> notifier(m_queueNotifier.get());
+    // A named task: g++ 12 destroys a temporary inside co_await twice.
+    QCoro::Task<qint64> queued = run([=](DatabaseSession &s) {
         return s.queueOperation(tableName, recordUuid, operation, payload);
     });
+    const qint64 id = co_await std::move(queued);
+    if (notifier)
+        Q_EMIT notifier->queueChanged();
+    co_return id;
 }
 
 QCoro::Task<QList<SyncQueueRow>> AppDatabase::pendingOperations()
@@ -159,12 +167,20 @@ QCoro::Task<QList<SyncQueueRow>> AppDatabase::allQueueRows()
 
 QCoro::Task<void> AppDatabase::markSyncQueueItem(qint64 id, QString status, std::optional<QString> error)
 {
-    return run([=](DatabaseSession &s) { s.markSyncQueueItem(id, status, error); });
+    QPointer<QueueNotifier> notifier(m_queueNotifier.get());
+    QCoro::Task<void> marked = run([=](DatabaseSession &s) { s.markSyncQueueItem(id, status, error); });
+    co_await std::move(marked);
+    if (notifier)
+        Q_EMIT notifier->queueChanged();
 }
 
 QCoro::Task<void> AppDatabase::removeSyncQueueItem(qint64 id)
 {
-    return run([id](DatabaseSession &s) { s.removeSyncQueueItem(id); });
+    QPointer<QueueNotifier> notifier(m_queueNotifier.get());
+    QCoro::Task<void> removed = run([id](DatabaseSession &s) { s.removeSyncQueueItem(id); });
+    co_await std::move(removed);
+    if (notifier)
+        Q_EMIT notifier->queueChanged();
 }
 
 QCoro::Task<int> AppDatabase::pendingCount()

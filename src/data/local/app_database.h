@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
@@ -64,6 +65,16 @@ private:
     SqliteConnection &m_connection;
 };
 
+// Announces every write to the outbound queue (on the thread that awaited it), so that the
+// pending count shown to the user follows the queue at once.
+class QueueNotifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void queueChanged();
+};
+
 class AppDatabase {
 public:
     static constexpr int schemaVersion = tables::kSchemaVersion;
@@ -99,6 +110,8 @@ public:
     QCoro::Task<void> markSyncQueueItem(qint64 id, QString status, std::optional<QString> error);
     QCoro::Task<void> removeSyncQueueItem(qint64 id);
     QCoro::Task<int> pendingCount();
+    // Emits queueChanged() after each of the three queue writes above has been done.
+    QueueNotifier *queueNotifier() const { return m_queueNotifier.get(); }
 
     QCoro::Task<qint64> getLastPullAt(QString tableName);
     QCoro::Task<void> setLastPullAt(QString tableName, qint64 timeMs);
@@ -113,6 +126,7 @@ private:
 
     std::shared_ptr<State> m_state;
     std::unique_ptr<QThreadPool> m_pool;
+    std::unique_ptr<QueueNotifier> m_queueNotifier = std::make_unique<QueueNotifier>();
 };
 
 template<typename F>

@@ -1,5 +1,6 @@
 #include "features/account/account_creation_dialog.h"
 
+#include "ui/forms/dialog_fit.h"
 #include "core/errors/failures.h"
 #include "core/validators/app_validators.h"
 #include "data/remote/api_client.h"
@@ -66,6 +67,7 @@ AccountCreationDialog::AccountCreationDialog(HttpClient *client, const QString &
     const AppTheme &theme = AppTheme::current();
 
     auto *outer = new QVBoxLayout(this);
+    fitHeightToContent(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget;
     outer->addWidget(m_stack);
@@ -90,6 +92,8 @@ AccountCreationDialog::AccountCreationDialog(HttpClient *client, const QString &
     m_passwordField->setHelper(QStringLiteral("Minimum 6 simvol"));
     m_passwordField->addLeadingIcon(QStringLiteral("lock"));
     m_passwordField->edit()->setText(generatePassword());
+    // Trailing actions fill from the edge inwards: the eye first, so it sits at the very end.
+    m_passwordField->addVisibilityToggle();
     auto *regen = new QAction(Icons::icon(QStringLiteral("refresh"), theme.mutedTextColor, 20), QString(), m_passwordField->edit());
     regen->setObjectName(QStringLiteral("accountPasswordRegenerate"));
     regen->setToolTip(QStringLiteral("Yeni şifrə generate et"));
@@ -98,7 +102,6 @@ AccountCreationDialog::AccountCreationDialog(HttpClient *client, const QString &
         if (!m_busy)
             m_passwordField->edit()->setText(generatePassword());
     });
-    m_passwordField->addVisibilityToggle();
     v->addWidget(m_email);
     v->addWidget(m_phone);
     v->addWidget(m_passwordField);

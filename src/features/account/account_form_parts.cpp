@@ -67,10 +67,11 @@ QAction *LabeledInput::addVisibilityToggle()
     m_edit->setEchoMode(QLineEdit::Password);
     auto *eye = new QAction(m_edit);
     eye->setObjectName(m_edit->objectName() + QStringLiteral("Eye"));
+    // The same picture as every other password field: the crossed-out eye while hidden.
     auto refresh = [this, eye] {
         const bool hidden = m_edit->echoMode() == QLineEdit::Password;
         const QColor c = AppTheme::current().mutedTextColor;
-        eye->setIcon(Icons::icon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), c, 20));
+        eye->setIcon(Icons::icon(hidden ? QStringLiteral("visibility_off") : QStringLiteral("visibility"), c, 20));
         eye->setToolTip(hidden ? QStringLiteral("Göstər") : QStringLiteral("Gizlət"));
     };
     refresh();

@@ -1,5 +1,7 @@
 #include "features/account/change_password_dialog.h"
 
+#include "core/errors/outcome.h"
+#include "ui/forms/dialog_fit.h"
 #include "core/validators/app_validators.h"
 #include "domain/repositories/auth_repository.h"
 #include "features/account/account_form_parts.h"
@@ -29,6 +31,7 @@ ChangePasswordDialog::ChangePasswordDialog(AuthRepository *repository, QWidget *
     setMaximumWidth(460);
     setMinimumWidth(420);
     auto *v = new QVBoxLayout(this);
+    fitHeightToContent(this);
     v->setContentsMargins(24, 22, 24, 20);
     v->setSpacing(14);
     m_close = account::addDialogHeader(this, v, QStringLiteral("lock"), QStringLiteral("Şifrəni dəyiş"),
@@ -118,10 +121,8 @@ QCoro::Task<void> ChangePasswordDialog::submit()
     } catch (const ValidationFailure &f) {
         fieldErrors = f.errors();
         errorText = f.message();
-    } catch (const Failure &f) {
-        errorText = f.message();
-    } catch (const std::exception &e) {
-        errorText = QStringLiteral("Naməlum xəta: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        errorText = failureText(std::current_exception());
     }
     if (!self)
         co_return;

@@ -1,5 +1,7 @@
 #include "features/account/edit_profile_dialog.h"
 
+#include "core/errors/outcome.h"
+#include "ui/forms/dialog_fit.h"
 #include "core/validators/app_validators.h"
 #include "features/account/account_form_parts.h"
 #include "features/auth/auth_controller.h"
@@ -49,6 +51,7 @@ EditProfileDialog::EditProfileDialog(AuthController *controller, const QUrl &bas
     const AppTheme &theme = AppTheme::current();
 
     auto *outer = new QVBoxLayout(this);
+    fitHeightToContent(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget;
     outer->addWidget(m_stack);
@@ -244,14 +247,12 @@ QCoro::Task<void> EditProfileDialog::save()
         const std::optional<QString> phoneArg = phone.isEmpty() ? std::nullopt : std::optional<QString>(phone);
         ok = co_await m_controller->updateProfile(emailArg, fullName, phoneArg);
         if (!ok)
-            errorText = QStringLiteral("Naməlum xəta: ") + QStringLiteral("giriş edilməyib");
+            errorText = unknownErrorText(QStringLiteral("giriş edilməyib"));
     } catch (const ValidationFailure &f) {
         fieldErrors = f.errors();
         errorText = f.message();
-    } catch (const Failure &f) {
-        errorText = f.message();
-    } catch (const std::exception &e) {
-        errorText = QStringLiteral("Naməlum xəta: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        errorText = failureText(std::current_exception());
     }
     if (!self)
         co_return;

@@ -271,6 +271,12 @@ QString DashboardScreen::selectedLabel() const
 void DashboardScreen::applyStyles()
 {
     const AppTheme &t = AppTheme::current();
+    for (QAction *a : m_accountMenu->actions()) {
+        if (a->data() == QStringLiteral("edit_profile"))
+            a->setIcon(Icons::icon(QStringLiteral("person"), t.textColor, 20));
+        else if (a->data() == QStringLiteral("change_password"))
+            a->setIcon(Icons::icon(QStringLiteral("lock"), t.textColor, 20));
+    }
     m_sidebar->setStyleSheet(QStringLiteral(
         "QWidget#sidebar { background: %1; }"
         "QWidget#sidebarEntries, QScrollArea#sidebarScroll, QScrollArea#sidebarScroll > QWidget > QWidget { background: transparent; }"
@@ -410,7 +416,14 @@ void DashboardScreen::navigateToLabel(const QString &label)
 
 void DashboardScreen::openAccountMenu()
 {
-    m_accountMenu->popup(m_moreButton->mapToGlobal(QPoint(0, m_moreButton->height())));
+    // Below the button where it fits in the window; the button sits at the bottom of the sidebar,
+    // so usually the menu opens above it instead.
+    const QSize size = m_accountMenu->sizeHint();
+    const QRect windowRect(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    QPoint at = m_moreButton->mapToGlobal(QPoint(0, m_moreButton->height()));
+    if (at.y() + size.height() > windowRect.bottom())
+        at = m_moreButton->mapToGlobal(QPoint(0, -size.height()));
+    m_accountMenu->popup(at);
 }
 
 void DashboardScreen::handleAccountChoice(const QString &value)

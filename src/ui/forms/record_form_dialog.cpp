@@ -1,5 +1,8 @@
 #include "ui/forms/record_form_dialog.h"
 
+#include "core/errors/outcome.h"
+#include "core/errors/settled.h"
+
 #include "core/errors/failures.h"
 #include "core/utils/uuid.h"
 #include "ui/forms/confirm_dialog.h"
@@ -283,20 +286,8 @@ QCoro::Task<bool> RecordFormDialog::submit(SubmitTask task)
     }
     QPointer<RecordFormDialog> self(this);
     setSaving(true);
-    SubmitResult result;
-    try {
-        result = co_await task();
-    } catch (const ValidationFailure &f) {
-        result = SubmitResult::failure(f.message());
-        for (auto it = f.errors().cbegin(); it != f.errors().cend(); ++it)
-            result.fieldErrors.insert(it.key(), it.value());
-    } catch (const Failure &f) {
-        result = SubmitResult::failure(f.message());
-    } catch (const std::exception &e) {
-        result = SubmitResult::failure(QStringLiteral("Naməlum xəta: ") + QString::fromUtf8(e.what()));
-    } catch (...) {
-        result = SubmitResult::failure(QStringLiteral("Naməlum xəta"));
-    }
+    Settled<SubmitResult> settled = co_await settle(std::move(task));
+    SubmitResult result = settled.error ? SubmitResult::fromError(settled.error) : std::move(*settled.value);
     if (!self)
         co_return result.ok;
     setSaving(false);
@@ -308,7 +299,7 @@ QCoro::Task<bool> RecordFormDialog::submit(SubmitTask task)
         co_return true;
     }
     if (result.message.isEmpty() && result.fieldErrors.isEmpty())
-        result.message = QStringLiteral("Naməlum xəta");
+        result.message = unknownErrorText({});
     showErrors(result.message, result.fieldErrors);
     co_return false;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 namespace dersova {
 
 struct SubmitResult {
@@ -17,6 +19,9 @@ struct SubmitResult {
     {
         return {false, std::move(message), std::move(fieldErrors)};
     }
+    // What a form shows for an error: a ValidationFailure's message and field errors, another
+    // failure's message, and the one unknown-error text for anything else.
+    static SubmitResult fromError(std::exception_ptr error);
 };
 
 } // namespace dersova

@@ -3,6 +3,7 @@
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,7 +98,10 @@ private:
         m_current->setFixedWidth(w);
         m_current->adjustSize();
         const int h = m_current->heightForWidth(w) > 0 ? m_current->heightForWidth(w) : m_current->sizeHint().height();
-        m_current->setGeometry((m_window->width() - w) / 2, m_window->height() - h - bottomMargin, w, h);
+        // In a dialog the bar goes to the top edge, so it never lies over the dialog's buttons.
+        const bool dialog = qobject_cast<QDialog *>(m_window) != nullptr;
+        const int y = dialog ? bottomMargin : m_window->height() - h - bottomMargin;
+        m_current->setGeometry((m_window->width() - w) / 2, y, w, h);
         m_current->raise();
     }
 
