@@ -188,12 +188,17 @@ private slots:
 
     void emptyAndErrorViews()
     {
+        // Every line of a centred text is shown: each label is as tall as its text at its width.
+        auto whole = [](QLabel *l) { return l->isVisible() && l->height() >= l->heightForWidth(l->width()); };
         ScreenFixture empty(FakeResponse::json(ContainerFixture::page(0, 0)));
         QVERIFY(empty.showing(Page::empty));
+        QVERIFY(whole(empty.screen->findChild<QLabel *>("emptyTitle")));
+        QVERIFY(whole(empty.screen->findChild<QLabel *>("emptyText")));
 
         ScreenFixture refused(FakeResponse::json(403, QJsonObject{}));
         QVERIFY(refused.showing(Page::error));
         QCOMPARE(refused.screen->findChild<QLabel *>("errorMessage")->text(), "Bu əməliyyat üçün icazə yoxdur");
+        QVERIFY(whole(refused.screen->findChild<QLabel *>("errorMessage")));
         refused.server.on("GET", "/students", FakeResponse::json(ContainerFixture::page(3, 3)));
         QTest::mouseClick(refused.screen->findChild<QPushButton *>("retryButton"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return refused.table()->model()->rowCount() == 3; }));

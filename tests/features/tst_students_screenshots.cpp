@@ -4,6 +4,7 @@
 // state views and the forms on their own. Written only when DERSOVA_SCREENSHOT_DIR names a
 // folder; otherwise each case still builds, shows and checks its screen.
 #include "dev_server.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/students/student_form_dialog.h"
 #include "features/students/students_providers.h"
@@ -143,6 +144,9 @@ private slots:
         auto *table = app.section()->findChild<RecordTableView *>(QStringLiteral("studentsTable"));
         QVERIFY(waitUntil([&] { return table->isVisible() && table->model()->rowCount() > 10; }));
         QTest::qWait(400);  // past the theme's cross-fade
+        // The shell gives the section its margin; the screen adds none.
+        auto *area = app.dashboard()->findChild<QWidget *>(QStringLiteral("sectionArea"));
+        QCOMPARE(app.section()->findChild<ListToolbar *>()->mapTo(area, QPoint(0, 0)), QPoint(24, 24));
         save(app.window().grab(), QStringLiteral("students-loaded"), dark);
 
         // The form of the newest student with its birth-date picker open.

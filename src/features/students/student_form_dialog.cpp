@@ -88,7 +88,7 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     photo.onChanged = [&container] { studentsController(container)->refresh(); };
     m_photo = new PhotoUploadWidget(studentsClient(container), container.baseUrl(), photo);
     m_photo->setObjectName(QStringLiteral("photoUpload"));
-    form->addWidget(m_photo, 0, Qt::AlignLeft);
+    form->addWidget(m_photo);
     if (editing)
         form->addWidget(buildAccountBlock());
 
