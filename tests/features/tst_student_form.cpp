@@ -9,7 +9,6 @@
 #include "ui/widgets/photo_upload_widget.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -50,17 +49,6 @@ struct FormFixture : ContainerFixture {
         return {};
     }
 };
-
-QByteArray pngBytes()
-{
-    QImage img(4, 4, QImage::Format_ARGB32);
-    img.fill(Qt::red);
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return out;
-}
 
 Student existing()
 {
@@ -221,14 +209,16 @@ private slots:
         FormFixture f(existing());
         QTemporaryDir dir;
         const QString file = dir.filePath("me.png");
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(pngBytes());
-        out.close();
+        QImage picture(4, 4, QImage::Format_ARGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(file));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray png = saved.readAll();
         PhotoUploadWidget::setFilePicker([file](QWidget *) { return file; });
         QJsonObject answer = ContainerFixture::student(5, "Ali", {{"photo_path", "students/new.png"}});
         f.server.enqueue("POST", "/students/" + ContainerFixture::uuidN(5) + "/photo", FakeResponse::json(QJsonObject{{"data", answer}}));
-        f.server.on("GET", "/storage/students/new.png", FakeResponse::raw(200, pngBytes(), "image/png"));
+        f.server.on("GET", "/storage/students/new.png", FakeResponse::raw(200, png, "image/png"));
         auto *photo = f.dialog->findChild<PhotoUploadWidget *>("photoUpload");
         QVERIFY(!photo->findChild<QPushButton *>("photoDeleteButton")->isVisible());
 

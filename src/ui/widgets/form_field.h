@@ -169,7 +169,7 @@ private:
 };
 
 // A day chosen in a calendar: a read-only line with a calendar icon that shows the date as
-// dd.MM.yyyy, or `emptyText` when there is none. A click, the icon, Enter or Space opens the
+// dd.MM.yyyy, or `emptyText` when there is none. A click, the icon, Space or Alt+Down opens the
 // picker (object name "datePicker", its calendar "datePickerCalendar", buttons "datePickerCancel"
 // and "datePickerOk"); choosing a day there sets the date.
 class FormDateField : public FormField
