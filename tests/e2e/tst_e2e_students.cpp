@@ -4,6 +4,7 @@
 #include "shell/router.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/students/students_table_model.h"
+#include "ui/lists/record_table_view.h"
 #include "support/app_harness.h"
 #include "support/await.h"
 #include "support/dev_server_process.h"
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -69,6 +71,21 @@ QString fieldText(QWidget *root, const char *name)
     return field ? field->text() : QStringLiteral("<no field %1>").arg(QLatin1String(name));
 }
 
+QPlainTextEdit *areaEdit(QWidget *root, const char *name)
+{
+    auto *area = root->findChild<FormTextArea *>(QLatin1String(name));
+    return area ? area->textEdit() : nullptr;
+}
+
+// Clicks a row's action button where the table paints it.
+void clickAction(RecordTableView *table, int row, int action)
+{
+    auto *model = static_cast<RecordTableModelBase *>(table->model());
+    const QModelIndex cell = model->index(row, model->actionsColumn());
+    table->scrollTo(cell);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, RecordTableDelegate::actionRect(table->visualRect(cell), action).center());
+}
+
 // The form's error line while the form exists (a message for a failed wait).
 QString formError(const QPointer<QDialog> &form)
 {
@@ -120,7 +137,7 @@ void TestE2eStudents::createSearchEditDelete()
     QWidget *screen = app.section();
     QCOMPARE(screen->objectName(), QStringLiteral("studentsScreen"));
 
-    auto *table = screen->findChild<QTableView *>(QStringLiteral("studentsTable"));
+    auto *table = screen->findChild<RecordTableView *>(QStringLiteral("studentsTable"));
     auto *total = screen->findChild<QLabel *>(QStringLiteral("totalPill"));
     QVERIFY(table && total);
     auto *model = qobject_cast<StudentsTableModel *>(table->model());
@@ -133,7 +150,7 @@ void TestE2eStudents::createSearchEditDelete()
     QVERIFY(model->rowCount() > 0);
 
     // ---- Create through the form.
-    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("addStudentButton")), Qt::LeftButton);
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
     QDialog *form = nullptr;
     QVERIFY(waitUntil([&] { return (form = openDialog(QStringLiteral("studentFormDialog"))) != nullptr; }));
     AppHarness::type(fieldEdit(form, "firstNameField"), kFirstName);
@@ -141,7 +158,7 @@ void TestE2eStudents::createSearchEditDelete()
     AppHarness::type(fieldEdit(form, "fatherNameField"), QStringLiteral("Əhməd"));
     AppHarness::type(fieldEdit(form, "phoneField"), QStringLiteral("+994553217788"));
     AppHarness::type(fieldEdit(form, "emailField"), QStringLiteral("gulnare.sukurzade@example.az"));
-    AppHarness::type(fieldEdit(form, "addressField"), QStringLiteral("Bakı, Nizami küç. 12"));
+    AppHarness::type(areaEdit(form, "addressField"), QStringLiteral("Bakı, Nizami küç. 12"));
     AppHarness::type(fieldEdit(form, "parentNameField"), QStringLiteral("Səbinə Şükürzadə"));
     AppHarness::type(fieldEdit(form, "parentPhoneField"), QStringLiteral("+994503217788"));
     AppHarness::type(fieldEdit(form, "schoolField"), QStringLiteral("Bakı 23 saylı məktəb"));
@@ -175,7 +192,7 @@ void TestE2eStudents::createSearchEditDelete()
     // The list shows it and counts it.
     auto rowOf = [&](const QString &id) {
         for (int r = 0; r < model->rowCount(); ++r) {
-            if (model->studentAt(r).uuid == id)
+            if (model->recordAt(r).uuid == id)
                 return r;
         }
         return -1;
@@ -184,12 +201,12 @@ void TestE2eStudents::createSearchEditDelete()
     QVERIFY(waitUntil([&] { return rowOf(uuid) >= 0; }));
 
     // ---- Search: typing into the search field narrows the list to the one record.
-    auto *search = fieldEdit(screen, "studentSearch");
+    auto *search = fieldEdit(screen, "searchField");
     QVERIFY(search);
     AppHarness::type(search, kLastName.left(6).toLower());
     QVERIFY2(waitUntil([&] { return total->text() == QStringLiteral("Cəmi: 1") && model->rowCount() == 1; }),
              qPrintable(total->text()));
-    QCOMPARE(model->studentAt(0).uuid, uuid);
+    QCOMPARE(model->recordAt(0).uuid, uuid);
     // Something nobody is called: the empty view.
     AppHarness::retype(search, QStringLiteral("yoxdurbeleadam"));
     QVERIFY(waitUntil([&] { return screen->findChild<QWidget *>(QStringLiteral("emptyView"))->isVisible(); }));
@@ -197,16 +214,14 @@ void TestE2eStudents::createSearchEditDelete()
     QVERIFY(waitUntil([&] { return model->rowCount() >= 1 && rowOf(uuid) >= 0 && table->isVisible(); }));
 
     // ---- Edit: change the grade, empty the e-mail and the address.
-    const int row = rowOf(uuid);
-    QWidget *actions = table->indexWidget(model->index(row, StudentsTableModel::Actions));
-    QVERIFY(actions);
-    QTest::mouseClick(actions->findChild<QToolButton *>(QStringLiteral("editButton")), Qt::LeftButton);
+    clickAction(table, rowOf(uuid), 2);  // edit
     QVERIFY(waitUntil([&] { return (form = openDialog(QStringLiteral("studentFormDialog"))) != nullptr; }));
     QCOMPARE(fieldText(form, "firstNameField"), kFirstName);
     QCOMPARE(fieldText(form, "emailField"), QStringLiteral("gulnare.sukurzade@example.az"));
     AppHarness::retype(fieldEdit(form, "schoolGradeField"), QStringLiteral("10"));
     AppHarness::retype(fieldEdit(form, "emailField"), QString());
-    AppHarness::retype(fieldEdit(form, "addressField"), QString());
+    areaEdit(form, "addressField")->selectAll();
+    QTest::keyClick(areaEdit(form, "addressField"), Qt::Key_Delete);
     QCOMPARE(fieldText(form, "emailField"), QString());
     QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
     formGuard = form;
@@ -225,15 +240,11 @@ void TestE2eStudents::createSearchEditDelete()
     // The list shows the new values.
     QVERIFY(waitUntil([&] {
         const int r = rowOf(uuid);
-        return r >= 0 && model->studentAt(r).schoolGrade == std::optional<QString>(QStringLiteral("10"));
+        return r >= 0 && model->recordAt(r).schoolGrade == std::optional<QString>(QStringLiteral("10"));
     }));
 
     // ---- Delete: the question first; "Xeyr" keeps the record.
-    auto deleteButton = [&] {
-        QWidget *a = table->indexWidget(model->index(rowOf(uuid), StudentsTableModel::Actions));
-        return a ? a->findChild<QToolButton *>(QStringLiteral("deleteButton")) : nullptr;
-    };
-    QTest::mouseClick(deleteButton(), Qt::LeftButton);
+    clickAction(table, rowOf(uuid), 3);  // delete
     QDialog *confirm = nullptr;
     QVERIFY(waitUntil([&] { return (confirm = openDialog(QStringLiteral("confirmDialog"))) != nullptr; }));
     QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("confirmNo")), Qt::LeftButton);
@@ -241,7 +252,7 @@ void TestE2eStudents::createSearchEditDelete()
     QTest::qWait(300);
     QCOMPARE(m_server->getStudent(m_token, uuid).value("uuid").toString(), uuid);
 
-    QTest::mouseClick(deleteButton(), Qt::LeftButton);
+    clickAction(table, rowOf(uuid), 3);
     QVERIFY(waitUntil([&] { return (confirm = openDialog(QStringLiteral("confirmDialog"))) != nullptr; }));
     QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("confirmYes")), Qt::LeftButton);
     QVERIFY2(waitUntil([] { return snackShows(QStringLiteral(" silindi")); }), qPrintable(lastSnack()));

@@ -2,13 +2,17 @@
 #include "features/settings/settings_screen.h"
 #include "support/await.h"
 #include "tst_students_fixture.h"
+#include "ui/lists/async_state_view.h"
+#include "ui/theme/stylesheet.h"
+#include "ui/theme/theme_controller.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace dersova;
@@ -33,7 +37,7 @@ struct SettingsFixture : ContainerFixture {
         screen->resize(1000, 900);
         screen->show();
     }
-    QString page() const { return screen->findChild<QStackedWidget *>()->currentWidget()->objectName(); }
+    AsyncStateView::Page page() const { return screen->findChild<AsyncStateView *>()->page(); }
     FormField *field(const char *name) const { return screen->findChild<FormField *>(name); }
 };
 
@@ -45,7 +49,7 @@ private slots:
     void refusedReadNeverShowsTheDefaultRecord()
     {
         SettingsFixture f(FakeResponse::json(403, QJsonObject{}));
-        QVERIFY(waitUntil([&] { return f.page() == "errorView"; }));
+        QVERIFY(waitUntil([&] { return f.page() == AsyncStateView::Page::error; }));
         QCOMPARE(f.screen->findChild<QLabel *>("errorMessage")->text(), "Yalnız müdriyyət edə bilər");
         QVERIFY(f.field("centerNameField")->text().isEmpty());
         QCOMPARE(f.server.requests("PUT", "/settings/center").size(), 0);
@@ -107,11 +111,43 @@ private slots:
         f.field("centerNameField")->setText("Yeni ad");
         f.field("apiKeyField")->setText("1234567");
         QVERIFY(await(f.screen->save()).ok());
-        QCOMPARE(f.page(), "formView");
+        QCOMPARE(f.page(), AsyncStateView::Page::content);
         QCOMPARE(f.field("centerNameField")->text(), "Yeni ad");
         QCOMPARE(f.field("apiKeyField")->text(), "1234567");
         QCOMPARE(SnackBar::lastShown()->text, message);
         QVERIFY(f.field("centerNameField")->isEnabled());
+        // A refused field shows the server's word under it.
+        if (QByteArray(QTest::currentDataTag()) == "422")
+            QCOMPARE(f.field("centerNameField")->error().value_or(QString()), "Çox uzun");
+    }
+
+    // Switching the theme on this page re-colours it in place: what was typed and where the page
+    // was scrolled stay.
+    void themeChangeKeepsTypingAndScroll()
+    {
+        applyTheme(AppTheme::light());
+        SettingsFixture f(FakeResponse::json(QJsonObject{{"data", centre()}}));
+        f.screen->resize(1000, 500);
+        QVERIFY(waitUntil([&] { return f.field("centerNameField")->text() == "Bilik Mərkəzi"; }));
+        f.field("centerNameField")->setText("Yazılmış ad");
+        f.field("taxIdField")->setText("1234567890");
+        QScrollBar *bar = f.screen->findChild<QScrollArea *>("formView")->verticalScrollBar();
+        QVERIFY(bar->maximum() > 200);
+        bar->setValue(200);
+        auto *logo = f.screen->findChild<QLabel *>("logoFrame");
+
+        ThemeController *theme = f.container->themeController();
+        theme->setMode(ThemeMode::light);
+        theme->setAutoApply(true);  // as the program runs it
+        theme->setMode(ThemeMode::dark);
+        QVERIFY(waitUntil([] { return AppTheme::current().isDarkMode; }));
+        QTest::qWait(300);  // past the cross-fade
+        QCOMPARE(f.field("centerNameField")->text(), "Yazılmış ad");
+        QCOMPARE(f.field("taxIdField")->text(), "1234567890");
+        QCOMPARE(bar->value(), 200);
+        QVERIFY2(logo->styleSheet().contains(AppTheme::current().surfaceVariantColor.name()), qPrintable(logo->styleSheet()));
+        theme->setMode(ThemeMode::light);
+        theme->setAutoApply(false);
     }
 };
 

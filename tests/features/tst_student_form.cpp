@@ -4,12 +4,17 @@
 #include "features/students/student_form_dialog.h"
 #include "support/await.h"
 #include "tst_students_fixture.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/widgets/form_field.h"
+#include "ui/widgets/photo_upload_widget.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
-#include <QMessageBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -88,7 +93,7 @@ private slots:
         f.type("lastNameField", "Soy");
         f.type("phoneField", phone);
         f.type("emailField", email);
-        QVERIFY(await(f.dialog->save()).ok());
+        QVERIFY(await(f.dialog->submit()).ok());
         QCOMPARE(f.errorOf(field.toLatin1()), message);
         QCOMPARE(f.server.requests("POST", "/students").size(), 0);
         QVERIFY(f.dialog->isVisible());
@@ -102,7 +107,7 @@ private slots:
         f.type("firstNameField", "  Ali  ");
         f.type("lastNameField", "Məmmədov");
         f.type("phoneField", "050 123 45 67");
-        QVERIFY(await(f.dialog->save()).ok());
+        QVERIFY(await(f.dialog->submit()).ok());
         const QJsonObject body = f.lastBody("POST");
         QCOMPARE(body.value("first_name").toString(), "Ali");
         QCOMPARE(body.value("uuid").toString().size(), 36);
@@ -123,7 +128,7 @@ private slots:
         QVERIFY(f.field("apiKeyField")->text().isEmpty());  // never shown back
         f.type("phoneField", "");
         f.dialog->findChild<FormComboField *>("genderField")->setCurrentIndex(0);  // "—"
-        QVERIFY(await(f.dialog->save()).ok());
+        QVERIFY(await(f.dialog->submit()).ok());
         QJsonObject body = f.lastBody("PUT");
         QVERIFY(body.contains("phone") && body.value("phone").isNull());
         QVERIFY(body.contains("gender") && body.value("gender").isNull());
@@ -134,7 +139,7 @@ private slots:
         again.server.on("PUT", "/students/" + ContainerFixture::uuidN(5),
                         FakeResponse::json(QJsonObject{{"data", ContainerFixture::student(5, "Ali")}}));
         again.type("apiKeyField", " 1234567 ");
-        QVERIFY(await(again.dialog->save()).ok());
+        QVERIFY(await(again.dialog->submit()).ok());
         QCOMPARE(again.lastBody("PUT").value("callmebot_apikey").toString(), "1234567");
     }
 
@@ -145,7 +150,7 @@ private slots:
                          FakeResponse::error(422, "Yanlış məlumat", {{"email", QJsonArray{"Bu email artıq istifadə olunur"}},
                                                                      {"phone", QJsonArray{"Nömrə tutulub"}}}));
         f.type("emailField", "ali@example.com");
-        QVERIFY(await(f.dialog->save()).ok());
+        QVERIFY(await(f.dialog->submit()).ok());
         QCOMPARE(f.errorOf("emailField"), "Bu email artıq istifadə olunur");
         QCOMPARE(f.errorOf("phoneField"), "Nömrə tutulub");
         QCOMPARE(f.dialog->findChild<QLabel *>("formError")->text(), "Yanlış məlumat");
@@ -161,13 +166,9 @@ private slots:
         QVERIFY(create);
         f.type("schoolField", "Yeni məktəb");
         QTest::mouseClick(create, Qt::LeftButton);
-        QMessageBox *ask = nullptr;
-        QVERIFY(waitUntil([&] { return (ask = f.dialog->findChild<QMessageBox *>("unsavedChangesQuestion")) && ask->isVisible(); }));
-        ask->button(QMessageBox::NoButton);
-        for (QAbstractButton *b : ask->buttons()) {
-            if (b->text() == "Geri")
-                QTest::mouseClick(b, Qt::LeftButton);
-        }
+        QDialog *ask = nullptr;
+        QVERIFY(waitUntil([&] { return (ask = f.dialog->findChild<QDialog *>("unsavedChangesQuestion")) && ask->isVisible(); }));
+        QTest::mouseClick(ask->findChild<QPushButton *>("confirmNo"), Qt::LeftButton);  // "Geri"
         QTest::qWait(50);
         QVERIFY(!f.dialog->findChild<AccountCreationDialog *>());
         QVERIFY(f.dialog->isVisible());
@@ -177,7 +178,57 @@ private slots:
         FormFixture clean(existing());
         QTest::mouseClick(clean.dialog->findChild<QPushButton *>("createLoginButton"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return clean.dialog->findChild<AccountCreationDialog *>() != nullptr; }));
-        QVERIFY(!clean.dialog->findChild<QMessageBox *>("unsavedChangesQuestion"));
+        QVERIFY(!clean.dialog->findChild<QDialog *>("unsavedChangesQuestion"));
+    }
+
+    // A refused create and a second press: the same record (one uuid) is sent again.
+    void secondSavePressKeepsTheUuid()
+    {
+        FormFixture f;
+        f.server.enqueue("POST", "/students",
+                         FakeResponse::error(422, "Yanlış məlumat", {{"first_name", QJsonArray{"Ad çox qısadır"}}}));
+        f.server.enqueue("POST", "/students", FakeResponse::json(201, QJsonObject{{"data", ContainerFixture::student(9, "Ali")}}));
+        f.type("firstNameField", "A");
+        f.type("lastNameField", "Məmmədov");
+        QVERIFY(await(f.dialog->submit()).ok());
+        QCOMPARE(f.errorOf("firstNameField"), "Ad çox qısadır");
+        QVERIFY(f.dialog->isVisible());
+        f.type("firstNameField", "Ali");
+        QVERIFY(await(f.dialog->submit()).ok());
+        const QList<FakeRequest> posts = f.server.requests("POST", "/students");
+        QCOMPARE(posts.size(), 2);
+        const QString uuid = posts.first().json().toObject().value("uuid").toString();
+        QCOMPARE(uuid.size(), 36);
+        QCOMPARE(posts.last().json().toObject().value("uuid").toString(), uuid);
+        QCOMPARE(f.dialog->formResult(), StudentFormResult::saved);
+    }
+
+    // The upload's answer names the stored photo: the control shows it and offers "Sil" at once.
+    void uploadedPhotoShowsAtOnce()
+    {
+        FormFixture f(existing());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("me.png");
+        QImage picture(4, 4, QImage::Format_ARGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(file));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray png = saved.readAll();
+        PhotoUploadWidget::setFilePicker([file](QWidget *) { return file; });
+        QJsonObject answer = ContainerFixture::student(5, "Ali", {{"photo_path", "students/new.png"}});
+        f.server.enqueue("POST", "/students/" + ContainerFixture::uuidN(5) + "/photo", FakeResponse::json(QJsonObject{{"data", answer}}));
+        f.server.on("GET", "/storage/students/new.png", FakeResponse::raw(200, png, "image/png"));
+        auto *photo = f.dialog->findChild<PhotoUploadWidget *>("photoUpload");
+        QVERIFY(!photo->findChild<QPushButton *>("photoDeleteButton")->isVisible());
+
+        QVERIFY(await(photo->upload()).ok());
+        PhotoUploadWidget::setFilePicker({});
+        QCOMPARE(photo->photoPath(), std::optional<QString>("students/new.png"));
+        QVERIFY(photo->findChild<QPushButton *>("photoDeleteButton")->isVisible());
+        QCOMPARE(photo->findChild<QPushButton *>("photoPickButton")->text(), "Dəyişdir");
+        QVERIFY(photo->shownUrl().toString().contains("/storage/students/new.png?t="));
+        QVERIFY(waitUntil([&] { return photo->shownState() == NetworkImageLoader::State::Loaded; }));
     }
 
     void cannotBeClosedWhileSaving()
@@ -189,6 +240,7 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(f.dialog->isSaving());
         QCOMPARE(save->text(), "Saxlanılır...");
+        QVERIFY(qobject_cast<BusyButton *>(save)->isBusy());  // the spinner turns inside the button
         QVERIFY(!f.dialog->findChild<QToolButton *>("closeButton")->isEnabled());
         QVERIFY(!f.field("firstNameField")->isEnabled());
         QTest::keyClick(f.dialog.get(), Qt::Key_Escape);

@@ -3,7 +3,12 @@
 #include "features/students/students_table_model.h"
 #include "tst_students_fixture.h"
 #include "support/await.h"
+#include "support/quick_retries.h"
+#include "ui/lists/async_state_view.h"
+#include "ui/lists/list_toolbar.h"
+#include "ui/lists/record_table_view.h"
 #include "ui/widgets/form_field.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,15 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTableView>
 #include <QTest>
-#include <QToolButton>
 
 using namespace dersova;
 using namespace dersova::test;
 
 namespace {
+
+using Page = AsyncStateView::Page;
 
 struct ScreenFixture : ContainerFixture {
     std::unique_ptr<StudentsScreen> screen;
@@ -27,17 +31,34 @@ struct ScreenFixture : ContainerFixture {
     explicit ScreenFixture(const FakeResponse &first)
     {
         server.enqueue("GET", "/students", first);
+        open();
+    }
+    void open()
+    {
         screen = std::make_unique<StudentsScreen>(*container);
         screen->resize(1200, 800);
         screen->show();
     }
-    QWidget *current() const { return screen->findChild<QStackedWidget *>()->currentWidget(); }
-    bool showing(const char *name) const
+    bool showing(Page page) const
     {
-        return waitUntil([&] { return current()->objectName() == QLatin1String(name); });
+        return waitUntil([&] { return screen->findChild<AsyncStateView *>()->page() == page; });
     }
-    QTableView *table() const { return screen->findChild<QTableView *>("studentsTable"); }
+    RecordTableView *table() const { return screen->findChild<RecordTableView *>("studentsTable"); }
+    StudentsTableModel *model() const { return static_cast<StudentsTableModel *>(table()->model()); }
+    FormField *search() const { return screen->findChild<FormField *>("searchField"); }
+    FormComboField *statusFilter() const { return screen->findChild<FormComboField *>("statusFilter"); }
+    QList<RowActionState> actionsAt(int row) const { return model()->actionsAt(row); }
+    // Clicks the row's action the way a user does, on the painted button.
+    void clickAction(int row, int action) const
+    {
+        const QModelIndex cell = model()->index(row, StudentsTableModel::Actions);
+        table()->scrollTo(cell);
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                          RecordTableDelegate::actionRect(table()->visualRect(cell), action).center());
+    }
 };
+
+QJsonObject pageOf(const QJsonArray &items) { return {{"data", items}, {"meta", QJsonObject{{"total", items.size()}}}}; }
 
 } // namespace
 
@@ -51,6 +72,8 @@ private slots:
         QCOMPARE(f.screen->findChild<QLabel *>("totalPill")->text(), "Cəmi: 120");
         QCOMPARE(f.table()->model()->columnCount(), 6);
         QCOMPARE(f.table()->model()->headerData(3, Qt::Horizontal).toString(), "Məktəb / Sinif");
+        // The filter starts at "all", not blank.
+        QCOMPARE(f.statusFilter()->currentText(), "Hamısı");
     }
 
     void cellTexts_data()
@@ -74,12 +97,26 @@ private slots:
         QCOMPARE(f.table()->model()->index(0, column).data().toString(), text);
     }
 
+    // A long name is cut with "…" where the table is narrow, and the cell's tooltip gives it whole.
+    void cutNamesCarryTheWholeValue()
+    {
+        const QString first = QStringLiteral("Məhəmmədəli Nəsrəddin Şəmsəddinzadə-Əlibəyli");
+        ScreenFixture f(FakeResponse::json(pageOf({ContainerFixture::student(1, first, {{"father_name", "Rəşad"}})})));
+        f.screen->resize(991, 700);  // the section at a 1280 window
+        QVERIFY(waitUntil([&] { return f.model()->rowCount() == 1; }));
+        QTest::qWait(0);
+        RecordTableDelegate *d = f.table()->recordDelegate();
+        const QModelIndex name = f.model()->index(0, StudentsTableModel::Name);
+        QVERIFY2(d->displayedText(name).endsWith(QChar(0x2026)), qPrintable(d->displayedText(name)));
+        QCOMPARE(d->toolTipAt(name, f.table()->visualRect(name).center()), first + " Soy1\nRəşad");
+    }
+
     void searchIsDebounced()
     {
         ScreenFixture f(FakeResponse::json(ContainerFixture::page(2, 2)));
         QVERIFY(waitUntil([&] { return f.table()->model()->rowCount() == 2; }));
         f.server.on("GET", "/students", FakeResponse::json(ContainerFixture::page(1, 1)));
-        QLineEdit *edit = f.screen->findChild<FormField *>("studentSearch")->lineEdit();
+        QLineEdit *edit = f.search()->lineEdit();
         QTest::keyClicks(edit, "Ali", Qt::NoModifier, 30);
         QTest::qWait(250);
         QCOMPARE(f.listRequests().size(), 1);  // nothing before 400 ms of quiet
@@ -93,12 +130,33 @@ private slots:
         QVERIFY(!f.listRequests().last().query.hasQueryItem("search"));
     }
 
+    // The first search answers last: the screen still ends on the second one.
+    void searchesAnsweredOutOfOrderShowTheLater()
+    {
+        ScreenFixture f(FakeResponse::json(ContainerFixture::page(2, 2)));
+        QVERIFY(waitUntil([&] { return f.model()->rowCount() == 2; }));
+        f.server.enqueue("GET", "/students", FakeResponse::json(pageOf({ContainerFixture::student(7, "Ali")})).withDelay(700));
+        f.server.enqueue("GET", "/students", FakeResponse::json(pageOf({ContainerFixture::student(8, "Vəli")})));
+        QLineEdit *edit = f.search()->lineEdit();
+        QTest::keyClicks(edit, "Ali");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f.listRequests().size() == 2; }));
+        edit->setText("Vəli");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f.listRequests().size() == 3; }));
+        QVERIFY(waitUntil([&] { return f.model()->rowCount() == 1 && f.model()->recordAt(0).firstName == "Vəli"; }));
+        QTest::qWait(900);  // the slow answer to "Ali" has arrived meanwhile
+        QCOMPARE(f.model()->recordAt(0).firstName, "Vəli");
+        QCOMPARE(f.search()->text(), "Vəli");
+        QCOMPARE(f.screen->findChild<QLabel *>("totalPill")->text(), "Cəmi: 1");
+    }
+
     void statusFilter()
     {
         ScreenFixture f(FakeResponse::json(ContainerFixture::page(1, 1)));
-        QVERIFY(f.showing("studentsTableCard"));
+        QVERIFY(f.showing(Page::content));
         f.server.on("GET", "/students", FakeResponse::json(ContainerFixture::page(1, 1)));
-        auto *combo = f.screen->findChild<FormComboField *>("statusFilter");
+        auto *combo = f.statusFilter();
         combo->setCurrentIndex(combo->comboBox()->findText("Dondurulmuş"));
         QVERIFY(waitUntil([&] { return f.listRequests().size() == 2; }));
         QCOMPARE(f.listRequests().last().query.queryItemValue("status"), "frozen");
@@ -107,20 +165,46 @@ private slots:
         QVERIFY(!f.listRequests().last().query.hasQueryItem("status"));
     }
 
+    // The list holder outlives the screen: a new screen shows the search and filter it holds,
+    // and asks for nothing until the user changes them.
+    void comingBackShowsTheKeptQuery()
+    {
+        ScreenFixture f(FakeResponse::json(ContainerFixture::page(2, 2)));
+        QVERIFY(f.showing(Page::content));
+        f.server.on("GET", "/students", FakeResponse::json(ContainerFixture::page(1, 1)));
+        f.statusFilter()->setCurrentIndex(f.statusFilter()->comboBox()->findText("Məzun"));
+        QTest::keyClicks(f.search()->lineEdit(), "Ali");
+        QTest::keyClick(f.search()->lineEdit(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f.listRequests().size() == 3 && f.model()->rowCount() == 1; }));
+
+        f.open();
+        QCOMPARE(f.search()->text(), "Ali");
+        QCOMPARE(f.statusFilter()->currentText(), "Məzun");
+        QVERIFY(f.showing(Page::content));
+        QCOMPARE(f.model()->rowCount(), 1);
+        QTest::qWait(ListToolbar::kSearchDelayMs + 200);
+        QCOMPARE(f.listRequests().size(), 3);
+    }
+
     void emptyAndErrorViews()
     {
+        // Every line of a centred text is shown: each label is as tall as its text at its width.
+        auto whole = [](QLabel *l) { return l->isVisible() && l->height() >= l->heightForWidth(l->width()); };
         ScreenFixture empty(FakeResponse::json(ContainerFixture::page(0, 0)));
-        QVERIFY(empty.showing("emptyView"));
+        QVERIFY(empty.showing(Page::empty));
+        QVERIFY(whole(empty.screen->findChild<QLabel *>("emptyTitle")));
+        QVERIFY(whole(empty.screen->findChild<QLabel *>("emptyText")));
 
         ScreenFixture refused(FakeResponse::json(403, QJsonObject{}));
-        QVERIFY(refused.showing("errorView"));
+        QVERIFY(refused.showing(Page::error));
         QCOMPARE(refused.screen->findChild<QLabel *>("errorMessage")->text(), "Bu əməliyyat üçün icazə yoxdur");
+        QVERIFY(whole(refused.screen->findChild<QLabel *>("errorMessage")));
         refused.server.on("GET", "/students", FakeResponse::json(ContainerFixture::page(3, 3)));
         QTest::mouseClick(refused.screen->findChild<QPushButton *>("retryButton"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return refused.table()->model()->rowCount() == 3; }));
 
         ScreenFixture malformed(FakeResponse::json(200, QJsonObject{{"data", QJsonArray{QJsonObject{{"first_name", 7}}}}}));
-        QVERIFY(malformed.showing("errorView"));
+        QVERIFY(malformed.showing(Page::error));
         QVERIFY(malformed.screen->findChild<QLabel *>("errorMessage")->text().startsWith("Serverdən gələn cavab"));
     }
 
@@ -129,22 +213,19 @@ private slots:
         QJsonArray items{ContainerFixture::student(1, "Ali", {{"user_id", 9}}), ContainerFixture::student(2, "Vali")};
         ScreenFixture f(FakeResponse::json(QJsonObject{{"data", items}}));
         QVERIFY(waitUntil([&] { return f.table()->model()->rowCount() == 2; }));
-        auto accountAt = [&](int row) {
-            return f.table()->indexWidget(f.table()->model()->index(row, StudentsTableModel::Actions))
-                ->findChild<QToolButton *>("accountButton");
-        };
-        QVERIFY(!accountAt(0)->isEnabled());
-        QCOMPARE(accountAt(0)->toolTip(), "Login hesabı var");
-        QVERIFY(accountAt(1)->isEnabled());
-        QCOMPARE(accountAt(1)->toolTip(), "Login hesabı yarat");
+        const RowActionLook withAccount = f.actionsAt(0).first().look;
+        QVERIFY(!withAccount.enabled);
+        QCOMPARE(withAccount.toolTip, "Login hesabı var");
+        const RowActionLook without = f.actionsAt(1).first().look;
+        QVERIFY(without.enabled);
+        QCOMPARE(without.toolTip, "Login hesabı yarat");
     }
 
     void cancelledDeleteSendsNothing()
     {
         ScreenFixture f(FakeResponse::json(ContainerFixture::page(1, 1)));
         QVERIFY(waitUntil([&] { return f.table()->model()->rowCount() == 1; }));
-        QWidget *actions = f.table()->indexWidget(f.table()->model()->index(0, StudentsTableModel::Actions));
-        QTest::mouseClick(actions->findChild<QToolButton *>("deleteButton"), Qt::LeftButton);
+        f.clickAction(0, 3);
         QDialog *confirm = nullptr;
         QVERIFY(waitUntil([&] { return (confirm = f.screen->findChild<QDialog *>("confirmDialog")) && confirm->isVisible(); }));
         QVERIFY(confirm->findChild<QLabel *>() != nullptr);
@@ -152,6 +233,40 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(f.server.requests("DELETE", "/students/*").size(), 0);
         QCOMPARE(f.server.requestCount(), 1);
+    }
+
+    // A report that cannot be downloaded, or a downloaded one the system cannot open, is said.
+    void reportFailuresAreShown_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused") << FakeResponse::error(404, "Hesabat tapılmadı") << true << "PDF endirilə bilmədi: Hesabat tapılmadı";
+        QTest::newRow("unreachable") << FakeResponse::drop() << true << "PDF endirilə bilmədi: Şəbəkə xətası";
+        QTest::newRow("cannot open") << FakeResponse::raw(200, "%PDF-1.4", "application/pdf") << false << "PDF açıla bilmədi: ";
+    }
+    void reportFailuresAreShown()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(bool, opens);
+        QFETCH(QString, message);
+        ScreenFixture f(FakeResponse::json(ContainerFixture::page(1, 1)));
+        useQuickRetries(*f.container->apiClient());
+        QVERIFY(waitUntil([&] { return f.model()->rowCount() == 1; }));
+        f.server.on("GET", "/pdf/student/" + ContainerFixture::uuidN(1), answer);
+        QStringList opened;
+        StudentsScreen::setFileOpener([&](const QString &path) {
+            opened << path;
+            return opens;
+        });
+        SnackBar::clearLastShown();
+        QVERIFY(await(f.screen->downloadReport(f.model()->recordAt(0))).ok());
+        StudentsScreen::setFileOpener({});
+        QVERIFY(SnackBar::lastShown());
+        QCOMPARE(SnackBar::lastShown()->kind, SnackKind::error);
+        QVERIFY2(SnackBar::lastShown()->text.startsWith(message), qPrintable(SnackBar::lastShown()->text));
+        QCOMPARE(opened.size(), opens ? 0 : 1);
+        QVERIFY(waitUntil([&] { return !f.screen->findChild<QDialog *>(); }));  // the progress is gone
     }
 };
 

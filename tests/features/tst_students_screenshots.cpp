@@ -1,47 +1,87 @@
 // Pictures of the students and settings screens and the student form, light and dark, for the
-// documentation. Written only when DERSOVA_SCREENSHOT_DIR names a folder; otherwise each case
-// still builds and paints its screen.
+// documentation. The screens are shown inside the program's own shell (sign-in, sidebar, top bar)
+// against the development server started in this process, at 1280×800 and at 960×600; the
+// state views and the forms on their own. Written only when DERSOVA_SCREENSHOT_DIR names a
+// folder; otherwise each case still builds, shows and checks its screen.
+#include "dev_server.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/students/student_form_dialog.h"
+#include "features/students/students_providers.h"
 #include "features/students/students_screen.h"
+#include "domain/repositories/students_repository.h"
+#include "support/app_harness.h"
 #include "support/await.h"
 #include "tst_students_fixture.h"
+#include "ui/lists/async_state_view.h"
+#include "ui/lists/list_toolbar.h"
+#include "ui/lists/record_table_view.h"
 #include "ui/theme/stylesheet.h"
+#include "ui/theme/theme_controller.h"
 #include "ui/widgets/form_field.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
-#include <QStackedWidget>
-#include <QTableView>
+#include <QPainter>
 #include <QTest>
 
 using namespace dersova;
 using namespace dersova::test;
+using devserver::DevServer;
+using devserver::DevServerOptions;
 
 namespace {
+
+QString shotDir() { return qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR"); }
+
+void save(const QPixmap &pm, const QString &name, bool dark)
+{
+    QVERIFY(!pm.isNull());
+    if (!shotDir().isEmpty())
+        QVERIFY(pm.save(QDir(shotDir()).filePath(name + (dark ? "-dark.png" : "-light.png"))));
+}
+
+// The window with the dialogs over it where they stand (offscreen, each is its own window).
+QPixmap composite(QWidget *window, const QList<QWidget *> &dialogs)
+{
+    QPixmap pm = window->grab();
+    QPainter p(&pm);
+    for (QWidget *d : dialogs)
+        p.drawPixmap(d->frameGeometry().topLeft() - window->geometry().topLeft(), d->grab());
+    return pm;
+}
+
+// The visible direct parts of a toolbar overlap nowhere and stay inside it.
+bool partsApart(QWidget *toolbar, QString *why)
+{
+    QList<QWidget *> parts;
+    for (QWidget *w : toolbar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible())
+            parts << w;
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        if (!toolbar->rect().contains(parts[i]->geometry())) {
+            *why = parts[i]->objectName() + " outside";
+            return false;
+        }
+        for (int j = i + 1; j < parts.size(); ++j) {
+            if (parts[i]->geometry().intersects(parts[j]->geometry())) {
+                *why = parts[i]->objectName() + " / " + parts[j]->objectName();
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 QJsonObject richPage()
 {
     const QStringList first{"Aysel", "Murad", "Nigar", "Elvin", "Ləman", "Tural", "Səbinə", "Orxan"};
     const QStringList last{"Məmmədova", "Həsənov", "Quliyeva", "Əliyev", "Kərimova", "İsmayılov", "Rzayeva", "Babayev"};
-    const QStringList statuses{"active", "active", "frozen", "active", "graduated", "left", "active", "frozen"};
     QJsonArray items;
-    for (int i = 0; i < first.size(); ++i) {
-        QJsonObject extra{{"last_name", last[i]}, {"status", statuses[i]}, {"phone", QStringLiteral("+99450%1").arg(1234560 + i)}};
-        if (i % 2 == 0)
-            extra.insert("father_name", QStringLiteral("Rəşad qızı"));
-        if (i % 3 != 1) {
-            extra.insert("parent_name", QStringLiteral("Valideyn %1").arg(i + 1));
-            extra.insert("parent_phone", QStringLiteral("+99455%1").arg(7654320 + i));
-        }
-        if (i % 4 != 3)
-            extra.insert("school_name", QStringLiteral("%1 saylı məktəb").arg(20 + i));
-        if (i % 2 == 1)
-            extra.insert("school_grade", QStringLiteral("%1").arg(7 + i % 5));
-        if (i % 3 == 0)
-            extra.insert("user_id", 100 + i);
-        items.append(ContainerFixture::student(i + 1, first[i], extra));
-    }
+    for (int i = 0; i < first.size(); ++i)
+        items.append(ContainerFixture::student(i + 1, first[i], {{"last_name", last[i]}}));
     return {{"data", items}, {"meta", QJsonObject{{"total", 120}, {"current_page", 1}, {"last_page", 15}}}};
 }
 
@@ -50,62 +90,125 @@ QJsonObject richPage()
 class TestStudentsScreenshots : public QObject {
     Q_OBJECT
 private:
-    void snap(QWidget *w, const QString &name, bool dark)
-    {
-        const QString dirName = qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR");
-        const QPixmap pm = w->grab();
-        QVERIFY(!pm.isNull());
-        if (!dirName.isEmpty())
-            QVERIFY(pm.save(QDir(dirName).filePath(name + (dark ? "-dark.png" : "-light.png"))));
-    }
+    QTemporaryDir m_dir;
+    std::unique_ptr<DevServer> m_server;
+
+    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(m_server->port())); }
 
 private slots:
-    void initTestCase() { loadAppFonts(); }
+    void initTestCase()
+    {
+        loadAppFonts();
+        DevServerOptions o;
+        o.port = 0;
+        o.dbPath = m_dir.filePath(QStringLiteral("dev.sqlite"));
+        o.passwordIterations = 5000;
+        o.logRequests = false;
+        m_server = std::make_unique<DevServer>(o);
+        QString error;
+        QVERIFY2(m_server->start(&error), qPrintable(error));
 
-    void screens_data()
+        // The newest student has a name longer than its column.
+        AppHarness app(baseUrl());
+        QVERIFY(app.signIn(QStringLiteral("admin@demo.dersova"), QStringLiteral("demo12345")));
+        Student s;
+        s.uuid = QStringLiteral("5f0c2b6e-8d7a-4c3b-9e1f-2a4b6c8d0e1f");
+        s.firstName = QStringLiteral("Məhəmmədəli Nəsrəddin");
+        s.lastName = QStringLiteral("Şəmsəddinzadə-Əlibəyli");
+        s.fatherName = QStringLiteral("Rəşad");
+        s.phone = QStringLiteral("+994501112233");
+        s.parentName = QStringLiteral("Rəşad Şəmsəddinzadə-Əlibəyli");
+        s.parentPhone = QStringLiteral("+994552223344");
+        s.schoolName = QStringLiteral("Bakı şəhəri 132 nömrəli tam orta məktəb");
+        s.schoolGrade = QStringLiteral("11");
+        s.birthDate = QDate(2009, 3, 7);
+        QVERIFY(await(studentsRepository(app.container())->create(s)).ok());
+    }
+
+    void cleanupTestCase() { m_server.reset(); }
+
+    void inShell_data()
     {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;
         QTest::newRow("dark") << true;
     }
-    void screens()
+    void inShell()
+    {
+        QFETCH(bool, dark);
+        AppHarness app(baseUrl());
+        app.container().themeController()->setMode(dark ? ThemeMode::dark : ThemeMode::light);
+        app.window().resize(1280, 800);
+        QVERIFY(app.signIn(QStringLiteral("admin@demo.dersova"), QStringLiteral("demo12345")));
+        QVERIFY(app.openSection(QStringLiteral("Tələbələr")));
+        auto *table = app.section()->findChild<RecordTableView *>(QStringLiteral("studentsTable"));
+        QVERIFY(waitUntil([&] { return table->isVisible() && table->model()->rowCount() > 10; }));
+        QTest::qWait(400);  // past the theme's cross-fade
+        // The shell gives the section its margin; the screen adds none.
+        auto *area = app.dashboard()->findChild<QWidget *>(QStringLiteral("sectionArea"));
+        QCOMPARE(app.section()->findChild<ListToolbar *>()->mapTo(area, QPoint(0, 0)), QPoint(24, 24));
+        save(app.window().grab(), QStringLiteral("students-loaded"), dark);
+
+        // The form of the newest student with its birth-date picker open.
+        const QRect actions = table->visualRect(table->model()->index(0, 5));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, RecordTableDelegate::actionRect(actions, 2).center());
+        QDialog *form = nullptr;
+        QVERIFY(waitUntil([&] { return (form = app.find<QDialog>(QStringLiteral("studentFormDialog"))) && form->isVisible(); }));
+        QDialog *picker = form->findChild<FormDateField *>(QStringLiteral("birthDateField"))->openPicker();
+        QVERIFY(picker && QTest::qWaitForWindowExposed(picker));
+        QTest::qWait(150);
+        save(composite(&app.window(), {form, picker}), QStringLiteral("students-datepicker"), dark);
+        picker->reject();
+        form->reject();
+        QVERIFY(waitUntil([&] { return !form->isVisible(); }));
+
+        // The smallest window: the toolbar's parts keep apart.
+        app.window().resize(960, 600);
+        QTest::qWait(200);
+        QString why;
+        QVERIFY2(partsApart(app.section()->findChild<ListToolbar *>(), &why), qPrintable(why));
+        save(app.window().grab(), QStringLiteral("students-narrow"), dark);
+
+        // The settings page, tall enough to show all of it.
+        app.window().resize(1280, 1500);
+        QVERIFY(app.openSection(QStringLiteral("Tənzimləmələr")));
+        QVERIFY(waitUntil([&] { return app.section()->findChild<AsyncStateView *>()->page() == AsyncStateView::Page::content; }));
+        QTest::qWait(200);
+        save(app.window().grab(), QStringLiteral("settings"), dark);
+    }
+
+    void standalone_data() { inShell_data(); }
+    void standalone()
     {
         QFETCH(bool, dark);
         applyTheme(dark ? AppTheme::dark() : AppTheme::light());
 
-        struct Case {
-            const char *name;
-            FakeResponse answer;
-            const char *view;
-        };
-        const QList<Case> cases{{"students-loaded", FakeResponse::json(richPage()), "studentsTableCard"},
-                                {"students-empty", FakeResponse::json(ContainerFixture::page(0, 0)), "emptyView"},
-                                {"students-error", FakeResponse::json(403, QJsonObject{}), "errorView"}};
-        for (const Case &c : cases) {
+        const QList<QPair<const char *, FakeResponse>> states{{"students-empty", FakeResponse::json(ContainerFixture::page(0, 0))},
+                                                              {"students-error", FakeResponse::json(403, QJsonObject{})}};
+        for (const auto &[name, answer] : states) {
             ContainerFixture f;
-            f.server.enqueue("GET", "/students", c.answer);
+            f.server.enqueue("GET", "/students", answer);
             StudentsScreen screen(*f.container);
-            screen.resize(1180, 720);
+            screen.resize(991, 640);
             screen.show();
-            QVERIFY(waitUntil([&] { return screen.findChild<QStackedWidget *>()->currentWidget()->objectName() == c.view; }));
+            QVERIFY(waitUntil([&] { return screen.findChild<AsyncStateView *>()->page() != AsyncStateView::Page::loading; }));
             QTest::qWait(150);
-            snap(&screen, c.name, dark);
+            save(screen.grab(), QLatin1String(name), dark);
         }
-
         {
             ContainerFixture f;
-            f.server.on("GET", "/students", FakeResponse::json(ContainerFixture::page(0, 0)));
+            f.server.on("GET", "/students", FakeResponse::json(richPage()));
             StudentFormDialog form(*f.container, std::nullopt);
             form.resize(720, 720);
             form.QWidget::show();
             form.findChild<FormField *>("firstNameField")->setText(" ");
-            QVERIFY(await(form.save()).ok());
+            QVERIFY(await(form.submit()).ok());
             QTest::qWait(100);
-            snap(&form, "form-new", dark);
+            save(form.grab(), QStringLiteral("form-new"), dark);
         }
         {
             ContainerFixture f;
-            f.server.on("GET", "/students", FakeResponse::json(ContainerFixture::page(0, 0)));
+            f.server.on("GET", "/students", FakeResponse::json(richPage()));
             Student s;
             s.uuid = ContainerFixture::uuidN(3);
             s.firstName = "Aysel";
@@ -114,6 +217,7 @@ private slots:
             s.birthDate = QDate(2011, 4, 17);
             s.gender = Gender::female;
             s.phone = "+994501234567";
+            s.address = "Bakı, Nizami küç. 10, mənzil 25";
             s.schoolName = "20 saylı məktəb";
             s.schoolGrade = "8";
             s.hasCallmebotApikey = true;
@@ -121,25 +225,7 @@ private slots:
             form.resize(720, 720);
             form.QWidget::show();
             QTest::qWait(100);
-            snap(&form, "form-edit", dark);
-        }
-        {
-            ContainerFixture f;
-            f.server.on("GET", "/settings/center",
-                        FakeResponse::json(QJsonObject{{"data", QJsonObject{{"uuid", ContainerFixture::uuidN(1)},
-                                                                           {"center_name", "Bilik Tədris Mərkəzi"},
-                                                                           {"address", "Bakı, Nizami küç. 10"},
-                                                                           {"phones", QJsonArray{"+994501234567", "+994551234567"}},
-                                                                           {"email", "info@bilik.az"},
-                                                                           {"tax_id", "1234567890"},
-                                                                           {"callmebot_admin_phone", "+994501234567"},
-                                                                           {"has_callmebot_apikey", true}}}}));
-            SettingsScreen screen(*f.container);
-            screen.resize(1000, 1500);
-            screen.show();
-            QVERIFY(waitUntil([&] { return screen.findChild<QStackedWidget *>()->currentWidget()->objectName() == "formView"; }));
-            QTest::qWait(150);
-            snap(&screen, "settings", dark);
+            save(form.grab(), QStringLiteral("form-edit"), dark);
         }
     }
 };

@@ -5,6 +5,13 @@
 #include "ui/widgets/snack_bar.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QToolButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +93,59 @@ private slots:
         QVERIFY(field.validate());
         QCOMPARE(field.currentText(), QStringLiteral("Fizika"));
         QVERIFY(!field.setCurrentData(42));
+    }
+
+    // The picker speaks Azerbaijani (month names as the program writes them, weeks from Monday),
+    // has no week-number column and leaves room for two-digit days.
+    void datePickerIsAzerbaijani()
+    {
+        FormDateField field(QStringLiteral("Doğum tarixi"));
+        field.setRange(QDate(1950, 1, 1), QDate(2025, 12, 31));
+        field.setDate(QDate(2011, 6, 17));
+        QCOMPARE(field.text(), QStringLiteral("17.06.2011"));
+        field.show();
+        QDialog *picker = field.openPicker();
+        QVERIFY(picker);
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        auto *calendar = picker->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
+        QVERIFY(calendar);
+        QCOMPARE(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+        QCOMPARE(calendar->locale().language(), QLocale::Azerbaijani);
+        auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), QStringLiteral("İyun"));
+        calendar->setCurrentPage(2011, 3);
+        QCOMPARE(month->text(), QStringLiteral("Mart"));
+        QStringList menu;
+        for (QAction *a : month->menu()->actions())
+            menu << a->text();
+        QCOMPARE(menu.first(), QStringLiteral("Yanvar"));
+        QVERIFY(menu.contains(QStringLiteral("Avqust")));
+        // Every cell leaves room for "28" and for the widest day name, after the item padding.
+        auto *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        QCOMPARE(days->model()->columnCount(), 7);
+        for (int c = 0; c < 7; ++c) {
+            for (const QString &text : {QStringLiteral("28"), QStringLiteral("Ç.a.")}) {
+                const QModelIndex cell = days->model()->index(text == QStringLiteral("28") ? 3 : 0, c);
+                QStyleOptionViewItem option;
+                option.initFrom(days->viewport());
+                option.rect = days->visualRect(cell);
+                option.features = QStyleOptionViewItem::HasDisplay;
+                option.text = text;
+                option.font = days->font();
+                const QRect room = days->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, days);
+                QVERIFY2(room.width() >= QFontMetrics(days->font()).horizontalAdvance(text) + 2,
+                         qPrintable(QStringLiteral("%1 in column %2: %3 px").arg(text).arg(c).arg(room.width())));
+            }
+        }
+
+        // Choosing a day sets the field.
+        calendar->setSelectedDate(QDate(2011, 3, 7));
+        picker->findChild<QPushButton *>(QStringLiteral("datePickerOk"))->click();
+        QCOMPARE(field.date(), std::optional<QDate>(QDate(2011, 3, 7)));
+        QCOMPARE(field.text(), QStringLiteral("07.03.2011"));
     }
 
     void snackBarsQueueInTheWindow()

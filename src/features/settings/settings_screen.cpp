@@ -1,6 +1,7 @@
 #include "features/settings/settings_screen.h"
 
 #include "app/app_container.h"
+#include "core/errors/outcome.h"
 #include "core/validators/app_validators.h"
 #include "data/remote/endpoints/branding_api.h"
 #include "features/account/change_password_dialog.h"
@@ -9,12 +10,14 @@
 #include "features/settings/settings_providers.h"
 #include "ui/forms/confirm_dialog.h"
 #include "ui/icons/icons.h"
+#include "ui/lists/async_state_view.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/network_image.h"
-#include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
+#include "ui/widgets/wheel_guard.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -26,7 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -60,24 +63,19 @@ QLabel *greenBadge(const QString &text)
     return badge;
 }
 
-// Light, dark or system: a palette tile with a three-part segmented control.
+// Light, dark or system: a palette tile with a three-part segmented control. Re-styles itself
+// in place when the theme changes (its own buttons change the theme).
 class ThemeSelector : public QFrame {
 public:
     explicit ThemeSelector(ThemeController *controller, QWidget *parent = nullptr) : QFrame(parent)
     {
         setObjectName(QStringLiteral("_ThemeSelector"));
-        const AppTheme &t = AppTheme::current();
-        setStyleSheet(QStringLiteral("QFrame#_ThemeSelector { background: %1; border-radius: 10px; }").arg(t.bgColor.name()));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
-        auto *icon = new QLabel;
-        QColor tint = t.brandColor;
-        tint.setAlphaF(0.12);
-        icon->setFixedSize(40, 40);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setPixmap(Icons::pixmap(QStringLiteral("palette"), t.brandColor, 22));
-        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(tint.name(QColor::HexArgb)));
+        m_icon = new QLabel;
+        m_icon->setFixedSize(40, 40);
+        m_icon->setAlignment(Qt::AlignCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *title = new QLabel(QStringLiteral("Tema"));
@@ -86,17 +84,12 @@ public:
         setTextStyle(line, TextRole::bodySmall);
         texts->addWidget(title);
         texts->addWidget(line);
-        row->addWidget(icon);
+        row->addWidget(m_icon);
         row->addLayout(texts, 1);
 
-        auto *segments = new QFrame;
-        segments->setObjectName(QStringLiteral("themeSegments"));
-        segments->setStyleSheet(QStringLiteral(
-            "QFrame#themeSegments { border: 1px solid %1; border-radius: 10px; background: %2; }"
-            " QFrame#themeSegments QToolButton { border: none; border-radius: 8px; padding: 6px 12px; }"
-            " QFrame#themeSegments QToolButton:checked { background: %3; }")
-                                    .arg(t.borderColor.name(), t.surfaceColor.name(), fixedColor(FixedColors::accentLime).name()));
-        auto *sl = new QHBoxLayout(segments);
+        m_segments = new QFrame;
+        m_segments->setObjectName(QStringLiteral("themeSegments"));
+        auto *sl = new QHBoxLayout(m_segments);
         sl->setContentsMargins(3, 3, 3, 3);
         sl->setSpacing(2);
         auto *group = new QButtonGroup(this);
@@ -113,13 +106,14 @@ public:
             b->setObjectName(QLatin1String(part.name));
             b->setCheckable(true);
             b->setToolTip(QString::fromUtf8(part.tip));
-            b->setIcon(Icons::icon(QLatin1String(part.icon), t.textColor, 18));
+            b->setProperty("iconName", QLatin1String(part.icon));
             b->setChecked(controller && controller->mode() == part.mode);
             group->addButton(b, int(part.mode));
             sl->addWidget(b);
+            m_buttons << b;
         }
         group->setExclusive(true);
-        row->addWidget(segments);
+        row->addWidget(m_segments);
         if (controller) {
             connect(group, &QButtonGroup::idClicked, controller, [controller](int id) { controller->setMode(ThemeMode(id)); });
             connect(controller, &ThemeController::modeChanged, this, [group](ThemeMode mode) {
@@ -127,10 +121,40 @@ public:
                     b->setChecked(true);
             });
         }
+        connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] { restyle(); });
+        connect(group, &QButtonGroup::buttonToggled, this, [this] { restyle(); });
+        restyle();
     }
+
+private:
+    void restyle()
+    {
+        const AppTheme &t = AppTheme::current();
+        setStyleSheet(QStringLiteral("QFrame#_ThemeSelector { background: %1; border-radius: 10px; }").arg(t.bgColor.name()));
+        QColor tint = t.brandColor;
+        tint.setAlphaF(0.12);
+        m_icon->setPixmap(Icons::pixmap(QStringLiteral("palette"), t.brandColor, 22));
+        m_icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(tint.name(QColor::HexArgb)));
+        m_segments->setStyleSheet(QStringLiteral(
+            "QFrame#themeSegments { border: 1px solid %1; border-radius: 10px; background: %2; }"
+            " QFrame#themeSegments QToolButton { border: none; border-radius: 8px; padding: 6px 12px; }"
+            " QFrame#themeSegments QToolButton:checked { background: %3; }")
+                                      .arg(t.borderColor.name(), t.surfaceColor.name(), fixedColor(FixedColors::accentLime).name()));
+        for (QToolButton *b : std::as_const(m_buttons)) {
+            // The checked segment sits on the lime accent: its icon keeps the dark accent text.
+            const QColor c = b->isChecked() ? fixedColor(FixedColors::onAccent) : t.textColor;
+            b->setIcon(Icons::icon(b->property("iconName").toString(), c, 18));
+        }
+    }
+
+    QLabel *m_icon;
+    QFrame *m_segments;
+    QList<QToolButton *> m_buttons;
 };
 
-QPushButton *accountTile(const QString &icon, const QString &title, const QString &line, const QString &name)
+// A tile that opens one of the user's own dialogs; `restylers` gets how to re-colour its icon.
+QPushButton *accountTile(const QString &icon, const QString &title, const QString &line, const QString &name,
+                         QList<std::function<void()>> &restylers)
 {
     auto *tile = new QPushButton;
     tile->setObjectName(name);
@@ -140,7 +164,6 @@ QPushButton *accountTile(const QString &icon, const QString &title, const QStrin
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(14, 10, 14, 10);
     auto *i = new QLabel;
-    i->setPixmap(Icons::pixmap(icon, AppTheme::current().textColor, 22));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *t = new QLabel(title);
@@ -154,6 +177,7 @@ QPushButton *accountTile(const QString &icon, const QString &title, const QStrin
     row->addLayout(texts, 1);
     for (QWidget *w : {static_cast<QWidget *>(i), static_cast<QWidget *>(t), static_cast<QWidget *>(l)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    restylers << [i, icon] { i->setPixmap(Icons::pixmap(icon, AppTheme::current().textColor, 22)); };
     return tile;
 }
 
@@ -180,47 +204,21 @@ SettingsScreen::SettingsScreen(AppContainer &container, QWidget *parent)
 {
     setObjectName(QStringLiteral("settingsScreen"));
     setProperty("page", true);
-    const AppTheme &theme = AppTheme::current();
 
-    m_body = new QStackedWidget;
-    m_loadingView = new QWidget;
-    (new QVBoxLayout(m_loadingView))->addWidget(new ProgressRing(36), 0, Qt::AlignCenter);
-
-    m_errorView = new QWidget;
-    m_errorView->setObjectName(QStringLiteral("errorView"));
-    auto *ev = new QVBoxLayout(m_errorView);
-    ev->setSpacing(14);
-    ev->addStretch();
-    auto *errorIcon = new QLabel;
-    errorIcon->setPixmap(Icons::pixmap(QStringLiteral("error"), theme.error(), 48));
-    ev->addWidget(errorIcon, 0, Qt::AlignCenter);
-    m_errorMessage = new QLabel;
-    m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
-    m_errorMessage->setWordWrap(true);
-    m_errorMessage->setMinimumWidth(420);
-    m_errorMessage->setAlignment(Qt::AlignCenter);
-    ev->addWidget(m_errorMessage, 0, Qt::AlignCenter);
-    auto *retry = new QPushButton(Icons::icon(QStringLiteral("refresh"), theme.textColor, 18), QStringLiteral("Yenidən cəhd et"));
-    retry->setObjectName(QStringLiteral("retryButton"));
-    setButtonVariant(retry, ButtonVariant::outlined);
-    ev->addWidget(retry, 0, Qt::AlignCenter);
-    ev->addStretch();
-    connect(retry, &QPushButton::clicked, this, [this] { m_controller->load(); });
-
-    // The form view: one centred card at most 720 wide, scrolling.
-    m_formView = new QScrollArea;
-    auto *scroll = static_cast<QScrollArea *>(m_formView);
-    scroll->setObjectName(QStringLiteral("formView"));
-    scroll->setWidgetResizable(true);
+    // The form: one centred card at most 720 wide, scrolling.
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("formView"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget;
     page->setProperty("page", true);
     auto *pl = new QHBoxLayout(page);
-    pl->setContentsMargins(24, 24, 24, 24);
-    m_formCard = new QFrame;
-    m_formCard->setObjectName(QStringLiteral("settingsCard"));
-    makeCard(static_cast<QFrame *>(m_formCard));
-    m_formCard->setMaximumWidth(720);
-    auto *cl = new QVBoxLayout(m_formCard);
+    pl->setContentsMargins(0, 0, 0, 0);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("settingsCard"));
+    makeCard(card);
+    card->setMaximumWidth(720);
+    auto *cl = new QVBoxLayout(card);
     cl->setContentsMargins(28, 24, 28, 24);
     cl->setSpacing(12);
     cl->addWidget(buildForm());
@@ -229,24 +227,27 @@ SettingsScreen::SettingsScreen(AppContainer &container, QWidget *parent)
     cl->addWidget(caption(QStringLiteral("Hesabım")));
     cl->addWidget(buildAccount());
     pl->addStretch();
-    pl->addWidget(m_formCard, 100, Qt::AlignTop);
+    pl->addWidget(card, 100, Qt::AlignTop);
     pl->addStretch();
-    scroll->setWidget(page);
+    m_scroll->setWidget(page);
 
-    m_body->addWidget(m_loadingView);
-    m_body->addWidget(m_errorView);
-    m_body->addWidget(m_formView);
+    m_state = new AsyncStateView;
+    m_state->setContent(m_scroll);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_body);
+    layout->addWidget(m_state);
+    guardWheelInChildren(this);
 
+    connect(m_state, &AsyncStateView::retryRequested, this, [this] { m_controller->load(); });
     connect(m_controller, &SettingsController::stateChanged, this, &SettingsScreen::render);
+    // A theme change re-colours the page in place: what was typed and where it was scrolled stay.
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &SettingsScreen::restyle);
+    restyle();
     render();
 }
 
 QWidget *SettingsScreen::buildForm()
 {
-    const AppTheme &theme = AppTheme::current();
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("settingsForm"));
     auto *l = new QVBoxLayout(w);
@@ -267,48 +268,28 @@ QWidget *SettingsScreen::buildForm()
     m_logo->setObjectName(QStringLiteral("logoFrame"));
     m_logo->setFixedSize(120, 120);
     m_logo->setAlignment(Qt::AlignCenter);
-    m_logo->setStyleSheet(QStringLiteral("QLabel#logoFrame { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                              .arg(theme.surfaceVariantColor.name(), theme.borderColor.name()));
     m_logoLoader = new NetworkImageLoader(this);
-    connect(m_logoLoader, &NetworkImageLoader::changed, this, [this] {
-        const AppTheme &t = AppTheme::current();
-        switch (m_logoLoader->state()) {
-        case NetworkImageLoader::State::Loaded: {
-            QPixmap pm(116, 116);
-            pm.fill(Qt::transparent);
-            QPainter p(&pm);
-            p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath clip;
-            clip.addRoundedRect(QRectF(0, 0, 116, 116), 14, 14);
-            p.setClipPath(clip);
-            NetworkImageLoader::drawCover(p, QRectF(0, 0, 116, 116), m_logoLoader->image(), false);
-            p.end();
-            m_logo->setPixmap(pm);
-            break;
-        }
-        case NetworkImageLoader::State::Failed:
-            m_logo->setPixmap(Icons::pixmap(QStringLiteral("broken_image"), t.tertiaryTextColor, 40));
-            break;
-        case NetworkImageLoader::State::Loading:
-            m_logo->setPixmap(Icons::pixmap(QStringLiteral("sync"), t.tertiaryTextColor, 24));
-            break;
-        case NetworkImageLoader::State::Empty:
-            m_logo->setPixmap(Icons::pixmap(QStringLiteral("image"), t.tertiaryTextColor, 40));
-            break;
-        }
-    });
+    connect(m_logoLoader, &NetworkImageLoader::changed, this, &SettingsScreen::showLogo);
     auto *logoTexts = new QVBoxLayout;
     logoTexts->setSpacing(6);
     auto *logoNote = new QLabel(QStringLiteral("Logo login ekranında, qəbz və hesabatlarda istifadə olunur."));
     logoNote->setWordWrap(true);
     auto *logoFormats = new QLabel(QStringLiteral("PNG / JPG / WebP • maksimum 2 MB"));
     setTextStyle(logoFormats, TextRole::bodySmall);
-    m_pickLogo = new QPushButton(Icons::icon(QStringLiteral("upload"), theme.textColor, 18), QStringLiteral("Logo seç"));
+    m_pickLogo = new QPushButton(QStringLiteral("Logo seç"));
     m_pickLogo->setObjectName(QStringLiteral("pickLogoButton"));
     setButtonVariant(m_pickLogo, ButtonVariant::outlined);
-    m_removeLogo = new QPushButton(Icons::icon(QStringLiteral("delete"), theme.error(), 18), QStringLiteral("Sil"));
+    m_removeLogo = new QPushButton(QStringLiteral("Sil"));
     m_removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
     setButtonVariant(m_removeLogo, ButtonVariant::dangerOutlined);
+    m_restylers << [this] {
+        const AppTheme &t = AppTheme::current();
+        m_logo->setStyleSheet(QStringLiteral("QLabel#logoFrame { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                                  .arg(t.surfaceVariantColor.name(), t.borderColor.name()));
+        m_pickLogo->setIcon(Icons::icon(QStringLiteral("upload"), t.textColor, 18));
+        m_removeLogo->setIcon(Icons::icon(QStringLiteral("delete"), t.error(), 18));
+        showLogo();
+    };
     auto *logoButtons = new QHBoxLayout;
     logoButtons->addWidget(m_pickLogo);
     logoButtons->addWidget(m_removeLogo);
@@ -328,7 +309,7 @@ QWidget *SettingsScreen::buildForm()
     m_name = new FormField(QStringLiteral("Mərkəzin adı *"));
     m_name->setObjectName(QStringLiteral("centerNameField"));
     m_name->setValidator([](const QString &v) { return AppValidators::required(v, QStringLiteral("Mərkəz adı")); });
-    m_address = new FormField(QStringLiteral("Ünvan"));
+    m_address = new FormTextArea(QStringLiteral("Ünvan"), 2);
     m_address->setObjectName(QStringLiteral("addressField"));
     l->addWidget(m_name);
     l->addWidget(m_address);
@@ -375,12 +356,20 @@ QWidget *SettingsScreen::buildForm()
     l->addWidget(m_adminPhone);
     l->addWidget(m_apiKey);
 
+    // The server's field errors go under these fields, by its keys, in the order of the form.
+    const QList<QPair<const char *, FormFieldBase *>> fields{
+        {"center_name", m_name},   {"address", m_address},  {"email", m_email},
+        {"phones", m_phones},      {"currency", m_currency}, {"tax_id", m_taxId},
+        {"callmebot_admin_phone", m_adminPhone}, {"callmebot_admin_apikey", m_apiKey}};
+    for (const auto &[key, field] : fields)
+        m_errors.bind(QLatin1String(key), field);
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     m_reload = new QPushButton(QStringLiteral("Yenidən yüklə"));
     m_reload->setObjectName(QStringLiteral("reloadButton"));
     setButtonVariant(m_reload, ButtonVariant::text);
-    m_save = new QPushButton(Icons::icon(QStringLiteral("save"), fixedColor(FixedColors::onAccent), 18), QStringLiteral("Yadda saxla"));
+    m_save = new BusyButton(Icons::icon(QStringLiteral("save"), fixedColor(FixedColors::onAccent), 18), QStringLiteral("Yadda saxla"));
     m_save->setObjectName(QStringLiteral("saveButton"));
     setButtonVariant(m_save, ButtonVariant::filled);
     buttons->addWidget(m_reload);
@@ -426,9 +415,11 @@ QWidget *SettingsScreen::buildAccount()
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(12);
     auto *profile = accountTile(QStringLiteral("person"), QStringLiteral("Profilim"),
-                                QStringLiteral("Ad, email və telefon məlumatlarını yenilə"), QStringLiteral("profileTile"));
+                                QStringLiteral("Ad, email və telefon məlumatlarını yenilə"), QStringLiteral("profileTile"),
+                                m_restylers);
     auto *password = accountTile(QStringLiteral("lock"), QStringLiteral("Şifrəni dəyiş"),
-                                 QStringLiteral("Cari şifrəni daxil edib yenisini təyin et"), QStringLiteral("passwordTile"));
+                                 QStringLiteral("Cari şifrəni daxil edib yenisini təyin et"), QStringLiteral("passwordTile"),
+                                 m_restylers);
     l->addWidget(profile, 1);
     l->addWidget(password, 1);
     connect(profile, &QPushButton::clicked, this,
@@ -437,15 +428,20 @@ QWidget *SettingsScreen::buildAccount()
     return w;
 }
 
+void SettingsScreen::restyle()
+{
+    for (const auto &restyle : std::as_const(m_restylers))
+        restyle();
+}
+
 void SettingsScreen::render()
 {
     const SettingsState &state = m_controller->state();
     if (std::holds_alternative<SettingsLoading>(state)) {
-        m_body->setCurrentWidget(m_loadingView);
+        m_state->showLoading();
     } else if (auto *error = std::get_if<SettingsError>(&state)) {
-        m_errorMessage->setText(error->failure->message());
         m_filledFrom.reset();
-        m_body->setCurrentWidget(m_errorView);
+        m_state->showError(error->failure->message());
     } else if (auto *loaded = std::get_if<SettingsLoaded>(&state)) {
         const auto identity = std::make_pair(loaded->setting.uuid, loaded->setting.updatedAt);
         if (!m_filledFrom || *m_filledFrom != identity) {
@@ -462,7 +458,7 @@ void SettingsScreen::render()
                                        : QStringLiteral("CallMeBot xidmətinin WhatsApp nömrəsinə \"I allow callmebot to send me "
                                                         "messages\" mesajını göndərin; açar cavab mesajında gələcək."));
         setBusy(loaded->busy);
-        m_body->setCurrentWidget(m_formView);
+        m_state->showContent();
     }
 }
 
@@ -477,8 +473,7 @@ void SettingsScreen::fill(const Setting &s)
     m_apiKey->setText(QString());
     if (!m_currency->setCurrentData(s.currency))
         m_currency->setCurrentIndex(0);
-    for (FormFieldBase *f : {static_cast<FormFieldBase *>(m_name), static_cast<FormFieldBase *>(m_email)})
-        f->setError(std::nullopt);
+    m_errors.clear();
 }
 
 void SettingsScreen::updateLogo(const Setting &setting)
@@ -487,19 +482,57 @@ void SettingsScreen::updateLogo(const Setting &setting)
     m_pickLogo->setText(hasLogo ? QStringLiteral("Yenisini seç") : QStringLiteral("Logo seç"));
     m_removeLogo->setVisible(hasLogo);
     const QUrl url = hasLogo ? QUrl(m_container.brandingApi()->logoUrl(m_cacheBust)) : QUrl();
-    if (m_logoLoader->url() != url || url.isEmpty()) {
+    if (m_logoLoader->url() != url || url.isEmpty())
         m_logoLoader->setUrl(url);
-        if (url.isEmpty())
-            m_logo->setPixmap(Icons::pixmap(QStringLiteral("image"), AppTheme::current().tertiaryTextColor, 40));
+}
+
+// The frame by the loader's state: the logo, a broken image, a loading mark or the empty image.
+void SettingsScreen::showLogo()
+{
+    const AppTheme &t = AppTheme::current();
+    switch (m_logoLoader->state()) {
+    case NetworkImageLoader::State::Loaded: {
+        QPixmap pm(116, 116);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, 116, 116), 14, 14);
+        p.setClipPath(clip);
+        NetworkImageLoader::drawCover(p, QRectF(0, 0, 116, 116), m_logoLoader->image(), false);
+        p.end();
+        m_logo->setPixmap(pm);
+        break;
+    }
+    case NetworkImageLoader::State::Failed:
+        m_logo->setPixmap(Icons::pixmap(QStringLiteral("broken_image"), t.tertiaryTextColor, 40));
+        break;
+    case NetworkImageLoader::State::Loading:
+        m_logo->setPixmap(Icons::pixmap(QStringLiteral("sync"), t.tertiaryTextColor, 24));
+        break;
+    case NetworkImageLoader::State::Empty:
+        m_logo->setPixmap(Icons::pixmap(QStringLiteral("image"), t.tertiaryTextColor, 40));
+        break;
     }
 }
 
 void SettingsScreen::setBusy(bool busy)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{m_name, m_address, m_email, m_phones, m_currency, m_taxId,
-                                                       m_adminPhone, m_apiKey, m_pickLogo, m_removeLogo, m_reload, m_save})
+                                                       m_adminPhone, m_apiKey, m_pickLogo, m_removeLogo, m_reload})
         w->setEnabled(!busy);
-    m_save->setText(busy ? QStringLiteral("Saxlanılır...") : QStringLiteral("Yadda saxla"));
+    m_save->setBusy(busy);
+}
+
+// The topmost field showing an error comes into view and takes the focus.
+void SettingsScreen::focusFirstError()
+{
+    const QList<FormFieldBase *> failed = m_errors.fieldsWithErrors();
+    if (failed.isEmpty())
+        return;
+    m_scroll->ensureWidgetVisible(failed.first(), 0, 48);
+    if (QWidget *input = failed.first()->input())
+        input->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsScreen::invalidateBranding()
@@ -510,10 +543,13 @@ void SettingsScreen::invalidateBranding()
 
 QCoro::Task<void> SettingsScreen::save()
 {
+    m_errors.clear();
     bool valid = m_name->validate();
     valid = m_email->validate() && valid;
-    if (!valid)
+    if (!valid) {
+        focusFirstError();
         co_return;
+    }
     if (QWidget *focus = focusWidget())
         focus->clearFocus();
     auto *loaded = std::get_if<SettingsLoaded>(&m_controller->state());
@@ -545,14 +581,8 @@ QCoro::Task<void> SettingsScreen::save()
     if (!failure)
         co_return;
     if (auto *invalid = dynamic_cast<const ValidationFailure *>(failure.get())) {
-        const QHash<QString, FormFieldBase *> fields{{"center_name", m_name}, {"address", m_address}, {"email", m_email},
-                                                     {"phones", m_phones},    {"currency", m_currency}, {"tax_id", m_taxId},
-                                                     {"callmebot_admin_phone", m_adminPhone},
-                                                     {"callmebot_admin_apikey", m_apiKey}};
-        for (auto it = invalid->errors().begin(); it != invalid->errors().end(); ++it) {
-            if (FormFieldBase *f = fields.value(it.key()))
-                f->setError(it.value().join(QLatin1Char(' ')));
-        }
+        m_errors.apply(QHash<QString, QStringList>(invalid->errors().cbegin(), invalid->errors().cend()));
+        focusFirstError();
     }
     SnackBar::error(this, failure->message());
 }
@@ -562,8 +592,8 @@ QCoro::Task<void> SettingsScreen::pickLogo()
     QString path;
     try {
         path = filePicker()(this);
-    } catch (const std::exception &e) {
-        SnackBar::error(this, QStringLiteral("Fayl seçilərkən xəta: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        SnackBar::error(this, QStringLiteral("Fayl seçilərkən xəta: ") + failureText(std::current_exception()));
         co_return;
     }
     if (path.isEmpty())
@@ -597,7 +627,7 @@ QCoro::Task<void> SettingsScreen::removeLogo()
         co_return;
     if (!removed) {
         const auto failure = m_controller->lastError();
-        SnackBar::error(this, failure ? failure->message() : QStringLiteral("Naməlum xəta"));
+        SnackBar::error(this, failure ? failure->message() : unknownErrorText(QString()));
         co_return;
     }
     m_cacheBust = QDateTime::currentMSecsSinceEpoch();

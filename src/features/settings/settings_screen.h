@@ -2,6 +2,7 @@
 // The centre's own record: logo, name, contacts, finance, the administrator's messaging key,
 // the appearance and the user's own account.
 #include "domain/entities/setting.h"
+#include "ui/forms/field_error_binder.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -10,13 +11,16 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
+class QScrollArea;
 
 namespace dersova {
 
 class AppContainer;
+class AsyncStateView;
+class BusyButton;
 class FormComboField;
 class FormField;
+class FormTextArea;
 class NetworkImageLoader;
 class SettingsController;
 
@@ -41,6 +45,9 @@ private:
     void fill(const Setting &setting);
     void setBusy(bool busy);
     void updateLogo(const Setting &setting);
+    void showLogo();
+    void restyle();
+    void focusFirstError();
     void invalidateBranding();
     QWidget *buildForm();
     QWidget *buildAppearance();
@@ -51,16 +58,18 @@ private:
     qint64 m_cacheBust;
     std::optional<std::pair<QString, std::optional<QDateTime>>> m_filledFrom;  // uuid, updatedAt
 
-    QStackedWidget *m_body;
-    QWidget *m_loadingView, *m_errorView, *m_formView;
-    QLabel *m_errorMessage;
-    QWidget *m_formCard;
+    AsyncStateView *m_state;
+    QScrollArea *m_scroll;
     QLabel *m_logo;
     NetworkImageLoader *m_logoLoader;
-    QPushButton *m_pickLogo, *m_removeLogo, *m_reload, *m_save;
+    QPushButton *m_pickLogo, *m_removeLogo, *m_reload;
+    BusyButton *m_save;
     QLabel *m_keyBadge;
-    FormField *m_name, *m_address, *m_email, *m_phones, *m_taxId, *m_adminPhone, *m_apiKey;
+    FormField *m_name, *m_email, *m_phones, *m_taxId, *m_adminPhone, *m_apiKey;
+    FormTextArea *m_address;
     FormComboField *m_currency;
+    FieldErrorBinder m_errors;
+    QList<std::function<void()>> m_restylers;  // parts that paint with the theme's colours
 };
 
 } // namespace dersova

@@ -1,33 +1,21 @@
 #include "features/students/student_form_dialog.h"
 
 #include "app/app_container.h"
-#include "core/format/formatters.h"
-#include "core/utils/uuid.h"
 #include "core/validators/app_validators.h"
-#include "data/remote/api_client.h"
 #include "features/account/account_creation_dialog.h"
 #include "features/students/students_controller.h"
 #include "features/students/students_providers.h"
+#include "ui/forms/confirm_dialog.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/photo_upload_widget.h"
-#include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
 
-#include <QCalendarWidget>
-#include <QEvent>
-#include <QCoro/QCoroSignal>
-#include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace dersova {
@@ -59,6 +47,12 @@ FormField *textField(const QString &label, const QString &name, const std::optio
     return f;
 }
 
+// An optional phone: empty passes, anything else must be a phone number.
+std::optional<QString> optionalPhone(const QString &v)
+{
+    return v.trimmed().isEmpty() ? std::nullopt : AppValidators::phone(v);
+}
+
 } // namespace
 
 std::optional<QString> StudentFormDialog::emptyToNull(const QString &text)
@@ -68,38 +62,21 @@ std::optional<QString> StudentFormDialog::emptyToNull(const QString &text)
 }
 
 StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Student> student, QWidget *parent)
-    : QDialog(parent), m_container(container), m_student(std::move(student))
+    : RecordFormDialog(parent), m_container(container), m_student(std::move(student))
 {
     setObjectName(QStringLiteral("studentFormDialog"));
-    setModal(true);
     const bool editing = m_student.has_value();
     const Student s = m_student.value_or(Student{});
-    const AppTheme &theme = AppTheme::current();
-    setWindowTitle(editing ? QStringLiteral("Tələbəni redaktə et") : QStringLiteral("Yeni tələbə"));
+    if (editing)
+        setRecordUuid(s.uuid);
+    setTitle(editing ? QStringLiteral("Tələbəni redaktə et") : QStringLiteral("Yeni tələbə"),
+             editing ? QStringLiteral("edit") : QStringLiteral("person_add"));
     setMaximumSize(720, 720);
     resize(720, 720);
+    if (auto *save = findChild<QPushButton *>(QStringLiteral("saveButton")))
+        save->setIcon(Icons::icon(QStringLiteral("save"), fixedColor(FixedColors::onAccent), 18));
 
-    // Header.
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(24, 18, 16, 14);
-    auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(editing ? QStringLiteral("edit") : QStringLiteral("person_add"), theme.textColor, 24));
-    auto *title = new QLabel(windowTitle());
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    setTextStyle(title, TextRole::titleLarge);
-    m_close = new QToolButton;
-    m_close->setObjectName(QStringLiteral("closeButton"));
-    m_close->setIcon(Icons::icon(QStringLiteral("close"), theme.mutedTextColor, 20));
-    header->addWidget(icon);
-    header->addSpacing(8);
-    header->addWidget(title, 1);
-    header->addWidget(m_close);
-
-    // Form.
-    m_form = new QWidget;
-    auto *form = new QVBoxLayout(m_form);
-    form->setContentsMargins(24, 12, 24, 16);
-    form->setSpacing(12);
+    QVBoxLayout *form = bodyLayout();
     form->addWidget(sectionTitle(QStringLiteral("Şəxsi məlumatlar")));
 
     PhotoUploadWidget::Options photo;
@@ -109,9 +86,9 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     photo.size = 120;
     photo.label = QStringLiteral("Şəkil");
     photo.onChanged = [&container] { studentsController(container)->refresh(); };
-    m_photo = new PhotoUploadWidget(container.apiClient(), container.baseUrl(), photo);
+    m_photo = new PhotoUploadWidget(studentsClient(container), container.baseUrl(), photo);
     m_photo->setObjectName(QStringLiteral("photoUpload"));
-    form->addWidget(m_photo, 0, Qt::AlignLeft);
+    form->addWidget(m_photo);
     if (editing)
         form->addWidget(buildAccountBlock());
 
@@ -127,34 +104,33 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     m_genderCtrl->addItem(QStringLiteral("—"));
     m_genderCtrl->addItem(QStringLiteral("Oğlan"), int(Gender::male));
     m_genderCtrl->addItem(QStringLiteral("Qız"), int(Gender::female));
-    if (s.gender)
-        m_genderCtrl->setCurrentData(int(*s.gender));
+    if (!s.gender || !m_genderCtrl->setCurrentData(int(*s.gender)))
+        m_genderCtrl->setCurrentIndex(0);
     form->addLayout(pair(m_fatherNameCtrl, m_genderCtrl));
 
-    m_birthDateCtrl = new FormField(QStringLiteral("Doğum tarixi"));
+    m_birthDateCtrl = new FormDateField(QStringLiteral("Doğum tarixi"));
     m_birthDateCtrl->setObjectName(QStringLiteral("birthDateField"));
-    m_birthDateCtrl->setReadOnly(true);
-    QAction *calendar = m_birthDateCtrl->addTrailingAction(QStringLiteral("calendar_today"), QStringLiteral("Doğum tarixi"));
-    connect(calendar, &QAction::triggered, this, &StudentFormDialog::pickBirthDate);
-    m_birthDateCtrl->lineEdit()->installEventFilter(this);
+    m_birthDateCtrl->setRange(QDate(1950, 1, 1), QDate::currentDate());
+    m_birthDateCtrl->setPickerStart(QDate(2010, 1, 1));
+    m_birthDateCtrl->setDate(s.birthDate);
     m_idCardCtrl = textField(QStringLiteral("Ş.V № / Doğum şəhad."), QStringLiteral("idCardField"), s.idCardNumber);
     form->addLayout(pair(m_birthDateCtrl, m_idCardCtrl));
-    setBirthDate(s.birthDate);
 
-    auto phoneRule = [](const QString &v) { return v.trimmed().isEmpty() ? std::nullopt : AppValidators::phone(v); };
     form->addWidget(sectionTitle(QStringLiteral("Əlaqə")));
     m_phoneCtrl = textField(QStringLiteral("Telefon"), QStringLiteral("phoneField"), s.phone);
-    m_phoneCtrl->setValidator(phoneRule);
+    m_phoneCtrl->setValidator(optionalPhone);
     m_emailCtrl = textField(QStringLiteral("Email"), QStringLiteral("emailField"), s.email);
     m_emailCtrl->setValidator([](const QString &v) { return v.trimmed().isEmpty() ? std::nullopt : AppValidators::email(v); });
     form->addLayout(pair(m_phoneCtrl, m_emailCtrl));
-    m_addressCtrl = textField(QStringLiteral("Ünvan"), QStringLiteral("addressField"), s.address);
+    m_addressCtrl = new FormTextArea(QStringLiteral("Ünvan"), 2);
+    m_addressCtrl->setObjectName(QStringLiteral("addressField"));
+    m_addressCtrl->setText(s.address.value_or(QString()));
     form->addWidget(m_addressCtrl);
 
     form->addWidget(sectionTitle(QStringLiteral("Valideyn")));
     m_parentNameCtrl = textField(QStringLiteral("Valideyn adı"), QStringLiteral("parentNameField"), s.parentName);
     m_parentPhoneCtrl = textField(QStringLiteral("Valideyn telefonu"), QStringLiteral("parentPhoneField"), s.parentPhone);
-    m_parentPhoneCtrl->setValidator(phoneRule);
+    m_parentPhoneCtrl->setValidator(optionalPhone);
     form->addLayout(pair(m_parentNameCtrl, m_parentPhoneCtrl));
 
     form->addWidget(sectionTitle(QStringLiteral("Məktəb")));
@@ -205,67 +181,20 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     form->addWidget(m_apiKeyCtrl);
     form->addStretch();
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(m_form);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_form->setAutoFillBackground(false);
-
-    // Buttons.
-    m_formError = new QLabel;
-    m_formError->setObjectName(QStringLiteral("formError"));
-    m_formError->setWordWrap(true);
-    setTextTone(m_formError, TextTone::danger);
-    m_formError->hide();
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(24, 12, 24, 18);
-    buttons->setSpacing(12);
-    buttons->addWidget(m_formError, 1);
-    buttons->addStretch();
-    m_cancel = new QPushButton(QStringLiteral("Ləğv et"));
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    setButtonVariant(m_cancel, ButtonVariant::text);
-    m_save = new QPushButton(Icons::icon(QStringLiteral("save"), fixedColor(FixedColors::onAccent), 18), QStringLiteral("Yadda saxla"));
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    setButtonVariant(m_save, ButtonVariant::filled);
-    m_spinner = new ProgressRing(18);
-    m_spinner->setObjectName(QStringLiteral("savingSpinner"));
-    m_spinner->hide();
-    for (QWidget *b : {static_cast<QWidget *>(m_cancel), static_cast<QWidget *>(m_save)})
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_spinner);
-    buttons->addWidget(m_save);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(header);
-    layout->addWidget(makeDivider(Qt::Horizontal));
-    layout->addWidget(scroll, 1);
-    layout->addWidget(makeDivider(Qt::Horizontal));
-    layout->addLayout(buttons);
-
-    m_fieldsByKey = {
-        {"first_name", m_firstNameCtrl}, {"last_name", m_lastNameCtrl},   {"father_name", m_fatherNameCtrl},
-        {"gender", m_genderCtrl},        {"birth_date", m_birthDateCtrl}, {"id_card_number", m_idCardCtrl},
-        {"phone", m_phoneCtrl},          {"email", m_emailCtrl},          {"address", m_addressCtrl},
-        {"parent_name", m_parentNameCtrl}, {"parent_phone", m_parentPhoneCtrl}, {"school_name", m_schoolCtrl},
-        {"school_grade", m_schoolGradeCtrl}, {"status", m_statusCtrl},  {"whatsapp_phone", m_whatsappCtrl},
-        {"callmebot_apikey", m_apiKeyCtrl},
+    // In the order of the form: Tab follows it, and the server's errors find their fields.
+    const QList<QPair<FormFieldBase *, const char *>> fields{
+        {m_firstNameCtrl, "first_name"},    {m_lastNameCtrl, "last_name"},     {m_fatherNameCtrl, "father_name"},
+        {m_genderCtrl, "gender"},           {m_birthDateCtrl, "birth_date"},   {m_idCardCtrl, "id_card_number"},
+        {m_phoneCtrl, "phone"},             {m_emailCtrl, "email"},            {m_addressCtrl, "address"},
+        {m_parentNameCtrl, "parent_name"},  {m_parentPhoneCtrl, "parent_phone"}, {m_schoolCtrl, "school_name"},
+        {m_schoolGradeCtrl, "school_grade"}, {m_statusCtrl, "status"},         {m_whatsappCtrl, "whatsapp_phone"},
+        {m_apiKeyCtrl, "callmebot_apikey"},
     };
-    for (FormFieldBase *field : std::as_const(m_fieldsByKey)) {
-        if (auto *text = qobject_cast<FormField *>(field))
-            connect(text, &FormField::textChanged, this, [this] { m_dirty = true; });
-        else if (auto *combo = qobject_cast<FormComboField *>(field))
-            connect(combo, &FormComboField::currentIndexChanged, this, [this] { m_dirty = true; });
-    }
-    m_dirty = false;
+    for (const auto &[field, key] : fields)
+        addField(field, QLatin1String(key));
 
-    connect(m_close, &QToolButton::clicked, this, &StudentFormDialog::reject);
-    connect(m_cancel, &QPushButton::clicked, this, &StudentFormDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(this, &RecordFormDialog::saved, this, [this] { m_result = StudentFormResult::saved; });
+    setSubmitTask([this] { return saveStudent(); });
 }
 
 QWidget *StudentFormDialog::buildAccountBlock()
@@ -300,75 +229,20 @@ QWidget *StudentFormDialog::buildAccountBlock()
     return block;
 }
 
-void StudentFormDialog::setBirthDate(std::optional<QDate> date)
-{
-    const bool wasDirty = m_dirty;
-    m_birthDate = date;
-    m_birthDateCtrl->setText(date ? azDate(*date) : QStringLiteral("Seç"));
-    m_dirty = wasDirty;
-}
-
-void StudentFormDialog::pickBirthDate()
-{
-    if (m_saving)
-        return;
-    auto *picker = new QDialog(this);
-    picker->setObjectName(QStringLiteral("birthDatePicker"));
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->setWindowTitle(QStringLiteral("Doğum tarixi"));
-    auto *layout = new QVBoxLayout(picker);
-    auto *help = new QLabel(QStringLiteral("Doğum tarixi"));
-    setTextStyle(help, TextRole::titleSmall);
-    auto *calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("birthDateCalendar"));
-    calendar->setMinimumDate(QDate(1950, 1, 1));
-    calendar->setMaximumDate(QDate::currentDate());
-    calendar->setSelectedDate(m_birthDate.value_or(QDate(2010, 1, 1)));
-    auto *box = new QDialogButtonBox;
-    box->addButton(QStringLiteral("Ləğv et"), QDialogButtonBox::RejectRole);
-    auto *ok = box->addButton(QStringLiteral("Seç"), QDialogButtonBox::AcceptRole);
-    setButtonVariant(ok, ButtonVariant::filled);
-    layout->addWidget(help);
-    layout->addWidget(calendar);
-    layout->addWidget(box);
-    connect(box, &QDialogButtonBox::accepted, picker, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, picker, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, picker, &QDialog::accept);
-    connect(picker, &QDialog::accepted, this, [this, calendar] {
-        setBirthDate(calendar->selectedDate());
-        m_dirty = true;
-    });
-    picker->open();
-}
-
-bool StudentFormDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_birthDateCtrl->lineEdit() && event->type() == QEvent::MouseButtonRelease)
-        pickBirthDate();
-    return QDialog::eventFilter(watched, event);
-}
-
-bool StudentFormDialog::validate()
-{
-    bool ok = true;
-    for (FormField *f : {m_firstNameCtrl, m_lastNameCtrl, m_phoneCtrl, m_emailCtrl, m_parentPhoneCtrl})
-        ok = f->validate() && ok;
-    return ok;
-}
-
 Student StudentFormDialog::studentFromForm() const
 {
     Student s;
     if (m_student) {
         s = *m_student;
     } else {
-        s.uuid = newUuidV4();
         s.status = StudentStatus::active;
         s.registrationDate = QDate::currentDate();
         s.discountPercent = 0;
         s.hasCallmebotApikey = false;
         s.notifyParent = true;
     }
+    // The dialog's one uuid: a second press after a failed create sends the same record again.
+    s.uuid = recordUuid();
     // Every shown field takes the form's value, an emptied one included: the update then
     // clears it on the server. Only the key keeps "empty means keep".
     s.firstName = m_firstNameCtrl->text().trimmed();
@@ -376,7 +250,7 @@ Student StudentFormDialog::studentFromForm() const
     s.fatherName = emptyToNull(m_fatherNameCtrl->text());
     const QVariant gender = m_genderCtrl->currentData();
     s.gender = gender.isValid() ? std::optional<Gender>(Gender(gender.toInt())) : std::nullopt;
-    s.birthDate = m_birthDate;
+    s.birthDate = m_birthDateCtrl->date();
     s.idCardNumber = emptyToNull(m_idCardCtrl->text());
     s.phone = emptyToNull(m_phoneCtrl->text());
     s.email = emptyToNull(m_emailCtrl->text());
@@ -391,94 +265,53 @@ Student StudentFormDialog::studentFromForm() const
     return s;
 }
 
-void StudentFormDialog::setSaving(bool saving)
+// Answers as soon as the server does; the list refreshes behind the closing dialog.
+QCoro::Task<SubmitResult> StudentFormDialog::saveStudent()
 {
-    m_saving = saving;
-    m_form->setEnabled(!saving);
-    m_close->setEnabled(!saving);
-    m_cancel->setEnabled(!saving);
-    m_save->setEnabled(!saving);
-    m_save->setText(saving ? QStringLiteral("Saxlanılır...") : QStringLiteral("Yadda saxla"));
-    m_spinner->setVisible(saving);
-}
-
-void StudentFormDialog::clearServerErrors()
-{
-    m_formError->hide();
-    for (FormFieldBase *field : std::as_const(m_fieldsByKey))
-        field->setError(std::nullopt);
-}
-
-void StudentFormDialog::showFailure(const Failure &failure)
-{
-    QString message = failure.message();
-    if (auto *invalid = dynamic_cast<const ValidationFailure *>(&failure)) {
-        QStringList unplaced;
-        for (auto it = invalid->errors().begin(); it != invalid->errors().end(); ++it) {
-            const QString text = it.value().join(QLatin1Char(' '));
-            if (FormFieldBase *field = m_fieldsByKey.value(it.key()))
-                field->setError(text);
-            else
-                unplaced << text;
-        }
-        if (!unplaced.isEmpty())
-            message += QStringLiteral(": ") + unplaced.join(QLatin1Char(' '));
-    }
-    m_formError->setText(message);
-    m_formError->show();
-    SnackBar::error(this, message);
-}
-
-QCoro::Task<void> StudentFormDialog::save()
-{
-    if (m_saving)
-        co_return;
-    clearServerErrors();
-    if (!validate())
-        co_return;
     QPointer<StudentFormDialog> self(this);
-    setSaving(true);
     StudentsController *controller = studentsController(m_container);
     const Student student = studentFromForm();
     QCoro::Task<Outcome<Student>> saving = m_student ? controller->update(student) : controller->create(student);
     const Outcome<Student> saved = co_await std::move(saving);
-    if (!self)
-        co_return;
-    setSaving(false);
-    if (saved) {
-        finish(StudentFormResult::saved);
-        co_return;
+    if (saved)
+        co_return SubmitResult::success();
+    QHash<QString, QStringList> fieldErrors;
+    if (auto *invalid = dynamic_cast<const ValidationFailure *>(saved.failure().get())) {
+        for (auto it = invalid->errors().cbegin(); it != invalid->errors().cend(); ++it)
+            fieldErrors.insert(it.key(), it.value());
     }
-    showFailure(*saved.failure());
+    if (self)
+        SnackBar::error(this, saved.errorText());
+    co_return SubmitResult::failure(saved.errorText(), fieldErrors);
 }
 
 QCoro::Task<void> StudentFormDialog::createLogin()
 {
-    if (m_saving || !m_student)
+    if (isSaving() || !m_student)
         co_return;
     QPointer<StudentFormDialog> self(this);
-    if (m_dirty) {
-        QMessageBox ask(QMessageBox::Question, QStringLiteral("Yadda saxlanılmamış dəyişikliklər"),
-                        QStringLiteral("Formada yadda saxlanılmamış dəyişikliklər var. Login hesabı yaradıldıqdan sonra "
-                                       "forma bağlanacaq və bu dəyişikliklər itəcək. Davam edilsin?"),
-                        QMessageBox::NoButton, this);
-        ask.setObjectName(QStringLiteral("unsavedChangesQuestion"));
-        auto *back = ask.addButton(QStringLiteral("Geri"), QMessageBox::RejectRole);
-        ask.addButton(QStringLiteral("Davam et"), QMessageBox::AcceptRole);
-        ask.setDefaultButton(back);
-        ask.open();
-        co_await qCoro(&ask, &QMessageBox::finished);
-        if (!self || ask.clickedButton() == back)
+    if (isDirty()) {
+        ConfirmOptions question;
+        question.title = QStringLiteral("Yadda saxlanılmamış dəyişikliklər");
+        question.text = QStringLiteral("Formada yadda saxlanılmamış dəyişikliklər var. Login hesabı yaradıldıqdan sonra "
+                                       "forma bağlanacaq və bu dəyişikliklər itəcək. Davam edilsin?");
+        question.noText = QStringLiteral("Geri");
+        question.yesText = QStringLiteral("Davam et");
+        question.destructive = false;
+        question.objectName = QStringLiteral("unsavedChangesQuestion");
+        const bool proceed = co_await confirmAction(this, question);
+        if (!self || !proceed)
             co_return;
     }
     const Student &s = *m_student;
-    AccountCreationDialog::showDialog(this, m_container.apiClient(), s.email.value_or(QString()), s.phone.value_or(QString()),
-                                s.fullName(), AccountTarget::student, s.uuid, [self](bool created) {
-                                    if (!self || !created)
-                                        return;
-                                    studentsController(self->m_container)->refresh();
-                                    self->finish(StudentFormResult::accountCreated);
-                                });
+    AccountCreationDialog::showDialog(this, studentsClient(m_container), s.email.value_or(QString()),
+                                      s.phone.value_or(QString()), s.fullName(), AccountTarget::student, s.uuid,
+                                      [self](bool created) {
+                                          if (!self || !created)
+                                              return;
+                                          studentsController(self->m_container)->refresh();
+                                          self->finish(StudentFormResult::accountCreated);
+                                      });
 }
 
 void StudentFormDialog::finish(StudentFormResult result)
@@ -487,22 +320,12 @@ void StudentFormDialog::finish(StudentFormResult result)
     accept();
 }
 
-void StudentFormDialog::reject()
-{
-    if (m_saving)
-        return;
-    m_result = StudentFormResult::closed;
-    QDialog::reject();
-}
-
 QCoro::Task<StudentFormResult> StudentFormDialog::show(QWidget *parent, AppContainer &container,
                                                        std::optional<Student> student)
 {
-    // Not deleted on close: the awaited signal resumes this coroutine through a queued call to
-    // the dialog, which a deletion posted on close would cancel (the caller would never resume).
     QPointer<StudentFormDialog> dialog = new StudentFormDialog(container, std::move(student), parent);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    const QPointer<RecordFormDialog> base(dialog.data());
+    co_await RecordFormDialog::openAndWait(base);
     if (!dialog)
         co_return StudentFormResult::closed;
     const StudentFormResult result = dialog->formResult();

@@ -3,6 +3,8 @@
 #include "app/app_container.h"
 #include "data/remote/api_client.h"
 #include "data/remote/endpoints/students_api.h"
+#include "data/remote/failure_mapping.h"
+#include "data/remote/pdf_service.h"
 #include "data/repositories/students_repository_impl.h"
 #include "features/students/students_controller.h"
 
@@ -45,6 +47,13 @@ void invalidateStudentsList(AppContainer &c)
 {
     if (c.has("studentsList"))
         c.invalidate("studentsList");
+}
+
+HttpClient *studentsClient(AppContainer &c) { return c.apiClient(); }
+
+QCoro::Task<QString> downloadStudentReport(AppContainer &c, QString studentUuid)
+{
+    return guarded(ErrorMapping::Students, c.pdfService()->studentReport(std::move(studentUuid)));
 }
 
 } // namespace dersova

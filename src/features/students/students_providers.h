@@ -7,6 +7,7 @@
 namespace dersova {
 
 class AppContainer;
+class HttpClient;
 class StudentsApi;
 class StudentsController;
 class StudentsRepository;
@@ -20,5 +21,11 @@ StudentsController *studentsController(AppContainer &c);
 AsyncValue<QList<Student>> *studentsList(AppContainer &c);
 // Drops the pickers' list after a change to students (its watchers load it again).
 void invalidateStudentsList(AppContainer &c);
+
+// The signed-in client, for the calls the students screens make directly (photo, account).
+HttpClient *studentsClient(AppContainer &c);
+// Downloads the student's PDF report into the temporary folder and answers the file's path;
+// transport errors arrive as the students' Failures ("Tələbə tapılmadı", "Şəbəkə xətası" ...).
+QCoro::Task<QString> downloadStudentReport(AppContainer &c, QString studentUuid);
 
 } // namespace dersova

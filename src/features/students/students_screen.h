@@ -3,52 +3,48 @@
 #include "domain/entities/student.h"
 
 #include <QCoro/QCoroTask>
-#include <QTimer>
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
-class QToolButton;
+#include <functional>
 
 namespace dersova {
 
 class AppContainer;
-class FormComboField;
-class FormField;
+class AsyncStateView;
+class ListToolbar;
+class RecordTableView;
 class StudentsController;
 class StudentsTableModel;
 
 class StudentsScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kSearchDelayMs = 400;
-
     explicit StudentsScreen(AppContainer &container, QWidget *parent = nullptr);
 
+    // Opens a downloaded file with the system's program; false when it could not. Tests replace
+    // it; an empty opener puts the system's back.
+    using FileOpener = std::function<bool(const QString &path)>;
+    static void setFileOpener(FileOpener opener);
+
+    // Downloads the student's report behind a progress the user cannot dismiss, then opens it;
+    // either failure is shown in a red bar.
+    QCoro::Task<void> downloadReport(Student student);
+
 private:
-    void render();
-    void fillRowWidgets();
+    void restoreQuery();
+    void showState();
+    void runAction(const QString &actionId, int row);
     QCoro::Task<void> addStudent();
     QCoro::Task<void> editStudent(Student student);
     QCoro::Task<void> deleteStudent(Student student);
-    QCoro::Task<void> createAccount(Student student);
-    QCoro::Task<void> downloadReport(Student student);
+    void createAccount(const Student &student);
 
     AppContainer &m_container;
     StudentsController *m_controller;
+    ListToolbar *m_toolbar;
+    AsyncStateView *m_state;
+    RecordTableView *m_table;
     StudentsTableModel *m_model;
-    QTimer m_searchTimer;
-    FormField *m_search;
-    FormComboField *m_status;
-    QLabel *m_total;
-    QStackedWidget *m_body;
-    QWidget *m_loadingView;
-    QWidget *m_errorView;
-    QLabel *m_errorMessage;
-    QWidget *m_emptyView;
-    QTableView *m_table;
 };
 
 } // namespace dersova

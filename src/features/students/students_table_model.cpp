@@ -1,26 +1,94 @@
 #include "features/students/students_table_model.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/avatar_with_fallback.h"
+#include "ui/widgets/network_image.h"
+
+#include <QGuiApplication>
 
 namespace dersova {
 
-static const QString kDash = QStringLiteral("—");
+namespace {
 
-void StudentsTableModel::setStudents(QList<Student> students)
+const QString kDash = QStringLiteral("—");
+
+bool present(const std::optional<QString> &text) { return text && !text->isEmpty(); }
+
+QString orDash(const std::optional<QString> &text) { return present(text) ? *text : kDash; }
+
+// Filled field by field: g++ 12 fails on designated initializers of these members here.
+RecordColumn<Student> column(const QString &header, std::function<QString(const Student &)> text, ColumnWidth width)
 {
-    beginResetModel();
-    m_students = std::move(students);
-    endResetModel();
+    RecordColumn<Student> c;
+    c.header = header;
+    c.text = std::move(text);
+    c.width = width;
+    return c;
 }
 
-int StudentsTableModel::rowCount(const QModelIndex &parent) const
+QList<RecordColumn<Student>> columns(std::function<QPixmap(const Student &)> avatar)
 {
-    return parent.isValid() ? 0 : int(m_students.size());
+    RecordColumn<Student> name = column(QStringLiteral("Ad Soyad"), [](const Student &s) { return s.fullName(); },
+                                        ColumnWidth::stretch(190));
+    name.secondLine = [](const Student &s) { return s.fatherName.value_or(QString()); };
+    name.decoration = std::move(avatar);
+    name.emphasised = true;
+
+    RecordColumn<Student> phone = column(QStringLiteral("Telefon"), [](const Student &s) { return orDash(s.phone); },
+                                         ColumnWidth::fixed(150));
+
+    RecordColumn<Student> parent = column(
+        QStringLiteral("Valideyn"), [](const Student &s) { return present(s.parentPhone) ? orDash(s.parentName) : kDash; },
+        ColumnWidth::stretch(150));
+    parent.secondLine = [](const Student &s) { return present(s.parentPhone) ? *s.parentPhone : QString(); };
+
+    RecordColumn<Student> school = column(
+        QStringLiteral("Məktəb / Sinif"),
+        [](const Student &s) {
+            if (!present(s.schoolName))
+                return kDash;
+            return present(s.schoolGrade) ? *s.schoolName + QStringLiteral(", ") + *s.schoolGrade : *s.schoolName;
+        },
+        ColumnWidth::stretch(150));
+
+    RecordColumn<Student> status = column(QStringLiteral("Status"), {}, ColumnWidth::fixed(130));
+    status.chip = [](const Student &s) {
+        return std::optional<TableChip>(TableChip{studentStatusLabel(s.status), StudentsTableModel::statusColor(s.status)});
+    };
+    return {name, phone, parent, school, status};
 }
 
-int StudentsTableModel::columnCount(const QModelIndex &parent) const
+RowAction<Student> action(const QString &id, const QString &icon, const QString &toolTip, ActionTone tone = ActionTone::normal)
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    RowAction<Student> a;
+    a.id = id;
+    a.icon = icon;
+    a.toolTip = toolTip;
+    a.tone = tone;
+    return a;
+}
+
+QList<RowAction<Student>> actions()
+{
+    RowAction<Student> account = action(StudentsTableModel::kAccount, {}, {});
+    account.look = [](const Student &s) {
+        return s.userId ? RowActionLook{QStringLiteral("verified_user"), QStringLiteral("Login hesabı var"), ActionTone::success, false}
+                        : RowActionLook{QStringLiteral("key"), QStringLiteral("Login hesabı yarat"), ActionTone::warning, true};
+    };
+    return {account,
+            action(StudentsTableModel::kPdf, QStringLiteral("picture_as_pdf"), QStringLiteral("PDF hesabat")),
+            action(StudentsTableModel::kEdit, QStringLiteral("edit"), QStringLiteral("Redaktə")),
+            action(StudentsTableModel::kDelete, QStringLiteral("delete"), QStringLiteral("Sil"), ActionTone::danger)};
+}
+
+} // namespace
+
+StudentsTableModel::StudentsTableModel(const QUrl &baseUrl, QObject *parent)
+    : RecordTableModel<Student>(columns([this](const Student &s) { return avatarOf(s); }), actions(), parent),
+      m_baseUrl(baseUrl)
+{
+    connect(&NetworkImageCache::instance(), &NetworkImageCache::loaded, this,
+            [this](const QUrl &url) { photoArrived(url); });
 }
 
 QColor StudentsTableModel::statusColor(StudentStatus status)
@@ -34,51 +102,26 @@ QColor StudentsTableModel::statusColor(StudentStatus status)
     return {};
 }
 
-QVariant StudentsTableModel::data(const QModelIndex &index, int role) const
+QPixmap StudentsTableModel::avatarOf(const Student &s) const
 {
-    if (!index.isValid() || index.row() >= m_students.size())
-        return {};
-    const Student &s = m_students.at(index.row());
-    const bool hasParentPhone = s.parentPhone && !s.parentPhone->isEmpty();
-    const bool hasSchool = s.schoolName && !s.schoolName->isEmpty();
-    if (role == Qt::DisplayRole) {
-        switch (index.column()) {
-        case Name: return s.fullName();
-        case Phone: return s.phone && !s.phone->isEmpty() ? *s.phone : kDash;
-        case Parent: return hasParentPhone ? s.parentName.value_or(kDash) : kDash;
-        case School:
-            if (!hasSchool)
-                return kDash;
-            return s.schoolGrade && !s.schoolGrade->isEmpty() ? *s.schoolName + QStringLiteral(", ") + *s.schoolGrade
-                                                              : *s.schoolName;
-        case Status: return studentStatusLabel(s.status);
-        default: return {};
+    QImage photo;
+    if (present(s.photoPath)) {
+        const QUrl url = storagePhotoUrl(m_baseUrl, *s.photoPath);
+        photo = NetworkImageCache::instance().cached(url);
+        // Asked once: a photo that fails keeps the initial without asking again on every paint.
+        if (photo.isNull() && !m_requested.contains(url)) {
+            m_requested.insert(url);
+            NetworkImageCache::instance().fetch(url);
         }
     }
-    if (role == SecondLineRole) {
-        if (index.column() == Name)
-            return s.fatherName.value_or(QString());
-        if (index.column() == Parent && hasParentPhone)
-            return *s.parentPhone;
-        return QString();
-    }
-    if (role == StatusColorRole && index.column() == Status)
-        return statusColor(s.status);
-    return {};
+    return AvatarWithFallback::render(s.fullName(), photo, 16, AppTheme::current().brandColor, qApp->devicePixelRatio());
 }
 
-QVariant StudentsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+void StudentsTableModel::photoArrived(const QUrl &url)
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    switch (section) {
-    case Name: return QStringLiteral("Ad Soyad");
-    case Phone: return QStringLiteral("Telefon");
-    case Parent: return QStringLiteral("Valideyn");
-    case School: return QStringLiteral("Məktəb / Sinif");
-    case Status: return QStringLiteral("Status");
-    default: return QString();
-    }
+    if (!m_requested.contains(url) || rowCount() == 0)
+        return;
+    emit dataChanged(index(0, Name), index(rowCount() - 1, Name), {Qt::DecorationRole});
 }
 
 } // namespace dersova

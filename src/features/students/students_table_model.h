@@ -1,34 +1,38 @@
 #pragma once
-// The students list as a table: one row per student, in the order the server gave.
+// The students list as record table columns: name with avatar and patronymic, phone, parent,
+// school and grade, the status chip, and the row actions (account, PDF, edit, delete).
 #include "domain/entities/student.h"
+#include "ui/lists/record_table_model.h"
 
-#include <QAbstractTableModel>
-#include <QColor>
+#include <QSet>
+#include <QUrl>
 
 namespace dersova {
 
-class StudentsTableModel : public QAbstractTableModel {
+class StudentsTableModel : public RecordTableModel<Student> {
     Q_OBJECT
 public:
-    enum Column { Name, Phone, Parent, School, Status, Actions, ColumnCount };
-    enum Role { SecondLineRole = Qt::UserRole + 1, StatusColorRole };
+    enum Column { Name, Phone, Parent, School, Status, Actions };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    // Ids of the row actions, as RecordTableView::actionTriggered reports them.
+    static inline const QString kAccount = QStringLiteral("accountButton");
+    static inline const QString kPdf = QStringLiteral("pdfButton");
+    static inline const QString kEdit = QStringLiteral("editButton");
+    static inline const QString kDelete = QStringLiteral("deleteButton");
 
-    void setStudents(QList<Student> students);
-    const QList<Student> &students() const { return m_students; }
-    const Student &studentAt(int row) const { return m_students.at(row); }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // baseUrl: the server's base URL, for the photo addresses.
+    explicit StudentsTableModel(const QUrl &baseUrl, QObject *parent = nullptr);
 
     // The chip colour of a status (left: the theme's tertiary text colour).
     static QColor statusColor(StudentStatus status);
 
 private:
-    QList<Student> m_students;
+    // The avatar: the photo once the shared image cache has it, the initial until then.
+    QPixmap avatarOf(const Student &student) const;
+    void photoArrived(const QUrl &url);
+
+    QUrl m_baseUrl;
+    mutable QSet<QUrl> m_requested;
 };
 
 } // namespace dersova

@@ -6,6 +6,7 @@
 #include "ui/widgets/progress_ring.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -48,6 +49,21 @@ QWidget *centredColumn(QWidget *page, QVBoxLayout **out)
     *out = column;
     return page;
 }
+
+// A wrapping label centred in the column. Added with an alignment flag, the label would be
+// narrowed to its size hint after the column had given it the height of one wide line, which
+// cuts the second line off; between two stretches it keeps the width its height was made for.
+void addWrapped(QVBoxLayout *column, QLabel *label, int maxWidth = 520)
+{
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMaximumWidth(maxWidth);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(label, 100);
+    row->addStretch(1);
+    column->addLayout(row);
+}
 } // namespace
 
 AsyncStateView::AsyncStateView(QWidget *parent) : QWidget(parent)
@@ -69,11 +85,8 @@ AsyncStateView::AsyncStateView(QWidget *parent) : QWidget(parent)
     ev->addWidget(m_errorIcon, 0, Qt::AlignCenter);
     m_errorMessage = new QLabel;
     m_errorMessage->setObjectName(QStringLiteral("errorMessage"));
-    m_errorMessage->setAlignment(Qt::AlignCenter);
-    m_errorMessage->setWordWrap(true);
     m_errorMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_errorMessage->setMaximumWidth(520);
-    ev->addWidget(m_errorMessage, 0, Qt::AlignCenter);
+    addWrapped(ev, m_errorMessage);
     m_retry = new QPushButton(QStringLiteral("Yenidən cəhd et"));
     m_retry->setObjectName(QStringLiteral("retryButton"));
     setButtonVariant(m_retry, ButtonVariant::outlined);
@@ -89,17 +102,13 @@ AsyncStateView::AsyncStateView(QWidget *parent) : QWidget(parent)
     mv->addWidget(m_emptyIcon, 0, Qt::AlignCenter);
     m_emptyTitle = new QLabel;
     m_emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
-    m_emptyTitle->setAlignment(Qt::AlignCenter);
-    m_emptyTitle->setWordWrap(true);
     setTextStyle(m_emptyTitle, TextRole::titleMedium);
-    mv->addWidget(m_emptyTitle, 0, Qt::AlignCenter);
+    addWrapped(mv, m_emptyTitle);
     m_emptyText = new QLabel;
     m_emptyText->setObjectName(QStringLiteral("emptyText"));
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setWordWrap(true);
     setTextTone(m_emptyText, TextTone::muted);
     m_emptyText->hide();
-    mv->addWidget(m_emptyText, 0, Qt::AlignCenter);
+    addWrapped(mv, m_emptyText);
     mv->addStretch();
 
     m_contentPage = new QWidget;

@@ -58,26 +58,45 @@ void AvatarWithFallback::setInitialPixelSize(int px)
     update();
 }
 
-void AvatarWithFallback::paintEvent(QPaintEvent *)
+void AvatarWithFallback::paint(QPainter &p, const QRectF &circle, const QString &name, const QImage &photo,
+                               const QColor &color, qreal tint, int initialPixelSize, QFont font)
 {
-    QPainter p(this);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle(0, 0, 2 * m_radius, 2 * m_radius);
-    QColor fill = m_color;
-    fill.setAlphaF(m_tint);
+    QColor fill = color;
+    fill.setAlphaF(tint);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(circle);
-    if (m_loader->state() == NetworkImageLoader::State::Loaded) {
-        NetworkImageLoader::drawCover(p, circle, m_loader->image(), true);
-        return;
+    if (!photo.isNull()) {
+        NetworkImageLoader::drawCover(p, circle, photo, true);
+    } else {
+        font.setPixelSize(initialPixelSize);
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(color);
+        p.drawText(circle, Qt::AlignCenter, initialOf(name));
     }
-    QFont f = font();
-    f.setPixelSize(m_initialPx);
-    f.setWeight(QFont::DemiBold);
-    p.setFont(f);
-    p.setPen(m_color);
-    p.drawText(circle, Qt::AlignCenter, initial());
+    p.restore();
+}
+
+QPixmap AvatarWithFallback::render(const QString &name, const QImage &photo, int radius, const QColor &color,
+                                   qreal devicePixelRatio)
+{
+    QPixmap pm(QSize(2 * radius, 2 * radius) * devicePixelRatio);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paint(p, QRectF(0, 0, 2 * radius, 2 * radius), name, photo, color);
+    return pm;
+}
+
+void AvatarWithFallback::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const bool loaded = m_loader->state() == NetworkImageLoader::State::Loaded;
+    paint(p, QRectF(0, 0, 2 * m_radius, 2 * m_radius), m_name, loaded ? m_loader->image() : QImage(), m_color, m_tint,
+          m_initialPx, font());
 }
 
 } // namespace dersova

@@ -3,8 +3,13 @@
 #include "ui/widgets/network_image.h"
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <optional>
+
+class QPainter;
 
 namespace dersova {
 
@@ -31,6 +36,13 @@ public:
     QUrl photoUrl() const { return m_loader->url(); }
 
     QSize sizeHint() const override { return {2 * m_radius, 2 * m_radius}; }
+
+    // Paints the circle: `photo` cropped into it when not null, else the tinted circle with the
+    // name's initial. Shared by this widget and the table cells that show an avatar.
+    static void paint(QPainter &p, const QRectF &circle, const QString &name, const QImage &photo, const QColor &color,
+                      qreal tint = 0.15, int initialPixelSize = 12, QFont font = QFont());
+    // The same as a transparent picture of 2 * radius logical pixels.
+    static QPixmap render(const QString &name, const QImage &photo, int radius, const QColor &color, qreal devicePixelRatio);
 
 protected:
     void paintEvent(QPaintEvent *) override;

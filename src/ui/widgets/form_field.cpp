@@ -1,16 +1,24 @@
 #include "ui/widgets/form_field.h"
 
+#include "core/format/formatters.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/wheel_guard.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace dersova {
@@ -351,6 +359,131 @@ bool FormComboField::validate()
 }
 
 bool FormComboField::hasValue() const { return m_combo->currentIndex() >= 0 && !m_combo->currentText().isEmpty(); }
+
+// ---------------------------------------------------------------- FormDateField
+
+FormDateField::FormDateField(const QString &label, const QString &emptyText, QWidget *parent)
+    : FormField(label, parent), m_emptyText(emptyText), m_pickerTitle(label)
+{
+    setObjectName(QStringLiteral("formDateField"));
+    setReadOnly(true);
+    lineEdit()->setCursor(Qt::PointingHandCursor);
+    QAction *calendar = addTrailingAction(QStringLiteral("calendar_today"), label);
+    connect(calendar, &QAction::triggered, this, [this] { openPicker(); });
+    lineEdit()->installEventFilter(this);
+    setDate(std::nullopt);
+}
+
+void FormDateField::setDate(std::optional<QDate> date)
+{
+    m_date = date && date->isValid() ? date : std::nullopt;
+    setText(m_date ? azDate(*m_date) : m_emptyText);
+    emit dateChanged(m_date);
+}
+
+QDialog *FormDateField::picker() const { return m_picker.data(); }
+
+void FormDateField::setRange(const QDate &first, const QDate &last)
+{
+    m_first = first;
+    m_last = last;
+}
+
+bool FormDateField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit()) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            openPicker();
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Space || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))) {
+                openPicker();
+                return true;
+            }
+        }
+    }
+    return FormField::eventFilter(watched, event);
+}
+
+void FormDateField::setUpCalendar(QCalendarWidget *calendar)
+{
+    calendar->setLocale(QLocale(QLocale::Azerbaijani, QLocale::Azerbaijan));
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    // The locale's month names are lower case ("iyun"); the program writes them as azMonthName
+    // does. The navigation bar sets its own text on every page change, so ours follows it.
+    auto nameMonths = [calendar] {
+        auto *button = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        if (!button)
+            return;
+        button->setText(azMonthName(calendar->monthShown()));
+        if (QMenu *menu = button->menu()) {
+            const auto actions = menu->actions();
+            for (QAction *a : actions) {
+                const int month = a->data().toInt();
+                if (month >= 1 && month <= 12)
+                    a->setText(azMonthName(month));
+            }
+        }
+    };
+    nameMonths();
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar, nameMonths);
+    // The program's table rule pads every item by 12 px a side, which leaves a day cell room for
+    // one digit: the calendar's cells take no padding. Seven columns wide enough for "Ç.a." and
+    // "28", rows tall enough for the text.
+    calendar->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px; border: none; }"));
+    const QFontMetrics fm(calendar->font());
+    const int cell = qMax(44, fm.horizontalAdvance(QStringLiteral("Ç.a.")) + 20);
+    calendar->setMinimumSize(7 * cell + 8, 7 * qMax(34, fm.height() + 16) + 44);
+    guardWheelInChildren(calendar);
+}
+
+QDialog *FormDateField::openPicker()
+{
+    if (!isEnabled())
+        return nullptr;
+    if (m_picker)
+        return m_picker;
+    auto *picker = new QDialog(this);
+    m_picker = picker;
+    picker->setObjectName(QStringLiteral("datePicker"));
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setWindowTitle(m_pickerTitle);
+    auto *layout = new QVBoxLayout(picker);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(12);
+    auto *title = new QLabel(m_pickerTitle);
+    setTextStyle(title, TextRole::titleSmall);
+    auto *calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("datePickerCalendar"));
+    if (m_first.isValid())
+        calendar->setMinimumDate(m_first);
+    if (m_last.isValid())
+        calendar->setMaximumDate(m_last);
+    calendar->setSelectedDate(m_date.value_or(m_start.isValid() ? m_start : QDate::currentDate()));
+    setUpCalendar(calendar);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Ləğv et"));
+    cancel->setObjectName(QStringLiteral("datePickerCancel"));
+    setButtonVariant(cancel, ButtonVariant::text);
+    auto *ok = new QPushButton(QStringLiteral("Seç"));
+    ok->setObjectName(QStringLiteral("datePickerOk"));
+    setButtonVariant(ok, ButtonVariant::filled);
+    ok->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addWidget(title);
+    layout->addWidget(calendar);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, picker, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, picker, &QDialog::accept);
+    connect(calendar, &QCalendarWidget::activated, picker, &QDialog::accept);
+    connect(picker, &QDialog::accepted, this, [this, calendar] { setDate(calendar->selectedDate()); });
+    picker->open();
+    return picker;
+}
 
 // ---------------------------------------------------------------- FormTextArea
 

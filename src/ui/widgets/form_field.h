@@ -2,15 +2,20 @@
 // Form inputs with a floating label, an error line under them and a validator hook.
 // Child object names (for tests): "formFieldEdit" / "formFieldCombo", "formFieldLabel",
 // "formFieldError", "formFieldHelper", and the eye action "formFieldEye".
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+
+#include <QPointer>
 
 #include <functional>
 #include <optional>
 
 class QAction;
+class QCalendarWidget;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -161,6 +166,48 @@ protected:
 private:
     QComboBox *m_combo;
     Validator m_validator;
+};
+
+// A day chosen in a calendar: a read-only line with a calendar icon that shows the date as
+// dd.MM.yyyy, or `emptyText` when there is none. A click, the icon, Space or Alt+Down opens the
+// picker (object name "datePicker", its calendar "datePickerCalendar", buttons "datePickerCancel"
+// and "datePickerOk"); choosing a day there sets the date.
+class FormDateField : public FormField
+{
+    Q_OBJECT
+public:
+    explicit FormDateField(const QString &label = {}, const QString &emptyText = QStringLiteral("Seç"),
+                           QWidget *parent = nullptr);
+
+    std::optional<QDate> date() const { return m_date; }
+    void setDate(std::optional<QDate> date);
+    // The days the picker offers.
+    void setRange(const QDate &first, const QDate &last);
+    // The day selected in the picker while the field has no date.
+    void setPickerStart(const QDate &date) { m_start = date; }
+    // The line at the top of the picker.
+    void setPickerTitle(const QString &title) { m_pickerTitle = title; }
+
+    // Opens the picker (non-blocking); returns it, or null while the field is disabled.
+    QDialog *openPicker();
+    QDialog *picker() const;
+
+    // Azerbaijani day and month names, weeks from Monday, no week numbers, and room for two-digit
+    // days: how every calendar of the program looks.
+    static void setUpCalendar(QCalendarWidget *calendar);
+
+signals:
+    void dateChanged(std::optional<QDate> date);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString m_emptyText;
+    QString m_pickerTitle;
+    std::optional<QDate> m_date;
+    QDate m_first, m_last, m_start;
+    QPointer<QDialog> m_picker;
 };
 
 // A text of several lines (a description) with the same label, error and helper lines.

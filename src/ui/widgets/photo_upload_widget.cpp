@@ -62,6 +62,15 @@ QString textOf(std::exception_ptr e)
         return QStringLiteral("Naməlum xəta");
     }
 }
+
+// The stored path in the upload's answer ({"data": {"photo_path": ...}}), when it carries one.
+std::optional<QString> answeredPhotoPath(const QJsonValue &body)
+{
+    const QJsonValue path = body.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("photo_path"));
+    if (path.isString() && !path.toString().trimmed().isEmpty())
+        return path.toString();
+    return std::nullopt;
+}
 } // namespace
 
 void PhotoUploadWidget::setFilePicker(FilePicker p) { picker() = std::move(p); }
@@ -147,6 +156,10 @@ QString PhotoUploadWidget::endpoint() const
         + QString::fromLatin1(QUrl::toPercentEncoding(m_options.recordUuid)) + QStringLiteral("/photo");
 }
 
+QUrl PhotoUploadWidget::shownUrl() const { return m_loader->url(); }
+
+NetworkImageLoader::State PhotoUploadWidget::shownState() const { return m_loader->state(); }
+
 void PhotoUploadWidget::setPhotoPath(const std::optional<QString> &photoPath)
 {
     m_options.photoPath = photoPath;
@@ -227,6 +240,7 @@ QCoro::Task<void> PhotoUploadWidget::upload()
         co_return;
     setBusy(true);
     std::exception_ptr error;
+    std::optional<QString> uploadedPath;
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -241,6 +255,7 @@ QCoro::Task<void> PhotoUploadWidget::upload()
         const QString target = endpoint();
         const HttpResponse response = co_await m_client->postMultipart(target, form);
         ensureSuccess(response);  // a refusal must not be reported as success
+        uploadedPath = answeredPhotoPath(response.body);
     } catch (...) {
         error = std::current_exception();
     }
@@ -251,6 +266,9 @@ QCoro::Task<void> PhotoUploadWidget::upload()
         SnackBar::error(this, QStringLiteral("Xəta: ") + textOf(error), 3000);
         co_return;
     }
+    // The answer names the stored file (a new upload may get a new name): show it at once.
+    if (uploadedPath)
+        m_options.photoPath = uploadedPath;
     m_cacheBust = QDateTime::currentMSecsSinceEpoch();
     refresh();
     if (m_options.onChanged)

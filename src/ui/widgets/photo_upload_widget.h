@@ -1,5 +1,7 @@
 #pragma once
 // Uploads and removes the photo of a saved student or teacher record, inside its form.
+#include "ui/widgets/network_image.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QUrl>
@@ -13,7 +15,6 @@ class QPushButton;
 namespace dersova {
 
 class HttpClient;
-class NetworkImageLoader;
 class ProgressRing;
 
 enum class PhotoEndpointType { student, teacher };
@@ -38,6 +39,9 @@ public:
     std::optional<QString> photoPath() const { return m_options.photoPath; }
     bool isBusy() const { return m_busy; }
     qint64 cacheBust() const { return m_cacheBust; }
+    // The address the circle shows (empty without a photo) and how far its loading got.
+    QUrl shownUrl() const;
+    NetworkImageLoader::State shownState() const;
     // "/students/<uuid>/photo" or "/teachers/<uuid>/photo".
     QString endpoint() const;
 
