@@ -25,7 +25,8 @@ struct Row {
     bool hasAccount = false;
 };
 
-RecordTableModel<Row> *makeModel(QObject *parent)
+// statusHiddenBelow: the status column is left out below this table width (0: never).
+RecordTableModel<Row> *makeModel(QObject *parent, int statusHiddenBelow = 0)
 {
     using M = RecordTableModel<Row>;
     return new M(
@@ -37,7 +38,7 @@ RecordTableModel<Row> *makeModel(QObject *parent)
              .emphasised = true},
             {.header = QStringLiteral("Status"),
              .chip = [](const Row &) { return std::optional<TableChip>(TableChip{QStringLiteral("Aktiv"), fixedColor(FixedColors::success)}); },
-             .width = ColumnWidth::fixed(110)},
+             .width = ColumnWidth::fixed(110).hiddenBelowWidth(statusHiddenBelow)},
         },
         {
             {.id = QStringLiteral("editButton"), .icon = QStringLiteral("edit"), .toolTip = QStringLiteral("Redaktə")},
@@ -133,6 +134,33 @@ private slots:
         const QRect actions = view.visualRect(model->index(0, model->actionsColumn()));
         QCOMPARE(d->toolTipAt(model->index(0, model->actionsColumn()), RecordTableDelegate::actionRect(actions, 1).center()),
                  QStringLiteral("Login hesabı yarat"));
+    }
+
+    void narrowTableLeavesOutColumnsAndKeepsActionsInView()
+    {
+        RecordTableView view;
+        auto *model = makeModel(&view, 500);
+        model->setRecords({{QStringLiteral("Aysel Məmmədova"), QStringLiteral("11-ci sinif")}});
+        view.setModel(model);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto widthOfShown = [&] {
+            int sum = 0;
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (!view.isColumnHidden(c))
+                    sum += view.columnWidth(c);
+            return sum;
+        };
+        view.resize(900, 300);
+        QTest::qWait(20);
+        QVERIFY(!view.isColumnHidden(1));
+        view.resize(420, 300);
+        QTest::qWait(20);
+        QVERIFY(view.isColumnHidden(1));
+        QVERIFY2(widthOfShown() <= view.viewport()->width(), qPrintable(QString::number(widthOfShown())));
+        view.resize(900, 300);
+        QTest::qWait(20);
+        QVERIFY(!view.isColumnHidden(1));
     }
 
     void rowActionsByMouseAndKeyboard()

@@ -49,7 +49,8 @@ QList<RecordColumn<Student>> columns(std::function<QPixmap(const Student &)> ava
                 return kDash;
             return present(s.schoolGrade) ? *s.schoolName + QStringLiteral(", ") + *s.schoolGrade : *s.schoolName;
         },
-        ColumnWidth::stretch(150));
+        // Left out in the narrowest window, where name, phone, parent, status and the actions fit.
+        ColumnWidth::stretch(150).hiddenBelowWidth(820));
 
     RecordColumn<Student> status = column(QStringLiteral("Status"), {}, ColumnWidth::fixed(130));
     status.chip = [](const Student &s) {

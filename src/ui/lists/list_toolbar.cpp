@@ -61,7 +61,8 @@ ListToolbar::ListToolbar(QWidget *parent) : QFrame(parent)
     m_row->addWidget(m_search, 2);
     m_row->addLayout(m_filters, 1);
     m_row->addWidget(m_totalPill);
-    m_row->addStretch(1);
+    // The search takes the spare room up to its widest; only then does the gap grow.
+    m_row->addStretch(0);
     m_row->addWidget(m_refresh);
     m_row->addWidget(m_add);
 

@@ -71,6 +71,10 @@ void RecordTableView::fitStretchColumns()
     int minimumSum = 0;
     for (int c = 0; c < m->columnCount(); ++c) {
         const ColumnWidth w = m->columnWidth(c);
+        if (w.hiddenBelow > 0)
+            setColumnHidden(c, viewport()->width() < w.hiddenBelow);
+        if (isColumnHidden(c))
+            continue;
         if (c != m->actionsColumn() && w.kind == ColumnWidth::Kind::stretch) {
             stretching << c;
             minimumSum += w.pixels;
