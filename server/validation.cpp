@@ -113,10 +113,18 @@ int compareVersions(const QString &a, const QString &b)
 
 QString wireDate(const QString &text)
 {
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
-    if (!d.isValid() || (t.size() > 10 && t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' ')))
+    QString t = text.trimmed();
+    const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!d.isValid())
         return {};
+    if (t.size() > 10) {
+        // A date-time keeps its date part, but only when the whole text is a date-time.
+        if (t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' '))
+            return {};
+        t[10] = QLatin1Char('T');
+        if (!QDateTime::fromString(t, Qt::ISODateWithMs).isValid() && !QDateTime::fromString(t, Qt::ISODate).isValid())
+            return {};
+    }
     return d.toString(Qt::ISODate);
 }
 
@@ -235,6 +243,40 @@ qint64 BodyReader::integer(const QString &key, qint64 min, qint64 max, qint64 fa
         return fallback;
     }
     return n;
+}
+
+QJsonArray BodyReader::array(const QString &key, int maxItems, const QString &wrong)
+{
+    const QJsonValue v = m_body.value(key);
+    if (v.isUndefined() || v.isNull())
+        return {};
+    if (!v.isArray()) {
+        fail(key, wrong);
+        return {};
+    }
+    const QJsonArray a = v.toArray();
+    if (a.size() > maxItems) {
+        fail(key, QStringLiteral("Ən çox %1 element ola bilər.").arg(maxItems));
+        return {};
+    }
+    return a;
+}
+
+QJsonObject BodyReader::object(const QString &key, int maxMembers, const QString &wrong)
+{
+    const QJsonValue v = m_body.value(key);
+    if (v.isUndefined() || v.isNull())
+        return {};
+    if (!v.isObject()) {
+        fail(key, wrong);
+        return {};
+    }
+    const QJsonObject o = v.toObject();
+    if (o.size() > maxMembers) {
+        fail(key, QStringLiteral("Ən çox %1 element ola bilər.").arg(maxMembers));
+        return {};
+    }
+    return o;
 }
 
 bool BodyReader::boolean(const QString &key, bool fallback)

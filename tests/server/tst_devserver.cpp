@@ -2,8 +2,10 @@
 
 #include "dev_server.h"
 #include "faults.h"
+#include "http_layer.h"
 #include "multipart.h"
 
+#include <QDate>
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -321,6 +323,96 @@ private slots:
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("search"), QStringLiteral("Nərgiz"));
         QCOMPARE(students(admin, q).size(), 1);
+    }
+
+    // Values that must be refused with 422 under their field, never stored or answered with 500.
+    void refusedBodyValues_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value");
+        const QByteArray post("POST"), put("PUT");
+        const QString students = QStringLiteral("/students"), settings = QStringLiteral("/settings/center");
+        QTest::newRow("discount nan") << post << students << QStringLiteral("discount_percent") << QJsonValue(QStringLiteral("nan"));
+        QTest::newRow("discount inf") << post << students << QStringLiteral("discount_percent") << QJsonValue(QStringLiteral("inf"));
+        QTest::newRow("discount -inf") << post << students << QStringLiteral("discount_percent") << QJsonValue(QStringLiteral("-inf"));
+        QTest::newRow("date with a garbage time") << post << students << QStringLiteral("birth_date")
+                                                  << QJsonValue(QStringLiteral("9999-12-31Tgarbage"));
+        QTest::newRow("date with a space and garbage") << post << students << QStringLiteral("registration_date")
+                                                       << QJsonValue(QStringLiteral("2024-01-01 x"));
+        QJsonArray manyDates, manyPhones;
+        for (int i = 0; i < 1001; ++i)
+            manyDates.append(QDate(2000, 1, 1).addDays(i).toString(Qt::ISODate));
+        for (int i = 0; i < 21; ++i)
+            manyPhones.append(QStringLiteral("+99450100%1").arg(i, 4, 10, QLatin1Char('0')));
+        QJsonObject manyLinks;
+        for (int i = 0; i < 51; ++i)
+            manyLinks.insert(QStringLiteral("site%1").arg(i), QStringLiteral("https://example.az"));
+        QTest::newRow("too many holidays") << put << settings << QStringLiteral("holidays") << QJsonValue(manyDates);
+        QTest::newRow("too many phones") << put << settings << QStringLiteral("phones") << QJsonValue(manyPhones);
+        QTest::newRow("too many links") << put << settings << QStringLiteral("social_links") << QJsonValue(manyLinks);
+        QTest::newRow("holiday with a garbage time") << put << settings << QStringLiteral("holidays")
+                                                     << QJsonValue(QJsonArray{QStringLiteral("2026-03-20Tnope")});
+    }
+    void refusedBodyValues()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        QJsonObject body{{QStringLiteral("first_name"), QStringLiteral("Rəna")}, {QStringLiteral("last_name"), QStringLiteral("Qasımova")},
+                         {QStringLiteral("center_name"), QStringLiteral("Dersova Təhsil Mərkəzi")}};
+        body.insert(field, value);
+        const Reply r = call(method, path, login(QStringLiteral("admin@demo.dersova")), body);
+        QCOMPARE(r.status, 422);
+        QVERIFY2(r.json().value(QStringLiteral("errors")).toObject().contains(field), r.body.constData());
+    }
+
+    // The largest list allowed, every date given twice: stored once each, in the order given.
+    void holidaysAreBoundedAndDeduplicated()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        QJsonObject body = call("GET", QStringLiteral("/settings/center"), admin).json().value(QStringLiteral("data")).toObject();
+        QJsonArray dates, expected;
+        for (int i = 0; i < 500; ++i) {
+            const QString d = QDate(2030, 1, 1).addDays(i).toString(Qt::ISODate);
+            dates << d << d + QStringLiteral("T00:00:00.000Z");
+            expected << d;
+        }
+        body.insert(QStringLiteral("holidays"), dates);
+        const Reply r = call("PUT", QStringLiteral("/settings/center"), admin, body);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("holidays")].toArray(), expected);
+        QCOMPARE(call("GET", QStringLiteral("/health")).status, 200);
+    }
+
+    void dateTimeValuesKeepTheirDate()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const Reply r = call("POST", QStringLiteral("/students"), admin,
+                             {{QStringLiteral("first_name"), QStringLiteral("Tural")}, {QStringLiteral("last_name"), QStringLiteral("Əliyev")},
+                              {QStringLiteral("birth_date"), QStringLiteral("2011-05-06T00:00:00.000Z")},
+                              {QStringLiteral("registration_date"), QStringLiteral("2024-09-01 10:30:00")}});
+        QCOMPARE(r.status, 201);
+        QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("birth_date")].toString(), QStringLiteral("2011-05-06"));
+        QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("registration_date")].toString(), QStringLiteral("2024-09-01"));
+        QCOMPARE(call("DELETE", QStringLiteral("/students/") + r.json()[QStringLiteral("data")][QStringLiteral("uuid")].toString(), admin).status, 200);
+    }
+
+    // A client that sends its own uuid in upper case finds the record by that uuid, and a repeat
+    // of the create (its first answer lost) is answered as done without a second record.
+    void upperCaseUuidFindsItsRecord()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QJsonObject body{{QStringLiteral("uuid"), uuid}, {QStringLiteral("name"), QStringLiteral("Sənət tarixi")}};
+        QCOMPARE(call("POST", QStringLiteral("/subjects"), admin, body).status, 201);
+        QCOMPARE(call("POST", QStringLiteral("/subjects"), admin, body).status, 200);
+        QCOMPARE(subjectNames(admin, QUrlQuery(QStringLiteral("search=Sənət tarixi"))), QStringList{QStringLiteral("Sənət tarixi")});
+        QCOMPARE(call("PUT", QStringLiteral("/subjects/") + uuid, admin, body).status, 200);
+        QCOMPARE(call("DELETE", QStringLiteral("/subjects/") + uuid, admin).status, 200);
+        QCOMPARE(call("DELETE", QStringLiteral("/subjects/") + uuid.toLower(), admin).status, 404);
     }
 
     void pagingSearchAndFilters()
@@ -827,6 +919,9 @@ private slots:
         QTest::newRow("shares add above 1") << QStringLiteral("503=0.6,500=0.6") << false;
         QTest::newRow("unknown key") << QStringLiteral("slow=1") << false;
         QTest::newRow("no value") << QStringLiteral("delay") << false;
+        QTest::newRow("status share nan") << QStringLiteral("503=nan") << false;
+        QTest::newRow("drop share nan") << QStringLiteral("drop=nan") << false;
+        QTest::newRow("status share inf") << QStringLiteral("503=inf") << false;
     }
     void faultSpec()
     {
