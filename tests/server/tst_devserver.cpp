@@ -23,6 +23,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <tuple>
 
 using namespace dersova::devserver;
@@ -150,6 +152,26 @@ private:
                 return uuid;
         }
         return {};
+    }
+
+    // Writes raw bytes to the port and reads until `answers` status lines came (or 5 s passed).
+    static QByteArray exchange(quint16 port, const QByteArray &raw, int answers)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(3000))
+            return {};
+        socket.write(raw);
+        QByteArray got;
+        for (int i = 0; i < 50 && got.count("HTTP/1.1 ") < answers; ++i) {
+            QEventLoop loop;
+            connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+            connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            loop.exec();
+            got += socket.readAll();
+        }
+        return got;
     }
 
 private slots:
@@ -878,25 +900,21 @@ private slots:
             << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n") << QByteArrayList{"HTTP/1.1 411"};
         QTest::newRow("body too large")
             << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n") << QByteArrayList{"HTTP/1.1 413"};
+        QTest::newRow("bare LF line ends")
+            << QByteArray("GET /api/v1/health HTTP/1.1\nHost: x\n\nGET /api/v1/nope HTTP/1.1\nHost: x\n\n")
+            << QByteArrayList{"HTTP/1.1 200", "HTTP/1.1 404"};
+        QTest::newRow("blank lines before a request")
+            << QByteArray("\r\n\r\nGET /api/v1/health HTTP/1.1\r\n\r\n") << QByteArrayList{"HTTP/1.1 200"};
+        QTest::newRow("duplicated content length")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 40\r\n\r\n{}")
+            << QByteArrayList{"HTTP/1.1 400"};
         QTest::newRow("endless header") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(70000, 'a') << QByteArrayList{"HTTP/1.1 431"};
     }
     void rawHttpInput()
     {
         QFETCH(QByteArray, raw);
         QFETCH(QByteArrayList, statusLines);
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
-        QVERIFY(socket.waitForConnected(3000));
-        socket.write(raw);
-        QByteArray got;
-        for (int i = 0; i < 50 && got.count("HTTP/1.1 ") < statusLines.size(); ++i) {
-            QEventLoop loop;
-            connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
-            connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-            QTimer::singleShot(100, &loop, &QEventLoop::quit);
-            loop.exec();
-            got += socket.readAll();
-        }
+        const QByteArray got = exchange(m_server->port(), raw, int(statusLines.size()));
         qsizetype from = 0;
         for (const QByteArray &line : statusLines) {
             from = got.indexOf(line, from);
@@ -905,6 +923,58 @@ private slots:
         }
         // The server still answers others.
         QCOMPARE(call("GET", QStringLiteral("/health")).status, 200);
+    }
+
+    // Every status the server or its fault mode sends goes out with its own reason phrase.
+    void statusLinesCarryTheirReason_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("422") << 422 << QByteArray("HTTP/1.1 422 Unprocessable Entity\r\n");
+        QTest::newRow("429") << 429 << QByteArray("HTTP/1.1 429 Too Many Requests\r\n");
+        QTest::newRow("500") << 500 << QByteArray("HTTP/1.1 500 Internal Server Error\r\n");
+        QTest::newRow("502") << 502 << QByteArray("HTTP/1.1 502 Bad Gateway\r\n");
+        QTest::newRow("503") << 503 << QByteArray("HTTP/1.1 503 Service Unavailable\r\n");
+        QTest::newRow("504") << 504 << QByteArray("HTTP/1.1 504 Gateway Timeout\r\n");
+        QTest::newRow("no standard phrase") << 599 << QByteArray("HTTP/1.1 599 \r\n");
+    }
+    void statusLinesCarryTheirReason()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, line);
+        HttpLayer layer([](const HttpRequest &req) {
+            HttpResponse r;
+            r.status = req.path.mid(1).toInt();
+            return r;
+        });
+        layer.setLogging(false);
+        QVERIFY(layer.listen(QHostAddress::LocalHost, 0));
+        const QByteArray got = exchange(layer.port(), "GET /" + QByteArray::number(status) + " HTTP/1.1\r\n\r\n", 1);
+        QVERIFY2(got.startsWith(line), got.constData());
+    }
+
+    // Half-sent requests cannot hold the server: past the cap a client is answered 503, and an
+    // idle connection is closed, which makes room again.
+    void connectionsAreCappedAndIdleOnesClosed()
+    {
+        HttpLayer layer([](const HttpRequest &) { return HttpResponse{}; });
+        layer.setLogging(false);
+        layer.setIdleTimeout(300);
+        layer.setMaxConnections(2);
+        QVERIFY(layer.listen(QHostAddress::LocalHost, 0));
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < 2; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost(QHostAddress::LocalHost, layer.port());
+            QVERIFY(held.back()->waitForConnected(3000));
+            held.back()->write("POST /x HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc");
+            QVERIFY(held.back()->waitForBytesWritten(3000));
+        }
+        QTest::qWait(50);  // let the server take both before the third arrives
+        QVERIFY2(exchange(layer.port(), "GET / HTTP/1.1\r\n\r\n", 1).startsWith("HTTP/1.1 503 "), "a third connection is refused");
+        for (auto &socket : held)
+            QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 10000);
+        QVERIFY(exchange(layer.port(), "GET / HTTP/1.1\r\n\r\n", 1).startsWith("HTTP/1.1 200 OK"));
     }
 
     void faultSpec_data()
@@ -992,12 +1062,16 @@ private slots:
                                        .json().value(QStringLiteral("data")).toObject();
         QCOMPARE(latest.value(QStringLiteral("has_update")).toBool(), true);
         QCOMPARE(latest.value(QStringLiteral("latest")).toString(), QStringLiteral("9.1.0"));
+        // A decoded line break in the path must not start a line of its own in the log.
+        QCOMPARE(wait(m_nam.get(QNetworkRequest(QUrl(base + QStringLiteral("/x%0D%0AGET%20/forged%20200%200%20ms"))))).status, 404);
         proc.terminate();
         if (!proc.waitForFinished(3000))
             proc.kill();
         const QByteArray log = proc.readAllStandardError();
         QVERIFY(log.contains("POST /api/v1/auth/login 200"));
         QVERIFY(!log.contains("sinaq-123"));
+        QVERIFY2(log.contains("GET /api/v1/x%0D%0AGET /forged 200 0 ms 404"), log.constData());
+        QVERIFY(!log.contains("\nGET /forged"));
     }
 
     void cleanupTestCase() { m_server.reset(); }
