@@ -536,6 +536,50 @@ private slots:
         QCOMPARE(call("GET", QStringLiteral("/sync/pull"), admin, {}, QUrlQuery(QStringLiteral("since=yesterday"))).status, 422);
     }
 
+    // Every table a client keeps is answered, each with only its own changes since the time.
+    void syncPullAnswersEveryTableIncrementally()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const QUrlQuery epoch(QStringLiteral("since=1970-01-01T00:00:00.000Z"));
+        const Reply first = call("GET", QStringLiteral("/sync/pull"), admin, {}, epoch);
+        QCOMPARE(first.status, 200);
+        const QStringList order = {QStringLiteral("settings"), QStringLiteral("subjects"), QStringLiteral("rooms"),
+                                   QStringLiteral("students"), QStringLiteral("teachers"), QStringLiteral("groups")};
+        qsizetype at = 0;
+        for (const QString &table : order) {  // listed in the order a client applies them
+            at = first.body.indexOf('"' + table.toLatin1() + "\":{", at);
+            QVERIFY2(at > 0, qPrintable(table));
+        }
+        const QJsonObject all = first.json().value(QStringLiteral("tables")).toObject();
+        QVERIFY(all[QStringLiteral("subjects")][QStringLiteral("changed")].toArray().size() >= 11);
+        QVERIFY(all[QStringLiteral("rooms")][QStringLiteral("changed")].toArray().size() >= 8);
+        QVERIFY(all[QStringLiteral("teachers")][QStringLiteral("changed")].isArray());
+        QVERIFY(all[QStringLiteral("groups")][QStringLiteral("deleted")].isArray());
+
+        QTest::qWait(5);
+        const QString subject = call("POST", QStringLiteral("/subjects"), admin, {{QStringLiteral("name"), QStringLiteral("Astronomiya")}})
+                                    .json()[QStringLiteral("data")][QStringLiteral("uuid")].toString();
+        const QString room = call("POST", QStringLiteral("/rooms"), admin, {{QStringLiteral("name"), QStringLiteral("Sınaq otağı")}})
+                                 .json()[QStringLiteral("data")][QStringLiteral("uuid")].toString();
+        QCOMPARE(call("DELETE", QStringLiteral("/rooms/") + room, admin).status, 200);
+        QUrlQuery since;
+        since.addQueryItem(QStringLiteral("since"), first.json().value(QStringLiteral("server_time")).toString());
+        const QJsonObject tables = call("GET", QStringLiteral("/sync/pull"), admin, {}, since).json().value(QStringLiteral("tables")).toObject();
+        const QJsonArray subjects = tables[QStringLiteral("subjects")][QStringLiteral("changed")].toArray();
+        QCOMPARE(subjects.size(), 1);
+        QCOMPARE(subjects[0][QStringLiteral("uuid")].toString(), subject);
+        QCOMPARE(tables[QStringLiteral("rooms")][QStringLiteral("changed")].toArray().size(), 0);
+        QCOMPARE(tables[QStringLiteral("rooms")][QStringLiteral("deleted")].toArray(), QJsonArray{room});
+        QCOMPARE(tables[QStringLiteral("students")][QStringLiteral("changed")].toArray().size(), 0);
+
+        // Subjects and rooms are staff lists: a student's pull carries them empty.
+        const QJsonObject own = call("GET", QStringLiteral("/sync/pull"), login(QStringLiteral("student1@demo.dersova")), {}, epoch)
+                                    .json().value(QStringLiteral("tables")).toObject();
+        QCOMPARE(own[QStringLiteral("subjects")][QStringLiteral("changed")].toArray().size(), 0);
+        QCOMPARE(own[QStringLiteral("rooms")][QStringLiteral("changed")].toArray().size(), 0);
+        QCOMPARE(call("DELETE", QStringLiteral("/subjects/") + subject, admin).status, 200);
+    }
+
     void studentReportIsPdf()
     {
         const QString admin = login(QStringLiteral("admin@demo.dersova"));
