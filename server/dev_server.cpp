@@ -45,8 +45,13 @@ std::optional<AuthUser> authenticate(SqliteDb &db, const HttpRequest &req)
 }  // namespace
 
 DevServer::DevServer(DevServerOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options))
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_loginFailures(m_options.maxFailedSignInsPerLogin, m_options.signInWindowMs)
+    , m_addressFailures(m_options.maxFailedSignInsPerAddress, m_options.signInWindowMs)
 {
+    // Two hashes at a time: sign-ins queue behind each other, never behind the network thread.
+    m_workers.setMaxThreadCount(2);
     addMiscRoutes(m_routes);
     addAuthRoutes(m_routes);
     addSettingsRoutes(m_routes);
@@ -57,7 +62,42 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
     addPdfRoutes(m_routes);
 }
 
-DevServer::~DevServer() = default;
+DevServer::~DevServer()
+{
+    // Work still queued is dropped; running work ends before the members it answers to go.
+    m_workers.clear();
+    m_workers.waitForDone();
+}
+
+void DevServer::offThread(std::function<bool()> work, std::function<void(bool)> done)
+{
+    m_workers.start([this, work = std::move(work), done = std::move(done)]() {
+        const bool result = work();
+        // Queued to this object: dropped with it when the server is gone before it runs.
+        QMetaObject::invokeMethod(this, [done, result] { done(result); }, Qt::QueuedConnection);
+    });
+}
+
+HttpResponse DevServer::inTransaction(const std::function<HttpResponse()> &work)
+{
+    if (!m_db.begin())
+        return serverError();
+    HttpResponse r;
+    try {
+        r = work();
+    } catch (const Refusal &refusal) {
+        r = refusal.response;
+    }
+    if (r.status >= 200 && r.status < 400) {
+        if (!m_db.commit()) {
+            m_db.rollback();
+            r = serverError();
+        }
+    } else {
+        m_db.rollback();
+    }
+    return r;
+}
 
 QList<DevServer::DemoLogin> DevServer::demoLogins()
 {
@@ -153,19 +193,16 @@ HttpResponse DevServer::handle(const HttpRequest &request)
             }
         }
     }
-    HttpResponse r;
-    if (!m_db.begin()) {
-        r = serverError();
-    } else {
-        r = route(request);
-        if (r.status >= 200 && r.status < 400) {
-            if (!m_db.commit()) {
-                m_db.rollback();
-                r = serverError();
-            }
-        } else {
-            m_db.rollback();
-        }
+    HttpResponse r = inTransaction([this, &request] { return route(request); });
+    if (r.deferred && f.delayMs > 0) {
+        // The fault delay applies to the final answer.
+        r.deferred = [inner = std::move(r.deferred), delay = f.delayMs](std::function<void(HttpResponse)> answer) {
+            inner([answer = std::move(answer), delay](HttpResponse later) {
+                later.delayMs = delay;
+                answer(std::move(later));
+            });
+        };
+        return r;
     }
     r.delayMs = f.delayMs;
     return r;
@@ -193,7 +230,7 @@ HttpResponse DevServer::route(const HttpRequest &req)
         return resp;
     }
 
-    Ctx c{req, m_db, m_options, m_storageRoot, {}, {}, false, match.args};
+    Ctx c{req, m_db, m_options, m_storageRoot, {}, {}, false, match.args, this};
     if (!req.body.isEmpty() && req.header("content-type").startsWith("application/json")) {
         QJsonParseError err{};
         const QJsonDocument doc = QJsonDocument::fromJson(req.body, &err);

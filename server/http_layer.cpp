@@ -190,6 +190,7 @@ void HttpLayer::process(QTcpSocket *socket)
         }
         HttpRequest req;
         req.method = requestLine[0].toUpper();
+        req.peer = socket->peerAddress();
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
             if (line.isEmpty())

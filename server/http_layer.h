@@ -25,6 +25,7 @@ struct HttpRequest {
     QString path;           // percent-decoded path, without the query
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers;  // names in lower case
+    QHostAddress peer;      // the client's address
     QByteArray body;
 
     QByteArray header(const QByteArray &lowerName) const { return headers.value(lowerName); }

@@ -274,6 +274,88 @@ private slots:
         }
     }
 
+    // Failed sign-ins are limited per login and per address; past a limit even the right
+    // password is answered 429 with a text the user can read, and a success frees its login.
+    void failedSignInsAreLimited()
+    {
+        QTemporaryDir dir;
+        DevServerOptions o;
+        o.port = 0;
+        o.dbPath = dir.filePath(QStringLiteral("limits.sqlite"));
+        o.passwordIterations = 1000;
+        o.logRequests = false;
+        o.maxFailedSignInsPerLogin = 3;
+        o.maxFailedSignInsPerAddress = 7;
+        DevServer server(o);
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        auto signIn = [&](const QString &who, const QString &password) {
+            QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/auth/login").arg(server.port())));
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            const QJsonObject body{{QStringLiteral("login"), who}, {QStringLiteral("password"), password}};
+            QNetworkReply *reply = m_nam.post(req, QJsonDocument(body).toJson());
+            QEventLoop loop;
+            connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            if (!reply->isFinished())
+                loop.exec();
+            Reply r;
+            r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            r.body = reply->readAll();
+            r.contentType = reply->rawHeader("Retry-After");  // kept here for the 429 check
+            reply->deleteLater();
+            return r;
+        };
+        const QString admin = QStringLiteral("admin@demo.dersova"), teacher = QStringLiteral("teacher1@demo.dersova");
+        const QString right = QStringLiteral("demo12345"), wrong = QStringLiteral("yanlis-sifre");
+        QCOMPARE(signIn(teacher, wrong).status, 401);
+        QCOMPARE(signIn(teacher, right).status, 200);  // a success clears the login's failures
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(signIn(QStringLiteral("ADMIN@demo.dersova"), wrong).status, 401);
+        Reply r = signIn(admin, right);
+        QCOMPARE(r.status, 429);
+        QVERIFY2(r.json().value(QStringLiteral("message")).toString().contains(QStringLiteral("uğursuz giriş cəhdi")), r.body.constData());
+        QVERIFY(r.contentType.toInt() > 0);
+        // Other logins go on until the address has used up its own limit.
+        QCOMPARE(signIn(teacher, right).status, 200);
+        QCOMPARE(signIn(QStringLiteral("nobody@demo.dersova"), wrong).status, 401);
+        QCOMPARE(signIn(QStringLiteral("+994 50 999 99 99"), wrong).status, 401);
+        QCOMPARE(signIn(teacher, wrong).status, 401);
+        QCOMPARE(signIn(QStringLiteral("parent1@demo.dersova"), right).status, 429);
+    }
+
+    // The password check runs off the network thread, and an unknown login costs a full check
+    // (the rounds of this run): /health is answered while such a sign-in is still being checked.
+    void signInCheckDoesNotHoldOtherRequests()
+    {
+        QTemporaryDir dir;
+        DevServerOptions o;
+        o.port = 0;
+        o.dbPath = dir.filePath(QStringLiteral("slow.sqlite"));
+        o.passwordIterations = 1000;
+        o.logRequests = false;
+        {
+            DevServer seeding(o);  // seeds quickly with few rounds
+            QString error;
+            QVERIFY2(seeding.start(&error), qPrintable(error));
+        }
+        o.passwordIterations = 1000000;  // each check now takes about a second
+        DevServer server(o);
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString base = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(server.port());
+        QNetworkRequest req(QUrl(base + QStringLiteral("/auth/login")));
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply *signIn = m_nam.post(req, R"({"login":"nobody@demo.dersova","password":"demo12345"})");
+        QTRY_VERIFY_WITH_TIMEOUT(signIn->isRunning(), 5000);
+        QTest::qWait(100);  // the request has reached the server and its check has begun
+        QCOMPARE(wait(m_nam.get(QNetworkRequest(QUrl(base + QStringLiteral("/health"))))).status, 200);
+        QVERIFY2(!signIn->isFinished(), "the unknown login was answered before its password check could end");
+        const Reply r = wait(signIn);
+        QCOMPARE(r.status, 401);
+        QCOMPARE(r.json().value(QStringLiteral("message")).toString(), QStringLiteral("Giriş məlumatları yanlışdır."));
+    }
+
     void studentReachesOnlyOwnRecord()
     {
         const QString token = login(QStringLiteral("student1@demo.dersova"));
