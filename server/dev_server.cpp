@@ -193,7 +193,11 @@ HttpResponse DevServer::handle(const HttpRequest &request)
             }
         }
     }
+    m_keptAnswer.reset();
     HttpResponse r = inTransaction([this, &request] { return route(request); });
+    if (m_keptAnswer && r.status >= 200 && r.status < 300)
+        m_idempotency.store(m_keptAnswer->userId, m_keptAnswer->key, m_keptAnswer->fingerprint, r, nowMs());
+    m_keptAnswer.reset();
     if (r.deferred && f.delayMs > 0) {
         // The fault delay applies to the final answer.
         r.deferred = [inner = std::move(r.deferred), delay = f.delayMs](std::function<void(HttpResponse)> answer) {
@@ -248,11 +252,32 @@ HttpResponse DevServer::route(const HttpRequest &req)
             return r.denied.isEmpty() ? forbidden() : message(403, r.denied);
         c.user = *user;
     }
-    try {
-        return r.handler(c);
-    } catch (const Refusal &refusal) {
-        return refusal.response;
+    // A write sent again under the key of an earlier one is answered with that one's answer.
+    const QByteArray key = req.header("idempotency-key");
+    const bool keyed = !key.isEmpty() && req.method != "GET" && c.user.id != 0;
+    QByteArray fingerprint;
+    if (keyed) {
+        if (key.size() > IdempotencyCache::kMaxKeyLength)
+            return message(400, QStringLiteral("Idempotency-Key çox uzundur."));
+        fingerprint = sha256(req.method + ' ' + req.path.toUtf8() + '\n' + req.body);
+        const IdempotencyCache::Found found = m_idempotency.find(c.user.id, key, fingerprint, nowMs());
+        if (found.lookup == IdempotencyCache::Lookup::mismatch)
+            return message(422, QStringLiteral("Bu Idempotency-Key başqa sorğu ilə istifadə olunub."));
+        if (found.lookup == IdempotencyCache::Lookup::replay) {
+            HttpResponse replay = found.response;
+            replay.extraHeaders.append(qMakePair(QByteArray("Idempotent-Replay"), QByteArray("true")));
+            return replay;
+        }
     }
+    HttpResponse response;
+    try {
+        response = r.handler(c);
+    } catch (const Refusal &refusal) {
+        response = refusal.response;
+    }
+    if (keyed && response.status >= 200 && response.status < 300)
+        m_keptAnswer = KeptAnswer{c.user.id, key, fingerprint};  // kept once the write is committed
+    return response;
 }
 
 }  // namespace dersova::devserver

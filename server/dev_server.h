@@ -7,6 +7,7 @@
 #include "api.h"
 #include "faults.h"
 #include "http_layer.h"
+#include "idempotency.h"
 #include "sign_in_limiter.h"
 #include "sqlite_db.h"
 
@@ -16,6 +17,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <optional>
 
 #include <memory>
 
@@ -90,6 +92,13 @@ private:
     SignInLimiter m_loginFailures;
     SignInLimiter m_addressFailures;
     QThreadPool m_workers;  // password hashing, off the network thread
+    IdempotencyCache m_idempotency;
+    struct KeptAnswer {
+        qint64 userId = 0;
+        QByteArray key;
+        QByteArray fingerprint;
+    };
+    std::optional<KeptAnswer> m_keptAnswer;  // the keyed write of the request being handled
 };
 
 }  // namespace dersova::devserver

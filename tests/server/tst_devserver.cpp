@@ -662,6 +662,36 @@ private slots:
         QCOMPARE(call("DELETE", QStringLiteral("/subjects/") + subject, admin).status, 200);
     }
 
+    // A write sent again under the same "Idempotency-Key" gets the first answer and is not done
+    // twice; the key belongs to its user and to its request.
+    void repeatedWriteWithKeyGetsTheFirstAnswer()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        auto keyed = [&](const QByteArray &method, const QString &path, const QJsonObject &body, const QByteArray &key) {
+            QNetworkRequest req = request(url(QStringLiteral("/api/v1") + path), admin);
+            req.setRawHeader("Idempotency-Key", key);
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            return wait(m_nam.sendCustomRequest(req, method, method == "DELETE" ? QByteArray() : QJsonDocument(body).toJson()));
+        };
+        const QByteArray createKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        const QJsonObject body{{QStringLiteral("name"), QStringLiteral("Xəttatlıq")}};
+        const Reply first = keyed("POST", QStringLiteral("/subjects"), body, createKey);
+        QCOMPARE(first.status, 201);
+        const Reply again = keyed("POST", QStringLiteral("/subjects"), body, createKey);
+        QCOMPARE(again.status, 201);
+        QCOMPARE(again.body, first.body);
+        QCOMPARE(subjectNames(admin, QUrlQuery(QStringLiteral("search=Xəttatlıq"))), QStringList{QStringLiteral("Xəttatlıq")});
+        // The same key for another request is refused; without a key the create is checked anew.
+        QCOMPARE(keyed("POST", QStringLiteral("/subjects"), {{QStringLiteral("name"), QStringLiteral("Xəttatlıq 2")}}, createKey).status, 422);
+        QCOMPARE(call("POST", QStringLiteral("/subjects"), admin, body).status, 422);
+
+        const QString path = QStringLiteral("/subjects/") + first.json()[QStringLiteral("data")][QStringLiteral("uuid")].toString();
+        const QByteArray removeKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        QCOMPARE(keyed("DELETE", path, {}, removeKey).status, 200);
+        QCOMPARE(keyed("DELETE", path, {}, removeKey).status, 200);
+        QCOMPARE(call("DELETE", path, admin).status, 404);
+    }
+
     void studentReportIsPdf()
     {
         const QString admin = login(QStringLiteral("admin@demo.dersova"));
