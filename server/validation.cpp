@@ -245,38 +245,28 @@ qint64 BodyReader::integer(const QString &key, qint64 min, qint64 max, qint64 fa
     return n;
 }
 
+bool BodyReader::withinBound(const QString &key, const QJsonValue &v, bool rightKind, qsizetype size, int max,
+                             const QString &wrong)
+{
+    if (v.isUndefined() || v.isNull())
+        return false;
+    if (!rightKind)
+        fail(key, wrong);
+    else if (size > max)
+        fail(key, QStringLiteral("Ən çox %1 element ola bilər.").arg(max));
+    return rightKind && size <= max;
+}
+
 QJsonArray BodyReader::array(const QString &key, int maxItems, const QString &wrong)
 {
     const QJsonValue v = m_body.value(key);
-    if (v.isUndefined() || v.isNull())
-        return {};
-    if (!v.isArray()) {
-        fail(key, wrong);
-        return {};
-    }
-    const QJsonArray a = v.toArray();
-    if (a.size() > maxItems) {
-        fail(key, QStringLiteral("Ən çox %1 element ola bilər.").arg(maxItems));
-        return {};
-    }
-    return a;
+    return withinBound(key, v, v.isArray(), v.toArray().size(), maxItems, wrong) ? v.toArray() : QJsonArray();
 }
 
 QJsonObject BodyReader::object(const QString &key, int maxMembers, const QString &wrong)
 {
     const QJsonValue v = m_body.value(key);
-    if (v.isUndefined() || v.isNull())
-        return {};
-    if (!v.isObject()) {
-        fail(key, wrong);
-        return {};
-    }
-    const QJsonObject o = v.toObject();
-    if (o.size() > maxMembers) {
-        fail(key, QStringLiteral("Ən çox %1 element ola bilər.").arg(maxMembers));
-        return {};
-    }
-    return o;
+    return withinBound(key, v, v.isObject(), v.toObject().size(), maxMembers, wrong) ? v.toObject() : QJsonObject();
 }
 
 bool BodyReader::boolean(const QString &key, bool fallback)

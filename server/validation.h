@@ -69,6 +69,11 @@ public:
     void check() const;
 
 private:
+    // Whether `v` (the value of `key`) is given, of the right kind and of at most `max` members;
+    // a wrong kind or size is noted under the key.
+    bool withinBound(const QString &key, const QJsonValue &v, bool rightKind, qsizetype size, int max,
+                     const QString &wrong);
+
     QJsonObject m_body;
     FieldErrors m_errors;
 };

@@ -35,6 +35,7 @@ struct Reply {
     int status = 0;
     QByteArray body;
     QByteArray contentType;
+    QByteArray retryAfter;
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
@@ -71,6 +72,7 @@ private:
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         r.body = reply->readAll();
         r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        r.retryAfter = reply->rawHeader("Retry-After");
         reply->deleteLater();
         return r;
     }
@@ -152,6 +154,17 @@ private:
                 return uuid;
         }
         return {};
+    }
+
+    // A server on a file of its own: any free port, few password rounds, no request log.
+    static DevServerOptions quickOptions(const QString &dbPath)
+    {
+        DevServerOptions o;
+        o.port = 0;
+        o.dbPath = dbPath;
+        o.passwordIterations = 1000;
+        o.logRequests = false;
+        return o;
     }
 
     // Writes raw bytes to the port and reads until `answers` status lines came (or 5 s passed).
@@ -279,11 +292,7 @@ private slots:
     void failedSignInsAreLimited()
     {
         QTemporaryDir dir;
-        DevServerOptions o;
-        o.port = 0;
-        o.dbPath = dir.filePath(QStringLiteral("limits.sqlite"));
-        o.passwordIterations = 1000;
-        o.logRequests = false;
+        DevServerOptions o = quickOptions(dir.filePath(QStringLiteral("limits.sqlite")));
         o.maxFailedSignInsPerLogin = 3;
         o.maxFailedSignInsPerAddress = 7;
         DevServer server(o);
@@ -293,18 +302,7 @@ private slots:
             QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/auth/login").arg(server.port())));
             req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
             const QJsonObject body{{QStringLiteral("login"), who}, {QStringLiteral("password"), password}};
-            QNetworkReply *reply = m_nam.post(req, QJsonDocument(body).toJson());
-            QEventLoop loop;
-            connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-            if (!reply->isFinished())
-                loop.exec();
-            Reply r;
-            r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            r.body = reply->readAll();
-            r.contentType = reply->rawHeader("Retry-After");  // kept here for the 429 check
-            reply->deleteLater();
-            return r;
+            return wait(m_nam.post(req, QJsonDocument(body).toJson()));
         };
         const QString admin = QStringLiteral("admin@demo.dersova"), teacher = QStringLiteral("teacher1@demo.dersova");
         const QString right = QStringLiteral("demo12345"), wrong = QStringLiteral("yanlis-sifre");
@@ -315,7 +313,7 @@ private slots:
         Reply r = signIn(admin, right);
         QCOMPARE(r.status, 429);
         QVERIFY2(r.json().value(QStringLiteral("message")).toString().contains(QStringLiteral("uğursuz giriş cəhdi")), r.body.constData());
-        QVERIFY(r.contentType.toInt() > 0);
+        QVERIFY(r.retryAfter.toInt() > 0);
         // Other logins go on until the address has used up its own limit.
         QCOMPARE(signIn(teacher, right).status, 200);
         QCOMPARE(signIn(QStringLiteral("nobody@demo.dersova"), wrong).status, 401);
@@ -329,11 +327,7 @@ private slots:
     void signInCheckDoesNotHoldOtherRequests()
     {
         QTemporaryDir dir;
-        DevServerOptions o;
-        o.port = 0;
-        o.dbPath = dir.filePath(QStringLiteral("slow.sqlite"));
-        o.passwordIterations = 1000;
-        o.logRequests = false;
+        DevServerOptions o = quickOptions(dir.filePath(QStringLiteral("slow.sqlite")));
         {
             DevServer seeding(o);  // seeds quickly with few rounds
             QString error;
@@ -1159,11 +1153,7 @@ private slots:
     void faultModeAnswers503AndDrops()
     {
         QTemporaryDir dir;
-        DevServerOptions o;
-        o.port = 0;
-        o.dbPath = dir.filePath(QStringLiteral("f.sqlite"));
-        o.passwordIterations = 1000;
-        o.logRequests = false;
+        DevServerOptions o = quickOptions(dir.filePath(QStringLiteral("f.sqlite")));
         o.faults = *FaultSpec::parse(QStringLiteral("503=1,delay=50"));
         DevServer faulty(o);
         QString error;
