@@ -333,21 +333,40 @@ private slots:
             QString error;
             QVERIFY2(seeding.start(&error), qPrintable(error));
         }
-        o.passwordIterations = 1000000;  // each check now takes about a second
-        DevServer server(o);
+        o.passwordIterations = 400000;  // each check now takes a good part of a second
+        auto server = std::make_unique<DevServer>(o);
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        const QString base = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(server.port());
+        QVERIFY2(server->start(&error), qPrintable(error));
+        const QString base = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(server->port());
+        const QNetworkRequest health(QUrl(base + QStringLiteral("/health")));
         QNetworkRequest req(QUrl(base + QStringLiteral("/auth/login")));
         req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        QNetworkReply *signIn = m_nam.post(req, R"({"login":"nobody@demo.dersova","password":"demo12345"})");
+        const QByteArray unknown = R"({"login":"nobody@demo.dersova","password":"demo12345"})";
+        QNetworkReply *signIn = m_nam.post(req, unknown);
         QTRY_VERIFY_WITH_TIMEOUT(signIn->isRunning(), 5000);
         QTest::qWait(100);  // the request has reached the server and its check has begun
-        QCOMPARE(wait(m_nam.get(QNetworkRequest(QUrl(base + QStringLiteral("/health"))))).status, 200);
+        QCOMPARE(wait(m_nam.get(health)).status, 200);
         QVERIFY2(!signIn->isFinished(), "the unknown login was answered before its password check could end");
         const Reply r = wait(signIn);
         QCOMPARE(r.status, 401);
         QCOMPARE(r.json().value(QStringLiteral("message")).toString(), QStringLiteral("Giriş məlumatları yanlışdır."));
+
+        // A client that goes away during its check: the answer that comes later finds no socket
+        // and is dropped; the server goes on answering.
+        QNetworkReply *gone = m_nam.post(req, unknown);
+        QTest::qWait(100);
+        gone->abort();
+        gone->deleteLater();
+        QCOMPARE(wait(m_nam.post(req, unknown)).status, 401);
+        QCOMPARE(wait(m_nam.get(health)).status, 200);
+
+        // The server destroyed during a check waits for it and answers nothing more.
+        QNetworkReply *pending = m_nam.post(req, unknown);
+        QTest::qWait(100);
+        server.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(pending->isFinished(), 10000);
+        QVERIFY(pending->error() != QNetworkReply::NoError);
+        pending->deleteLater();
     }
 
     void studentReachesOnlyOwnRecord()
