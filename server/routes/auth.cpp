@@ -97,7 +97,9 @@ HttpResponse login(Ctx &c)
         return invalid(errors);
 
     const bool byEmail = loginText.contains(QLatin1Char('@'));
-    const QString loginKey = byEmail ? loginText.toLower() : normalizePhone(loginText);
+    const QString normalizedLogin = byEmail ? loginText.toLower() : normalizePhone(loginText);
+    // Kept as a hash, so a long made-up login costs the limiter no more than a short one.
+    const QString loginKey = QString::fromLatin1(sha256(normalizedLogin.toUtf8()).toHex());
     const QString addressKey = c.req.peer.toString();
     DevServer &server = *c.server;
     SignInLimiter &perLogin = server.failedSignInsPerLogin();
@@ -110,7 +112,7 @@ HttpResponse login(Ctx &c)
     perAddress.recordFailure(addressKey, now);
 
     QVariantMap row = byEmail ? c.db.one(QStringLiteral("SELECT * FROM users WHERE email = ? COLLATE NOCASE"), {loginText})
-                              : c.db.one(QStringLiteral("SELECT * FROM users WHERE phone = ?"), {loginKey});
+                              : c.db.one(QStringLiteral("SELECT * FROM users WHERE phone = ?"), {normalizedLogin});
     const bool known = !row.isEmpty();
     if (!known)
         row = unknownLoginRow(c.options.passwordIterations);
