@@ -26,6 +26,7 @@
 namespace dersova::devserver {
 
 struct DevServerOptions;
+class DevServer;
 
 // ---------------------------------------------------------------------------------------------
 // Who may call a route
@@ -77,6 +78,7 @@ struct Ctx {
     QJsonObject body;         // the JSON object body, empty when there is none
     bool bodyIsObject = false;
     QStringList args;         // the path segments matched by "*", in order
+    DevServer *server = nullptr;  // for work that answers later (see DevServer::offThread)
 
     const QString &arg(int i) const { return args.at(i); }
     QString query(const QString &key) const { return req.queryValue(key); }

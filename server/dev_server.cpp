@@ -45,8 +45,13 @@ std::optional<AuthUser> authenticate(SqliteDb &db, const HttpRequest &req)
 }  // namespace
 
 DevServer::DevServer(DevServerOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options))
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_loginFailures(m_options.maxFailedSignInsPerLogin, m_options.signInWindowMs)
+    , m_addressFailures(m_options.maxFailedSignInsPerAddress, m_options.signInWindowMs)
 {
+    // Two hashes at a time: sign-ins queue behind each other, never behind the network thread.
+    m_workers.setMaxThreadCount(2);
     addMiscRoutes(m_routes);
     addAuthRoutes(m_routes);
     addSettingsRoutes(m_routes);
@@ -57,7 +62,42 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
     addPdfRoutes(m_routes);
 }
 
-DevServer::~DevServer() = default;
+DevServer::~DevServer()
+{
+    // Work still queued is dropped; running work ends before the members it answers to go.
+    m_workers.clear();
+    m_workers.waitForDone();
+}
+
+void DevServer::offThread(std::function<bool()> work, std::function<void(bool)> done)
+{
+    m_workers.start([this, work = std::move(work), done = std::move(done)]() {
+        const bool result = work();
+        // Queued to this object: dropped with it when the server is gone before it runs.
+        QMetaObject::invokeMethod(this, [done, result] { done(result); }, Qt::QueuedConnection);
+    });
+}
+
+HttpResponse DevServer::inTransaction(const std::function<HttpResponse()> &work)
+{
+    if (!m_db.begin())
+        return serverError();
+    HttpResponse r;
+    try {
+        r = work();
+    } catch (const Refusal &refusal) {
+        r = refusal.response;
+    }
+    if (r.status >= 200 && r.status < 400) {
+        if (!m_db.commit()) {
+            m_db.rollback();
+            r = serverError();
+        }
+    } else {
+        m_db.rollback();
+    }
+    return r;
+}
 
 QList<DevServer::DemoLogin> DevServer::demoLogins()
 {
@@ -153,19 +193,20 @@ HttpResponse DevServer::handle(const HttpRequest &request)
             }
         }
     }
-    HttpResponse r;
-    if (!m_db.begin()) {
-        r = serverError();
-    } else {
-        r = route(request);
-        if (r.status >= 200 && r.status < 400) {
-            if (!m_db.commit()) {
-                m_db.rollback();
-                r = serverError();
-            }
-        } else {
-            m_db.rollback();
-        }
+    m_keptAnswer.reset();
+    HttpResponse r = inTransaction([this, &request] { return route(request); });
+    if (m_keptAnswer && r.status >= 200 && r.status < 300)
+        m_idempotency.store(m_keptAnswer->userId, m_keptAnswer->key, m_keptAnswer->fingerprint, r, nowMs());
+    m_keptAnswer.reset();
+    if (r.deferred && f.delayMs > 0) {
+        // The fault delay applies to the final answer.
+        r.deferred = [inner = std::move(r.deferred), delay = f.delayMs](std::function<void(HttpResponse)> answer) {
+            inner([answer = std::move(answer), delay](HttpResponse later) {
+                later.delayMs = delay;
+                answer(std::move(later));
+            });
+        };
+        return r;
     }
     r.delayMs = f.delayMs;
     return r;
@@ -193,7 +234,7 @@ HttpResponse DevServer::route(const HttpRequest &req)
         return resp;
     }
 
-    Ctx c{req, m_db, m_options, m_storageRoot, {}, {}, false, match.args};
+    Ctx c{req, m_db, m_options, m_storageRoot, {}, {}, false, match.args, this};
     if (!req.body.isEmpty() && req.header("content-type").startsWith("application/json")) {
         QJsonParseError err{};
         const QJsonDocument doc = QJsonDocument::fromJson(req.body, &err);
@@ -211,11 +252,32 @@ HttpResponse DevServer::route(const HttpRequest &req)
             return r.denied.isEmpty() ? forbidden() : message(403, r.denied);
         c.user = *user;
     }
-    try {
-        return r.handler(c);
-    } catch (const Refusal &refusal) {
-        return refusal.response;
+    // A write sent again under the key of an earlier one is answered with that one's answer.
+    const QByteArray key = req.header("idempotency-key");
+    const bool keyed = !key.isEmpty() && req.method != "GET" && c.user.id != 0;
+    QByteArray fingerprint;
+    if (keyed) {
+        if (key.size() > IdempotencyCache::kMaxKeyLength)
+            return message(400, QStringLiteral("Idempotency-Key çox uzundur."));
+        fingerprint = sha256(req.method + ' ' + req.path.toUtf8() + '\n' + req.body);
+        const IdempotencyCache::Found found = m_idempotency.find(c.user.id, key, fingerprint, nowMs());
+        if (found.lookup == IdempotencyCache::Lookup::mismatch)
+            return message(422, QStringLiteral("Bu Idempotency-Key başqa sorğu ilə istifadə olunub."));
+        if (found.lookup == IdempotencyCache::Lookup::replay) {
+            HttpResponse replay = found.response;
+            replay.extraHeaders.append(qMakePair(QByteArray("Idempotent-Replay"), QByteArray("true")));
+            return replay;
+        }
     }
+    HttpResponse response;
+    try {
+        response = r.handler(c);
+    } catch (const Refusal &refusal) {
+        response = refusal.response;
+    }
+    if (keyed && response.status >= 200 && response.status < 300)
+        m_keptAnswer = KeptAnswer{c.user.id, key, fingerprint};  // kept once the write is committed
+    return response;
 }
 
 }  // namespace dersova::devserver

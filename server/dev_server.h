@@ -7,11 +7,17 @@
 #include "api.h"
 #include "faults.h"
 #include "http_layer.h"
+#include "idempotency.h"
+#include "sign_in_limiter.h"
 #include "sqlite_db.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
+
+#include <functional>
+#include <optional>
 
 #include <memory>
 
@@ -29,6 +35,11 @@ struct DevServerOptions {
     QString latestNotes;
     bool latestCritical = false;
     bool logRequests = true;
+    // Failed sign-ins allowed per login and per client address within the window; past them a
+    // sign-in is answered 429 until the oldest failure leaves the window.
+    int maxFailedSignInsPerLogin = 5;
+    int maxFailedSignInsPerAddress = 30;
+    int signInWindowMs = 10 * 60 * 1000;
 };
 
 class DevServer : public QObject
@@ -52,8 +63,21 @@ public:
     };
     static QList<DemoLogin> demoLogins();
 
-    // Handles one request (public for tests that do not need sockets).
+    // Handles one request (public for tests that do not need sockets). The answer may be
+    // deferred (HttpResponse::deferred).
     HttpResponse handle(const HttpRequest &request);
+
+    // Runs `work` on a worker thread (never the network thread), then `done` with its result on
+    // this object's thread. `done` is not called when the server is destroyed first; the
+    // destructor waits for running work.
+    void offThread(std::function<bool()> work, std::function<void(bool)> done);
+    // Runs `work` in a transaction of its own, kept only for a 2xx/3xx answer; a refusal thrown
+    // inside becomes the answer. For the later part of a deferred answer.
+    HttpResponse inTransaction(const std::function<HttpResponse()> &work);
+    SqliteDb &db() { return m_db; }
+    const DevServerOptions &options() const { return m_options; }
+    SignInLimiter &failedSignInsPerLogin() { return m_loginFailures; }
+    SignInLimiter &failedSignInsPerAddress() { return m_addressFailures; }
 
 private:
     bool openStore(QString *error);
@@ -65,6 +89,16 @@ private:
     QString m_storageRoot;
     bool m_seededNow = false;
     RouteTable m_routes;  // built once, in the constructor
+    SignInLimiter m_loginFailures;
+    SignInLimiter m_addressFailures;
+    QThreadPool m_workers;  // password hashing, off the network thread
+    IdempotencyCache m_idempotency;
+    struct KeptAnswer {
+        qint64 userId = 0;
+        QByteArray key;
+        QByteArray fingerprint;
+    };
+    std::optional<KeptAnswer> m_keptAnswer;  // the keyed write of the request being handled
 };
 
 }  // namespace dersova::devserver

@@ -4,6 +4,13 @@
 
 namespace dersova::devserver {
 
+namespace {
+
+// A number from 0 to 1 ("nan" is none: it fails every comparison).
+bool isShare(double share) { return share >= 0.0 && share <= 1.0; }
+
+}  // namespace
+
 std::optional<FaultSpec> FaultSpec::parse(const QString &text, QString *error)
 {
     FaultSpec parsed;
@@ -29,7 +36,7 @@ std::optional<FaultSpec> FaultSpec::parse(const QString &text, QString *error)
             parsed.delayMs = ms;
         } else if (key == QLatin1String("drop")) {
             const double share = value.toDouble(&ok);
-            if (!ok || share < 0.0 || share > 1.0)
+            if (!ok || !isShare(share))
                 return fail(QStringLiteral("drop share must be 0..1: %1").arg(value));
             parsed.dropShare = share;
         } else {
@@ -37,7 +44,7 @@ std::optional<FaultSpec> FaultSpec::parse(const QString &text, QString *error)
             if (!ok || status < 500 || status > 599)
                 return fail(QStringLiteral("unknown fault item: %1").arg(key));
             const double share = value.toDouble(&ok);
-            if (!ok || share < 0.0 || share > 1.0)
+            if (!ok || !isShare(share))
                 return fail(QStringLiteral("status share must be 0..1: %1").arg(value));
             statusShares += share;
             parsed.statuses.append({status, share});

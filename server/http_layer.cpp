@@ -12,22 +12,51 @@ namespace dersova::devserver {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
+    case 100: return "Continue";
     case 200: return "OK";
     case 201: return "Created";
+    case 202: return "Accepted";
     case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
     case 411: return "Length Required";
     case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
     case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
-    default: return "Status";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    default: break;
     }
+    // The phrase is optional in a status line; a status without a standard one goes without.
+    return {};
+}
+
+QByteArray loggablePath(const QString &path)
+{
+    QByteArray out;
+    for (const char ch : path.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7f)
+            out += '%' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+        else
+            out += ch;
+    }
+    return out;
 }
 
 HttpLayer::HttpLayer(Handler handler, QObject *parent)
@@ -56,22 +85,71 @@ bool HttpLayer::listen(const QHostAddress &address, quint16 port)
 void HttpLayer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        m_connections.insert(socket, Connection{socket, {}, false, false});
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { process(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_connections.remove(socket);
             socket->deleteLater();
         });
+        if (m_connections.size() >= m_maxConnections) {
+            // Full: this client is told so and let go, the open connections keep their place.
+            HttpResponse r = plainError(503);
+            r.extraHeaders.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
+            send(socket, r, false);
+            QTimer::singleShot(1000, socket, [socket] { socket->abort(); });
+            continue;
+        }
+        // A connection must bring a whole request within the idle time of being opened or of
+        // its last answer, else it is closed (a half-sent request cannot hold a place for ever).
+        auto *idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        idle->setInterval(m_idleTimeoutMs);
+        connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        idle->start();
+        Connection c;
+        c.socket = socket;
+        c.idle = idle;
+        m_connections.insert(socket, c);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { process(socket); });
     }
 }
 
-void HttpLayer::sendPlainError(QTcpSocket *socket, int status)
+HttpResponse HttpLayer::plainError(int status)
 {
     HttpResponse r;
     r.status = status;
     r.body = QByteArray("{\"message\":\"") + reasonPhrase(status) + "\"}";
-    send(socket, r, false);
+    return r;
 }
+
+void HttpLayer::sendPlainError(QTcpSocket *socket, int status)
+{
+    send(socket, plainError(status), false);
+}
+
+namespace {
+
+// The end of the header block: the first empty line, where lines end in CRLF or in a bare LF.
+// Scans from `*lineStart` (the start of the first line not yet seen whole) and leaves it at the
+// next such line, so a header that arrives a byte at a time is scanned once. Answers the index
+// where the block ends and sets `*bodyStart`, or -1 while the block is incomplete.
+qsizetype findHeaderEnd(const QByteArray &buf, qsizetype *lineStart, qsizetype *bodyStart)
+{
+    qsizetype pos = *lineStart;
+    while (true) {
+        const qsizetype nl = buf.indexOf('\n', pos);
+        if (nl < 0) {
+            *lineStart = pos;
+            return -1;
+        }
+        const qsizetype length = (nl > pos && buf[nl - 1] == '\r') ? nl - 1 - pos : nl - pos;
+        if (length == 0 && pos > 0) {
+            *bodyStart = nl + 1;
+            return pos;
+        }
+        pos = nl + 1;
+    }
+}
+
+}  // namespace
 
 void HttpLayer::process(QTcpSocket *socket)
 {
@@ -85,7 +163,16 @@ void HttpLayer::process(QTcpSocket *socket)
         if (it == m_connections.end() || it->waiting)
             return;
         QByteArray &buf = it->buffer;
-        const qsizetype headerEnd = buf.indexOf("\r\n\r\n");
+        // Empty lines before a request line are skipped.
+        qsizetype blank = 0;
+        while (blank < buf.size() && (buf[blank] == '\r' || buf[blank] == '\n'))
+            ++blank;
+        if (blank > 0) {
+            buf.remove(0, blank);
+            it->headerScan = 0;
+        }
+        qsizetype bodyStart = 0;
+        const qsizetype headerEnd = findHeaderEnd(buf, &it->headerScan, &bodyStart);
         if (headerEnd < 0) {
             if (buf.size() > kMaxHeaderBytes)
                 sendPlainError(socket, 431);
@@ -103,6 +190,7 @@ void HttpLayer::process(QTcpSocket *socket)
         }
         HttpRequest req;
         req.method = requestLine[0].toUpper();
+        req.peer = socket->peerAddress();
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
             if (line.isEmpty())
@@ -112,7 +200,13 @@ void HttpLayer::process(QTcpSocket *socket)
                 sendPlainError(socket, 400);
                 return;
             }
-            req.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            // Two lengths leave the body's end in doubt (a way to smuggle a second request).
+            if (name == "content-length" && req.headers.contains(name)) {
+                sendPlainError(socket, 400);
+                return;
+            }
+            req.headers.insert(name, line.mid(colon + 1).trimmed());
         }
         if (req.headers.contains("transfer-encoding")) {
             sendPlainError(socket, 411);
@@ -131,7 +225,7 @@ void HttpLayer::process(QTcpSocket *socket)
                 return;
             }
         }
-        if (buf.size() < headerEnd + 4 + length) {
+        if (buf.size() < bodyStart + length) {
             // A client that waits for permission before sending a large body gets it once.
             if (req.headers.value("expect").toLower() == "100-continue" && !it->continued) {
                 it->continued = true;
@@ -140,8 +234,10 @@ void HttpLayer::process(QTcpSocket *socket)
             return;  // wait for the rest of the body
         }
         it->continued = false;
-        req.body = buf.mid(headerEnd + 4, length);
-        buf.remove(0, headerEnd + 4 + length);
+        it->headerScan = 0;
+        it->idle->stop();  // the request is whole; the time runs again from its answer
+        req.body = buf.mid(bodyStart, length);
+        buf.remove(0, bodyStart + length);
 
         const QUrl url(QString::fromUtf8(requestLine[1]));
         req.path = url.path(QUrl::FullyDecoded);
@@ -149,50 +245,63 @@ void HttpLayer::process(QTcpSocket *socket)
 
         const bool http10 = requestLine[2] == "HTTP/1.0";
         const QByteArray connection = req.header("connection").toLower();
-        const bool keepAlive = http10 ? connection == "keep-alive" : connection != "close";
-
-        QElapsedTimer timer;
-        timer.start();
-        HttpResponse response = m_handler(req);
-        const QByteArray method = req.method;
-        const QString path = req.path;
-        auto finish = [this, socket, response, keepAlive, method, path, timer]() {
-            if (m_logging) {
-                std::fprintf(stderr, "%s %s %d %lld ms%s\n", method.constData(),
-                             path.toUtf8().constData(), response.status,
-                             static_cast<long long>(timer.elapsed()),
-                             response.dropConnection ? " (dropped)" : "");
-                std::fflush(stderr);
-            }
-            if (response.dropConnection) {
-                socket->abort();
-                return;
-            }
-            send(socket, response, keepAlive);
-        };
-        if (response.delayMs > 0) {
-            it->waiting = true;
-            QPointer<QTcpSocket> guard(socket);
-            QTimer::singleShot(response.delayMs, this, [this, guard, finish]() {
-                if (!guard)
-                    return;  // the client went away meanwhile
-                auto c = m_connections.find(guard.data());
-                if (c == m_connections.end())
-                    return;
-                c->waiting = false;
-                finish();
-                if (guard && guard->state() == QAbstractSocket::ConnectedState)
-                    QTimer::singleShot(0, this, [this, guard] {
-                        if (guard)
-                            process(guard.data());
-                    });
-            });
-            return;
-        }
-        finish();
-        if (response.dropConnection || !keepAlive)
+        Exchange x;
+        x.keepAlive = http10 ? connection == "keep-alive" : connection != "close";
+        x.method = req.method;
+        x.path = req.path;
+        x.timer.start();
+        if (!respond(socket, m_handler(req), x) || !x.keepAlive)
             return;
     }
+}
+
+bool HttpLayer::respond(QTcpSocket *socket, HttpResponse response, const Exchange &x)
+{
+    if (response.deferred || response.delayMs > 0) {
+        // Later requests on this connection wait until this answer has gone out.
+        auto c = m_connections.find(socket);
+        if (c == m_connections.end())
+            return false;
+        c->waiting = true;
+        QPointer<HttpLayer> self(this);
+        QPointer<QTcpSocket> guard(socket);
+        auto resume = [self, guard, x](HttpResponse later) {
+            if (!self || !guard)
+                return;  // the server or the client went away meanwhile
+            auto c = self->m_connections.find(guard.data());
+            if (c == self->m_connections.end())
+                return;
+            c->waiting = false;
+            if (self->respond(guard.data(), std::move(later), x) && x.keepAlive)
+                QTimer::singleShot(0, self.data(), [self, guard] {
+                    if (self && guard)
+                        self->process(guard.data());
+                });
+        };
+        if (response.deferred) {
+            const auto deferred = std::move(response.deferred);
+            response.deferred = nullptr;
+            deferred(resume);
+        } else {
+            QTimer::singleShot(response.delayMs, this, [resume, response]() mutable {
+                response.delayMs = 0;
+                resume(response);
+            });
+        }
+        return false;
+    }
+    if (m_logging) {
+        std::fprintf(stderr, "%s %s %d %lld ms%s\n", loggablePath(QString::fromLatin1(x.method)).constData(),
+                     loggablePath(x.path).constData(), response.status, static_cast<long long>(x.timer.elapsed()),
+                     response.dropConnection ? " (dropped)" : "");
+        std::fflush(stderr);
+    }
+    if (response.dropConnection) {
+        socket->abort();
+        return false;
+    }
+    send(socket, response, x.keepAlive);
+    return true;
 }
 
 void HttpLayer::send(QTcpSocket *socket, const HttpResponse &response, bool keepAlive)
@@ -212,7 +321,11 @@ void HttpLayer::send(QTcpSocket *socket, const HttpResponse &response, bool keep
     if (response.status != 204)
         out += response.body;
     socket->write(out);
-    if (!keepAlive) {
+    if (keepAlive) {
+        const auto c = m_connections.constFind(socket);
+        if (c != m_connections.cend() && c->idle)
+            c->idle->start();
+    } else {
         // Nothing more is read from a connection that is being closed.
         m_connections.remove(socket);
         socket->disconnectFromHost();

@@ -4,12 +4,14 @@
 // connections for the fault mode. Chunked request bodies are refused with 411.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <functional>
@@ -23,6 +25,7 @@ struct HttpRequest {
     QString path;           // percent-decoded path, without the query
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers;  // names in lower case
+    QHostAddress peer;      // the client's address
     QByteArray body;
 
     QByteArray header(const QByteArray &lowerName) const { return headers.value(lowerName); }
@@ -40,9 +43,16 @@ struct HttpResponse {
     // Fault-mode decisions, made by the request handler.
     int delayMs = 0;
     bool dropConnection = false;
+    // Set when the answer is not ready yet (work done off the network thread): the layer calls
+    // it once with a function that sends the final answer; call that on the layer's thread. It
+    // does nothing when the client has gone meanwhile. Later requests on the connection wait.
+    std::function<void(std::function<void(HttpResponse)> answer)> deferred;
 };
 
 QByteArray reasonPhrase(int status);
+// The decoded path as it goes into the request log: control characters (a decoded "%0a" among
+// them) are written as "%XX", so a path cannot begin a forged log line.
+QByteArray loggablePath(const QString &path);
 
 class HttpLayer : public QObject
 {
@@ -58,27 +68,48 @@ public:
     QString errorString() const { return m_server.errorString(); }
     void close() { m_server.close(); }
     void setLogging(bool on) { m_logging = on; }
+    // A connection is closed when it has not brought a whole request this long after it opened
+    // or after its last answer (not while its answer is pending).
+    void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
+    // Connections beyond this many are answered 503 and closed.
+    void setMaxConnections(int n) { m_maxConnections = n; }
 
     static constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
     static constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
+    static constexpr int kDefaultIdleTimeoutMs = 30000;
+    static constexpr int kDefaultMaxConnections = 256;
 
 private:
     struct Connection {
         QPointer<QTcpSocket> socket;
+        QPointer<QTimer> idle;   // the idle timeout, a child of the socket
         QByteArray buffer;
-        bool waiting = false;  // an answer is pending (delayed); later requests wait
+        qsizetype headerScan = 0;  // where the search for the header's end goes on
+        bool waiting = false;  // an answer is pending (delayed or deferred); later requests wait
         bool continued = false;  // "100 Continue" was sent for the request being read
+    };
+    // What the answer to one request needs of it.
+    struct Exchange {
+        QByteArray method;
+        QString path;
+        bool keepAlive = true;
+        QElapsedTimer timer;
     };
 
     void onNewConnection();
     void process(QTcpSocket *socket);
+    // Logs and sends the answer, or arranges for it to go later. True when it was sent now.
+    bool respond(QTcpSocket *socket, HttpResponse response, const Exchange &x);
     void send(QTcpSocket *socket, const HttpResponse &response, bool keepAlive);
+    static HttpResponse plainError(int status);
     void sendPlainError(QTcpSocket *socket, int status);
 
     QTcpServer m_server;
     Handler m_handler;
     QHash<QTcpSocket *, Connection> m_connections;
     bool m_logging = true;
+    int m_idleTimeoutMs = kDefaultIdleTimeoutMs;
+    int m_maxConnections = kDefaultMaxConnections;
 };
 
 }  // namespace dersova::devserver

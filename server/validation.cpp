@@ -113,10 +113,18 @@ int compareVersions(const QString &a, const QString &b)
 
 QString wireDate(const QString &text)
 {
-    const QString t = text.trimmed();
-    QDate d = QDate::fromString(t.left(10), Qt::ISODate);
-    if (!d.isValid() || (t.size() > 10 && t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' ')))
+    QString t = text.trimmed();
+    const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!d.isValid())
         return {};
+    if (t.size() > 10) {
+        // A date-time keeps its date part, but only when the whole text is a date-time.
+        if (t[10] != QLatin1Char('T') && t[10] != QLatin1Char(' '))
+            return {};
+        t[10] = QLatin1Char('T');
+        if (!QDateTime::fromString(t, Qt::ISODateWithMs).isValid() && !QDateTime::fromString(t, Qt::ISODate).isValid())
+            return {};
+    }
     return d.toString(Qt::ISODate);
 }
 
@@ -235,6 +243,30 @@ qint64 BodyReader::integer(const QString &key, qint64 min, qint64 max, qint64 fa
         return fallback;
     }
     return n;
+}
+
+bool BodyReader::withinBound(const QString &key, const QJsonValue &v, bool rightKind, qsizetype size, int max,
+                             const QString &wrong)
+{
+    if (v.isUndefined() || v.isNull())
+        return false;
+    if (!rightKind)
+        fail(key, wrong);
+    else if (size > max)
+        fail(key, QStringLiteral("Ən çox %1 element ola bilər.").arg(max));
+    return rightKind && size <= max;
+}
+
+QJsonArray BodyReader::array(const QString &key, int maxItems, const QString &wrong)
+{
+    const QJsonValue v = m_body.value(key);
+    return withinBound(key, v, v.isArray(), v.toArray().size(), maxItems, wrong) ? v.toArray() : QJsonArray();
+}
+
+QJsonObject BodyReader::object(const QString &key, int maxMembers, const QString &wrong)
+{
+    const QJsonValue v = m_body.value(key);
+    return withinBound(key, v, v.isObject(), v.toObject().size(), maxMembers, wrong) ? v.toObject() : QJsonObject();
 }
 
 bool BodyReader::boolean(const QString &key, bool fallback)

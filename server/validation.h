@@ -4,6 +4,7 @@
 #include "api.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
@@ -53,6 +54,11 @@ public:
     double number(const QString &key, double min, double max, double fallback, const QString &wrong);
     // A whole number (or a text holding one) from min to max; `fallback` when absent or null.
     qint64 integer(const QString &key, qint64 min, qint64 max, qint64 fallback, const QString &wrong);
+    // A JSON array of at most maxItems elements; empty when absent or null. A value of another
+    // kind fails with `wrong`, a longer array with a text naming the limit.
+    QJsonArray array(const QString &key, int maxItems, const QString &wrong);
+    // A JSON object of at most maxMembers members; as array().
+    QJsonObject object(const QString &key, int maxMembers, const QString &wrong);
     // true or false; `fallback` when absent or null.
     bool boolean(const QString &key, bool fallback);
 
@@ -63,6 +69,11 @@ public:
     void check() const;
 
 private:
+    // Whether `v` (the value of `key`) is given, of the right kind and of at most `max` members;
+    // a wrong kind or size is noted under the key.
+    bool withinBound(const QString &key, const QJsonValue &v, bool rightKind, qsizetype size, int max,
+                     const QString &wrong);
+
     QJsonObject m_body;
     FieldErrors m_errors;
 };

@@ -8,6 +8,8 @@
 #include "storage.h"
 #include "validation.h"
 
+#include <QPointer>
+
 namespace dersova::devserver {
 
 QJsonObject userJson(const QVariantMap &row)
@@ -35,14 +37,53 @@ HttpResponse userAnswer(Ctx &c)
     return jsonResponse(200, QJsonObject{{QStringLiteral("user"), userJson(row)}});
 }
 
-QString issueToken(Ctx &c, qint64 userId, const QString &deviceName)
+QString issueToken(SqliteDb &db, qint64 userId, const QString &deviceName)
 {
     const QByteArray token = randomBytes(32).toHex();
-    requireWritten(c.db.exec(QStringLiteral("INSERT INTO tokens(user_id, token_hash, device_name, created_at) VALUES(?,?,?,?)"),
-                             {userId, sha256(token), deviceName.left(100), nowMs()}));
+    requireWritten(db.exec(QStringLiteral("INSERT INTO tokens(user_id, token_hash, device_name, created_at) VALUES(?,?,?,?)"),
+                           {userId, sha256(token), deviceName.left(100), nowMs()}));
     return QString::fromLatin1(token);
 }
 
+HttpResponse badCredentials() { return message(401, QStringLiteral("Giriş məlumatları yanlışdır.")); }
+
+HttpResponse tooManySignIns(qint64 waitMs)
+{
+    const qint64 minutes = qMax<qint64>(1, (waitMs + 59999) / 60000);
+    HttpResponse r = message(429, QStringLiteral("Çox sayda uğursuz giriş cəhdi. %1 dəqiqə sonra yenidən cəhd edin.").arg(minutes));
+    r.extraHeaders.append(qMakePair(QByteArray("Retry-After"), QByteArray::number((waitMs + 999) / 1000)));
+    return r;
+}
+
+// A stand-in for an unknown login: hashing the password against it takes as long as for a
+// real account, so the answer time does not tell which logins exist. It matches no password.
+QVariantMap unknownLoginRow(int iterations)
+{
+    return {{QStringLiteral("password_salt"), randomBytes(16)},
+            {QStringLiteral("password_hash"), randomBytes(32)},
+            {QStringLiteral("password_iterations"), iterations}};
+}
+
+// The sign-in after the password check, on the server's thread, in a transaction of its own.
+HttpResponse completeLogin(DevServer &server, const QVariantMap &checked, const QString &device)
+{
+    SqliteDb &db = server.db();
+    const qint64 id = checked.value(QStringLiteral("id")).toLongLong();
+    const QVariantMap row = db.one(QStringLiteral("SELECT * FROM users WHERE id = ?"), {id});
+    // The password may have changed while it was being checked.
+    if (row.isEmpty() || row.value(QStringLiteral("password_hash")) != checked.value(QStringLiteral("password_hash")))
+        return badCredentials();
+    if (row.value(QStringLiteral("is_active")).toInt() == 0)
+        return message(403, QStringLiteral("Hesabınız deaktiv edilib."));
+    const QString token = issueToken(db, id, device.isEmpty() ? QStringLiteral("naməlum") : device);
+    db.exec(QStringLiteral("UPDATE users SET last_login_at = ? WHERE id = ?"), {nowMs(), id});
+    return jsonResponse(200, QJsonObject{{QStringLiteral("token"), token},
+                                         {QStringLiteral("user"), userJson(db.one(QStringLiteral("SELECT * FROM users WHERE id = ?"), {id}))}});
+}
+
+// The password is checked on a worker thread (PBKDF2 takes a good part of a second), so the
+// answer is deferred. Every attempt counts as a failure of its login and address until it
+// proves right; a login or address past its limit is answered 429 without a check.
 HttpResponse login(Ctx &c)
 {
     const QString loginText = c.body.value(QStringLiteral("login")).toString().trimmed();
@@ -55,27 +96,47 @@ HttpResponse login(Ctx &c)
     if (!errors.isEmpty())
         return invalid(errors);
 
-    QVariantMap row;
-    if (loginText.contains(QLatin1Char('@')))
-        row = c.db.one(QStringLiteral("SELECT * FROM users WHERE email = ? COLLATE NOCASE"), {loginText});
-    else
-        row = c.db.one(QStringLiteral("SELECT * FROM users WHERE phone = ?"), {normalizePhone(loginText)});
-    if (row.isEmpty()) {
-        // Same work as for a known login, so the answer time does not tell which logins exist.
-        hashPassword(password, QByteArray(16, '\0'), c.options.passwordIterations);
-        return message(401, QStringLiteral("Giriş məlumatları yanlışdır."));
-    }
-    if (!verifyPassword(row, password))
-        return message(401, QStringLiteral("Giriş məlumatları yanlışdır."));
-    if (row.value(QStringLiteral("is_active")).toInt() == 0)
-        return message(403, QStringLiteral("Hesabınız deaktiv edilib."));
+    const bool byEmail = loginText.contains(QLatin1Char('@'));
+    const QString normalizedLogin = byEmail ? loginText.toLower() : normalizePhone(loginText);
+    // Kept as a hash, so a long made-up login costs the limiter no more than a short one.
+    const QString loginKey = QString::fromLatin1(sha256(normalizedLogin.toUtf8()).toHex());
+    const QString addressKey = c.req.peer.toString();
+    DevServer &server = *c.server;
+    SignInLimiter &perLogin = server.failedSignInsPerLogin();
+    SignInLimiter &perAddress = server.failedSignInsPerAddress();
+    const qint64 now = nowMs();
+    const qint64 wait = qMax(perLogin.waitFor(loginKey, now), perAddress.waitFor(addressKey, now));
+    if (wait > 0)
+        return tooManySignIns(wait);
+    perLogin.recordFailure(loginKey, now);
+    perAddress.recordFailure(addressKey, now);
 
-    const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+    QVariantMap row = byEmail ? c.db.one(QStringLiteral("SELECT * FROM users WHERE email = ? COLLATE NOCASE"), {loginText})
+                              : c.db.one(QStringLiteral("SELECT * FROM users WHERE phone = ?"), {normalizedLogin});
+    const bool known = !row.isEmpty();
+    if (!known)
+        row = unknownLoginRow(c.options.passwordIterations);
     const QString device = c.body.value(QStringLiteral("device_name")).toString();
-    const QString token = issueToken(c, id, device.isEmpty() ? QStringLiteral("naməlum") : device);
-    c.db.exec(QStringLiteral("UPDATE users SET last_login_at = ? WHERE id = ?"), {nowMs(), id});
-    row = c.db.one(QStringLiteral("SELECT * FROM users WHERE id = ?"), {id});
-    return jsonResponse(200, QJsonObject{{QStringLiteral("token"), token}, {QStringLiteral("user"), userJson(row)}});
+
+    HttpResponse later;
+    QPointer<DevServer> guard(&server);
+    later.deferred = [guard, row, password, known, device, loginKey, addressKey](std::function<void(HttpResponse)> answer) {
+        if (!guard)
+            return;
+        guard->offThread([row, password] { return verifyPassword(row, password); },
+                         [guard, row, known, device, loginKey, addressKey, answer](bool matches) {
+                             if (!guard)
+                                 return;
+                             if (!known || !matches) {
+                                 answer(badCredentials());
+                                 return;
+                             }
+                             guard->failedSignInsPerLogin().clear(loginKey);
+                             guard->failedSignInsPerAddress().forgetLatest(addressKey);
+                             answer(guard->inTransaction([&] { return completeLogin(*guard, row, device); }));
+                         });
+    };
+    return later;
 }
 
 HttpResponse me(Ctx &c)

@@ -13,7 +13,11 @@ namespace {
 const Fields kRoomFields = {
     {"name", Kind::text}, {"capacity", Kind::integer}, {"description", Kind::text}, {"is_active", Kind::boolean}};
 
+}  // namespace
+
 QJsonObject roomJson(const QVariantMap &row) { return recordJson(row, kRoomFields); }
+
+namespace {
 
 QVariantMap readRoom(Ctx &, BodyReader &in, const QVariantMap &)
 {

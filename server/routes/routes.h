@@ -20,6 +20,8 @@ void addPdfRoutes(RouteTable &t);        // /pdf/...
 QJsonObject userJson(const QVariantMap &row);
 QJsonObject studentJson(const QVariantMap &row);
 QJsonObject settingsJson(const QVariantMap &row);
+QJsonObject subjectJson(const QVariantMap &row);
+QJsonObject roomJson(const QVariantMap &row);
 QVariantMap settingsRow(SqliteDb &db);   // the one settings row, or empty
 // Narrows students to those the user may see (administrators and teachers: all; a student:
 // the record linked to his account; a parent: the linked children).

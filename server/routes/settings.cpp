@@ -5,6 +5,8 @@
 #include "storage.h"
 #include "validation.h"
 
+#include <QSet>
+
 namespace dersova::devserver {
 
 QVariantMap settingsRow(SqliteDb &db)
@@ -37,61 +39,57 @@ QJsonObject settingsJson(const QVariantMap &row)
 
 namespace {
 
+// Upper bounds of the lists in a settings body, so that one request cannot hold the server.
+constexpr int kMaxPhones = 20;
+constexpr int kMaxLinks = 50;
+constexpr int kMaxHourEntries = 14;
+constexpr int kMaxHolidays = 1000;
+
 // The stored JSON texts of "phones", "social_links", "working_hours" and "holidays".
 QJsonArray readPhones(BodyReader &in)
 {
     QJsonArray phones;
-    const QJsonValue v = in.value(QStringLiteral("phones"));
-    if (v.isArray()) {
-        for (const QJsonValue &p : v.toArray()) {
-            if (!p.isString() || p.toString().size() > 30) {
-                in.fail(QStringLiteral("phones"), QStringLiteral("Telefon nömrələri mətn olmalıdır."));
-                break;
-            }
-            if (!p.toString().trimmed().isEmpty())
-                phones.append(p.toString().trimmed());
+    const QString key = QStringLiteral("phones");
+    for (const QJsonValue &p : in.array(key, kMaxPhones, QStringLiteral("Telefon nömrələri siyahı olmalıdır."))) {
+        if (!p.isString() || p.toString().size() > 30) {
+            in.fail(key, QStringLiteral("Telefon nömrələri mətn olmalıdır."));
+            break;
         }
-    } else if (!v.isUndefined() && !v.isNull()) {
-        in.fail(QStringLiteral("phones"), QStringLiteral("Telefon nömrələri siyahı olmalıdır."));
+        if (!p.toString().trimmed().isEmpty())
+            phones.append(p.toString().trimmed());
     }
     return phones;
 }
 
 QJsonObject readLinks(BodyReader &in)
 {
-    QJsonObject links;
-    const QJsonValue v = in.value(QStringLiteral("social_links"));
-    if (v.isObject()) {
-        const QJsonObject o = v.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            if (!it.value().isString()) {
-                in.fail(QStringLiteral("social_links"), QStringLiteral("Keçidlər mətn olmalıdır."));
-                break;
-            }
-            links.insert(it.key(), it.value());
+    const QString key = QStringLiteral("social_links");
+    const QJsonObject links = in.object(key, kMaxLinks, QStringLiteral("Keçidlər obyekt olmalıdır."));
+    for (auto it = links.begin(); it != links.end(); ++it) {
+        if (!it.value().isString() || it.key().size() > 50 || it.value().toString().size() > 500) {
+            in.fail(key, QStringLiteral("Keçidlər mətn olmalıdır."));
+            return {};
         }
-    } else if (!v.isUndefined() && !v.isNull()) {
-        in.fail(QStringLiteral("social_links"), QStringLiteral("Keçidlər obyekt olmalıdır."));
     }
     return links;
 }
 
+// Distinct dates in the order given; a set keeps the check linear in the list's length.
 QJsonArray readHolidays(BodyReader &in)
 {
     QJsonArray holidays;
-    const QJsonValue v = in.value(QStringLiteral("holidays"));
-    if (v.isArray()) {
-        for (const QJsonValue &h : v.toArray()) {
-            const QString d = h.isString() ? wireDate(h.toString()) : QString();
-            if (d.isEmpty()) {
-                in.fail(QStringLiteral("holidays"), QStringLiteral("Bayram tarixləri il-ay-gün formatında olmalıdır."));
-                break;
-            }
-            if (!holidays.contains(d))
-                holidays.append(d);
+    QSet<QString> seen;
+    const QString key = QStringLiteral("holidays");
+    for (const QJsonValue &h : in.array(key, kMaxHolidays, QStringLiteral("Bayramlar siyahı olmalıdır."))) {
+        const QString d = h.isString() ? wireDate(h.toString()) : QString();
+        if (d.isEmpty()) {
+            in.fail(key, QStringLiteral("Bayram tarixləri il-ay-gün formatında olmalıdır."));
+            break;
         }
-    } else if (!v.isUndefined() && !v.isNull()) {
-        in.fail(QStringLiteral("holidays"), QStringLiteral("Bayramlar siyahı olmalıdır."));
+        if (!seen.contains(d)) {
+            seen.insert(d);
+            holidays.append(d);
+        }
     }
     return holidays;
 }
@@ -123,12 +121,8 @@ HttpResponse putSettings(Ctx &c)
                                        QStringLiteral("AZN"), QStringLiteral("Valyuta yanlışdır."));
     const QJsonArray phones = readPhones(in);
     const QJsonObject links = readLinks(in);
-    QJsonObject hours;
-    const QJsonValue hoursValue = in.value(QStringLiteral("working_hours"));
-    if (hoursValue.isObject())
-        hours = hoursValue.toObject();
-    else if (!hoursValue.isUndefined() && !hoursValue.isNull())
-        in.fail(QStringLiteral("working_hours"), QStringLiteral("İş saatları obyekt olmalıdır."));
+    const QJsonObject hours = in.object(QStringLiteral("working_hours"), kMaxHourEntries,
+                                       QStringLiteral("İş saatları obyekt olmalıdır."));
     const QJsonArray holidays = readHolidays(in);
     in.check();
 

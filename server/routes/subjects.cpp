@@ -11,7 +11,11 @@ namespace {
 
 const Fields kSubjectFields = {{"name", Kind::text}, {"description", Kind::text}};
 
+}  // namespace
+
 QJsonObject subjectJson(const QVariantMap &row) { return recordJson(row, kSubjectFields); }
+
+namespace {
 
 QVariantMap readSubject(Ctx &c, BodyReader &in, const QVariantMap &current)
 {

@@ -1,13 +1,42 @@
-// The pull of changes since a time: the students the user may see and the settings. The answer
-// has no "data" envelope.
+// The pull of changes since a time: every table a client keeps, each with its records changed
+// and removed at or after that time (only what the user may see). The answer has no "data"
+// envelope; tables are listed in the order a client applies them.
 
 #include "routes.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 
 namespace dersova::devserver {
 
 namespace {
+
+QJsonObject pullTable(const QJsonArray &changed, const QJsonArray &deleted)
+{
+    return QJsonObject{{QStringLiteral("changed"), changed}, {QStringLiteral("deleted"), deleted}};
+}
+
+// The live records of `table` updated at or after `since` and the uuids of those removed at or
+// after it, narrowed by `scope`.
+QJsonObject recordChanges(Ctx &c, const QString &table, const std::function<QJsonObject(const QVariantMap &)> &toJson,
+                          qint64 since, const Where &scope = {})
+{
+    Where changedWhere = scope;
+    Where deletedWhere = scope;
+    changedWhere.add(QStringLiteral("deleted_at IS NULL AND updated_at >= ?"), {since});
+    deletedWhere.add(QStringLiteral("deleted_at IS NOT NULL AND deleted_at >= ?"), {since});
+    QJsonArray changed;
+    for (const QVariantMap &r : c.db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY updated_at, id")
+                                               .arg(table, changedWhere.sql()),
+                                           changedWhere.params))
+        changed.append(toJson(r));
+    QJsonArray deleted;
+    for (const QVariantMap &r : c.db.query(QStringLiteral("SELECT uuid FROM %1 WHERE %2 ORDER BY deleted_at, id")
+                                               .arg(table, deletedWhere.sql()),
+                                           deletedWhere.params))
+        deleted.append(r.value(QStringLiteral("uuid")).toString());
+    return pullTable(changed, deleted);
+}
 
 HttpResponse syncPull(Ctx &c)
 {
@@ -22,38 +51,40 @@ HttpResponse syncPull(Ctx &c)
             return invalidField(QStringLiteral("since"), QStringLiteral("Tarix formatı yanlışdır."));
         since = t.toMSecsSinceEpoch();
     }
-    // Students and parents learn only of their own records' removal (links stay after a removal).
-    Where changedWhere;
-    scopeStudents(c, changedWhere);
-    Where deletedWhere = changedWhere;
-    changedWhere.add(QStringLiteral("deleted_at IS NULL AND updated_at >= ?"), {since});
-    deletedWhere.add(QStringLiteral("deleted_at IS NOT NULL AND deleted_at >= ?"), {since});
-    QJsonArray changed;
-    for (const QVariantMap &r : c.db.query(QStringLiteral("SELECT * FROM students WHERE ") + changedWhere.sql()
-                                               + QStringLiteral(" ORDER BY updated_at, id"),
-                                           changedWhere.params))
-        changed.append(studentJson(r));
-    QJsonArray deleted;
-    for (const QVariantMap &r : c.db.query(QStringLiteral("SELECT uuid FROM students WHERE ") + deletedWhere.sql()
-                                               + QStringLiteral(" ORDER BY deleted_at"),
-                                           deletedWhere.params))
-        deleted.append(r.value(QStringLiteral("uuid")).toString());
 
     QJsonArray settingsChanged;
     const QVariantMap s = settingsRow(c.db);
     if (!s.isEmpty() && s.value(QStringLiteral("updated_at")).toLongLong() >= since)
         settingsChanged.append(settingsJson(s));
 
-    auto table = [](const QJsonArray &changedRecords, const QJsonArray &deletedUuids) {
-        return QJsonObject{{QStringLiteral("changed"), changedRecords}, {QStringLiteral("deleted"), deletedUuids}};
+    // Subjects and rooms are read by staff only; other roles get their tables empty.
+    const bool staff = c.user.role == QLatin1String("admin") || c.user.role == QLatin1String("teacher");
+    const QJsonObject none = pullTable({}, {});
+    // Students and parents learn only of their own records' removal (links stay after a removal).
+    Where studentScope;
+    scopeStudents(c, studentScope);
+
+    // Tables the desktop program keeps but this server has no records of (teachers, groups) are
+    // answered empty, so that a client's pull time of every table moves on. The members of
+    // "tables" are written in this order (a JSON object would sort them).
+    const QList<QPair<QString, QJsonObject>> tables = {
+        {QStringLiteral("settings"), pullTable(settingsChanged, {})},
+        {QStringLiteral("subjects"), staff ? recordChanges(c, QStringLiteral("subjects"), subjectJson, since) : none},
+        {QStringLiteral("rooms"), staff ? recordChanges(c, QStringLiteral("rooms"), roomJson, since) : none},
+        {QStringLiteral("students"), recordChanges(c, QStringLiteral("students"), studentJson, since, studentScope)},
+        {QStringLiteral("teachers"), none},
+        {QStringLiteral("groups"), none},
     };
-    return jsonResponse(200, QJsonObject{
-                                 {QStringLiteral("server_time"), isoOrNull(serverTime)},
-                                 {QStringLiteral("tables"), QJsonObject{
-                                                                {QStringLiteral("students"), table(changed, deleted)},
-                                                                {QStringLiteral("settings"), table(settingsChanged, {})},
-                                                            }},
-                             });
+    QByteArray body = "{\"server_time\":\"" + isoOrNull(serverTime).toString().toLatin1() + "\",\"tables\":{";
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        if (i > 0)
+            body += ',';
+        body += '"' + tables[i].first.toLatin1() + "\":" + QJsonDocument(tables[i].second).toJson(QJsonDocument::Compact);
+    }
+    body += "}}";
+    HttpResponse r;
+    r.body = body;
+    return r;
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include "dev_server.h"
 #include "faults.h"
+#include "http_layer.h"
 #include "multipart.h"
 
+#include <QDate>
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -21,6 +23,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <tuple>
 
 using namespace dersova::devserver;
@@ -31,6 +35,7 @@ struct Reply {
     int status = 0;
     QByteArray body;
     QByteArray contentType;
+    QByteArray retryAfter;
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
@@ -67,6 +72,7 @@ private:
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         r.body = reply->readAll();
         r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        r.retryAfter = reply->rawHeader("Retry-After");
         reply->deleteLater();
         return r;
     }
@@ -148,6 +154,37 @@ private:
                 return uuid;
         }
         return {};
+    }
+
+    // A server on a file of its own: any free port, few password rounds, no request log.
+    static DevServerOptions quickOptions(const QString &dbPath)
+    {
+        DevServerOptions o;
+        o.port = 0;
+        o.dbPath = dbPath;
+        o.passwordIterations = 1000;
+        o.logRequests = false;
+        return o;
+    }
+
+    // Writes raw bytes to the port and reads until `answers` status lines came (or 5 s passed).
+    static QByteArray exchange(quint16 port, const QByteArray &raw, int answers)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(3000))
+            return {};
+        socket.write(raw);
+        QByteArray got;
+        for (int i = 0; i < 50 && got.count("HTTP/1.1 ") < answers; ++i) {
+            QEventLoop loop;
+            connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+            connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            loop.exec();
+            got += socket.readAll();
+        }
+        return got;
     }
 
 private slots:
@@ -250,6 +287,88 @@ private slots:
         }
     }
 
+    // Failed sign-ins are limited per login and per address; past a limit even the right
+    // password is answered 429 with a text the user can read, and a success frees its login.
+    void failedSignInsAreLimited()
+    {
+        QTemporaryDir dir;
+        DevServerOptions o = quickOptions(dir.filePath(QStringLiteral("limits.sqlite")));
+        o.maxFailedSignInsPerLogin = 3;
+        o.maxFailedSignInsPerAddress = 7;
+        DevServer server(o);
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        auto signIn = [&](const QString &who, const QString &password) {
+            QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/auth/login").arg(server.port())));
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            const QJsonObject body{{QStringLiteral("login"), who}, {QStringLiteral("password"), password}};
+            return wait(m_nam.post(req, QJsonDocument(body).toJson()));
+        };
+        const QString admin = QStringLiteral("admin@demo.dersova"), teacher = QStringLiteral("teacher1@demo.dersova");
+        const QString right = QStringLiteral("demo12345"), wrong = QStringLiteral("yanlis-sifre");
+        QCOMPARE(signIn(teacher, wrong).status, 401);
+        QCOMPARE(signIn(teacher, right).status, 200);  // a success clears the login's failures
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(signIn(QStringLiteral("ADMIN@demo.dersova"), wrong).status, 401);
+        Reply r = signIn(admin, right);
+        QCOMPARE(r.status, 429);
+        QVERIFY2(r.json().value(QStringLiteral("message")).toString().contains(QStringLiteral("uğursuz giriş cəhdi")), r.body.constData());
+        QVERIFY(r.retryAfter.toInt() > 0);
+        // Other logins go on until the address has used up its own limit.
+        QCOMPARE(signIn(teacher, right).status, 200);
+        QCOMPARE(signIn(QStringLiteral("nobody@demo.dersova"), wrong).status, 401);
+        QCOMPARE(signIn(QStringLiteral("+994 50 999 99 99"), wrong).status, 401);
+        QCOMPARE(signIn(teacher, wrong).status, 401);
+        QCOMPARE(signIn(QStringLiteral("parent1@demo.dersova"), right).status, 429);
+    }
+
+    // The password check runs off the network thread, and an unknown login costs a full check
+    // (the rounds of this run): /health is answered while such a sign-in is still being checked.
+    void signInCheckDoesNotHoldOtherRequests()
+    {
+        QTemporaryDir dir;
+        DevServerOptions o = quickOptions(dir.filePath(QStringLiteral("slow.sqlite")));
+        {
+            DevServer seeding(o);  // seeds quickly with few rounds
+            QString error;
+            QVERIFY2(seeding.start(&error), qPrintable(error));
+        }
+        o.passwordIterations = 400000;  // each check now takes a good part of a second
+        auto server = std::make_unique<DevServer>(o);
+        QString error;
+        QVERIFY2(server->start(&error), qPrintable(error));
+        const QString base = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(server->port());
+        const QNetworkRequest health(QUrl(base + QStringLiteral("/health")));
+        QNetworkRequest req(QUrl(base + QStringLiteral("/auth/login")));
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        const QByteArray unknown = R"({"login":"nobody@demo.dersova","password":"demo12345"})";
+        QNetworkReply *signIn = m_nam.post(req, unknown);
+        QTRY_VERIFY_WITH_TIMEOUT(signIn->isRunning(), 5000);
+        QTest::qWait(100);  // the request has reached the server and its check has begun
+        QCOMPARE(wait(m_nam.get(health)).status, 200);
+        QVERIFY2(!signIn->isFinished(), "the unknown login was answered before its password check could end");
+        const Reply r = wait(signIn);
+        QCOMPARE(r.status, 401);
+        QCOMPARE(r.json().value(QStringLiteral("message")).toString(), QStringLiteral("Giriş məlumatları yanlışdır."));
+
+        // A client that goes away during its check: the answer that comes later finds no socket
+        // and is dropped; the server goes on answering.
+        QNetworkReply *gone = m_nam.post(req, unknown);
+        QTest::qWait(100);
+        gone->abort();
+        gone->deleteLater();
+        QCOMPARE(wait(m_nam.post(req, unknown)).status, 401);
+        QCOMPARE(wait(m_nam.get(health)).status, 200);
+
+        // The server destroyed during a check waits for it and answers nothing more.
+        QNetworkReply *pending = m_nam.post(req, unknown);
+        QTest::qWait(100);
+        server.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(pending->isFinished(), 10000);
+        QVERIFY(pending->error() != QNetworkReply::NoError);
+        pending->deleteLater();
+    }
+
     void studentReachesOnlyOwnRecord()
     {
         const QString token = login(QStringLiteral("student1@demo.dersova"));
@@ -321,6 +440,96 @@ private slots:
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("search"), QStringLiteral("Nərgiz"));
         QCOMPARE(students(admin, q).size(), 1);
+    }
+
+    // Values that must be refused with 422 under their field, never stored or answered with 500.
+    void refusedBodyValues_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value");
+        const QByteArray post("POST"), put("PUT");
+        const QString students = QStringLiteral("/students"), settings = QStringLiteral("/settings/center");
+        QTest::newRow("discount nan") << post << students << QStringLiteral("discount_percent") << QJsonValue(QStringLiteral("nan"));
+        QTest::newRow("discount inf") << post << students << QStringLiteral("discount_percent") << QJsonValue(QStringLiteral("inf"));
+        QTest::newRow("discount -inf") << post << students << QStringLiteral("discount_percent") << QJsonValue(QStringLiteral("-inf"));
+        QTest::newRow("date with a garbage time") << post << students << QStringLiteral("birth_date")
+                                                  << QJsonValue(QStringLiteral("9999-12-31Tgarbage"));
+        QTest::newRow("date with a space and garbage") << post << students << QStringLiteral("registration_date")
+                                                       << QJsonValue(QStringLiteral("2024-01-01 x"));
+        QJsonArray manyDates, manyPhones;
+        for (int i = 0; i < 1001; ++i)
+            manyDates.append(QDate(2000, 1, 1).addDays(i).toString(Qt::ISODate));
+        for (int i = 0; i < 21; ++i)
+            manyPhones.append(QStringLiteral("+99450100%1").arg(i, 4, 10, QLatin1Char('0')));
+        QJsonObject manyLinks;
+        for (int i = 0; i < 51; ++i)
+            manyLinks.insert(QStringLiteral("site%1").arg(i), QStringLiteral("https://example.az"));
+        QTest::newRow("too many holidays") << put << settings << QStringLiteral("holidays") << QJsonValue(manyDates);
+        QTest::newRow("too many phones") << put << settings << QStringLiteral("phones") << QJsonValue(manyPhones);
+        QTest::newRow("too many links") << put << settings << QStringLiteral("social_links") << QJsonValue(manyLinks);
+        QTest::newRow("holiday with a garbage time") << put << settings << QStringLiteral("holidays")
+                                                     << QJsonValue(QJsonArray{QStringLiteral("2026-03-20Tnope")});
+    }
+    void refusedBodyValues()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        QJsonObject body{{QStringLiteral("first_name"), QStringLiteral("Rəna")}, {QStringLiteral("last_name"), QStringLiteral("Qasımova")},
+                         {QStringLiteral("center_name"), QStringLiteral("Dersova Təhsil Mərkəzi")}};
+        body.insert(field, value);
+        const Reply r = call(method, path, login(QStringLiteral("admin@demo.dersova")), body);
+        QCOMPARE(r.status, 422);
+        QVERIFY2(r.json().value(QStringLiteral("errors")).toObject().contains(field), r.body.constData());
+    }
+
+    // The largest list allowed, every date given twice: stored once each, in the order given.
+    void holidaysAreBoundedAndDeduplicated()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        QJsonObject body = call("GET", QStringLiteral("/settings/center"), admin).json().value(QStringLiteral("data")).toObject();
+        QJsonArray dates, expected;
+        for (int i = 0; i < 500; ++i) {
+            const QString d = QDate(2030, 1, 1).addDays(i).toString(Qt::ISODate);
+            dates << d << d + QStringLiteral("T00:00:00.000Z");
+            expected << d;
+        }
+        body.insert(QStringLiteral("holidays"), dates);
+        const Reply r = call("PUT", QStringLiteral("/settings/center"), admin, body);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("holidays")].toArray(), expected);
+        QCOMPARE(call("GET", QStringLiteral("/health")).status, 200);
+    }
+
+    void dateTimeValuesKeepTheirDate()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const Reply r = call("POST", QStringLiteral("/students"), admin,
+                             {{QStringLiteral("first_name"), QStringLiteral("Tural")}, {QStringLiteral("last_name"), QStringLiteral("Əliyev")},
+                              {QStringLiteral("birth_date"), QStringLiteral("2011-05-06T00:00:00.000Z")},
+                              {QStringLiteral("registration_date"), QStringLiteral("2024-09-01 10:30:00")}});
+        QCOMPARE(r.status, 201);
+        QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("birth_date")].toString(), QStringLiteral("2011-05-06"));
+        QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("registration_date")].toString(), QStringLiteral("2024-09-01"));
+        QCOMPARE(call("DELETE", QStringLiteral("/students/") + r.json()[QStringLiteral("data")][QStringLiteral("uuid")].toString(), admin).status, 200);
+    }
+
+    // A client that sends its own uuid in upper case finds the record by that uuid, and a repeat
+    // of the create (its first answer lost) is answered as done without a second record.
+    void upperCaseUuidFindsItsRecord()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QJsonObject body{{QStringLiteral("uuid"), uuid}, {QStringLiteral("name"), QStringLiteral("Sənət tarixi")}};
+        QCOMPARE(call("POST", QStringLiteral("/subjects"), admin, body).status, 201);
+        QCOMPARE(call("POST", QStringLiteral("/subjects"), admin, body).status, 200);
+        QCOMPARE(subjectNames(admin, QUrlQuery(QStringLiteral("search=Sənət tarixi"))), QStringList{QStringLiteral("Sənət tarixi")});
+        QCOMPARE(call("PUT", QStringLiteral("/subjects/") + uuid, admin, body).status, 200);
+        QCOMPARE(call("DELETE", QStringLiteral("/subjects/") + uuid, admin).status, 200);
+        QCOMPARE(call("DELETE", QStringLiteral("/subjects/") + uuid.toLower(), admin).status, 404);
     }
 
     void pagingSearchAndFilters()
@@ -420,6 +629,80 @@ private slots:
                                    .json()[QStringLiteral("tables")][QStringLiteral("students")][QStringLiteral("changed")].toArray();
         QCOMPARE(own.size(), 1);
         QCOMPARE(call("GET", QStringLiteral("/sync/pull"), admin, {}, QUrlQuery(QStringLiteral("since=yesterday"))).status, 422);
+    }
+
+    // Every table a client keeps is answered, each with only its own changes since the time.
+    void syncPullAnswersEveryTableIncrementally()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const QUrlQuery epoch(QStringLiteral("since=1970-01-01T00:00:00.000Z"));
+        const Reply first = call("GET", QStringLiteral("/sync/pull"), admin, {}, epoch);
+        QCOMPARE(first.status, 200);
+        const QStringList order = {QStringLiteral("settings"), QStringLiteral("subjects"), QStringLiteral("rooms"),
+                                   QStringLiteral("students"), QStringLiteral("teachers"), QStringLiteral("groups")};
+        qsizetype at = 0;
+        for (const QString &table : order) {  // listed in the order a client applies them
+            at = first.body.indexOf('"' + table.toLatin1() + "\":{", at);
+            QVERIFY2(at > 0, qPrintable(table));
+        }
+        const QJsonObject all = first.json().value(QStringLiteral("tables")).toObject();
+        QVERIFY(all[QStringLiteral("subjects")][QStringLiteral("changed")].toArray().size() >= 11);
+        QVERIFY(all[QStringLiteral("rooms")][QStringLiteral("changed")].toArray().size() >= 8);
+        QVERIFY(all[QStringLiteral("teachers")][QStringLiteral("changed")].isArray());
+        QVERIFY(all[QStringLiteral("groups")][QStringLiteral("deleted")].isArray());
+
+        QTest::qWait(5);
+        const QString subject = call("POST", QStringLiteral("/subjects"), admin, {{QStringLiteral("name"), QStringLiteral("Astronomiya")}})
+                                    .json()[QStringLiteral("data")][QStringLiteral("uuid")].toString();
+        const QString room = call("POST", QStringLiteral("/rooms"), admin, {{QStringLiteral("name"), QStringLiteral("Sınaq otağı")}})
+                                 .json()[QStringLiteral("data")][QStringLiteral("uuid")].toString();
+        QCOMPARE(call("DELETE", QStringLiteral("/rooms/") + room, admin).status, 200);
+        QUrlQuery since;
+        since.addQueryItem(QStringLiteral("since"), first.json().value(QStringLiteral("server_time")).toString());
+        const QJsonObject tables = call("GET", QStringLiteral("/sync/pull"), admin, {}, since).json().value(QStringLiteral("tables")).toObject();
+        const QJsonArray subjects = tables[QStringLiteral("subjects")][QStringLiteral("changed")].toArray();
+        QCOMPARE(subjects.size(), 1);
+        QCOMPARE(subjects[0][QStringLiteral("uuid")].toString(), subject);
+        QCOMPARE(tables[QStringLiteral("rooms")][QStringLiteral("changed")].toArray().size(), 0);
+        QCOMPARE(tables[QStringLiteral("rooms")][QStringLiteral("deleted")].toArray(), QJsonArray{room});
+        QCOMPARE(tables[QStringLiteral("students")][QStringLiteral("changed")].toArray().size(), 0);
+
+        // Subjects and rooms are staff lists: a student's pull carries them empty.
+        const QJsonObject own = call("GET", QStringLiteral("/sync/pull"), login(QStringLiteral("student1@demo.dersova")), {}, epoch)
+                                    .json().value(QStringLiteral("tables")).toObject();
+        QCOMPARE(own[QStringLiteral("subjects")][QStringLiteral("changed")].toArray().size(), 0);
+        QCOMPARE(own[QStringLiteral("rooms")][QStringLiteral("changed")].toArray().size(), 0);
+        QCOMPARE(call("DELETE", QStringLiteral("/subjects/") + subject, admin).status, 200);
+    }
+
+    // A write sent again under the same "Idempotency-Key" gets the first answer and is not done
+    // twice; the key belongs to its user and to its request.
+    void repeatedWriteWithKeyGetsTheFirstAnswer()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        auto keyed = [&](const QByteArray &method, const QString &path, const QJsonObject &body, const QByteArray &key) {
+            QNetworkRequest req = request(url(QStringLiteral("/api/v1") + path), admin);
+            req.setRawHeader("Idempotency-Key", key);
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            return wait(m_nam.sendCustomRequest(req, method, method == "DELETE" ? QByteArray() : QJsonDocument(body).toJson()));
+        };
+        const QByteArray createKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        const QJsonObject body{{QStringLiteral("name"), QStringLiteral("Xəttatlıq")}};
+        const Reply first = keyed("POST", QStringLiteral("/subjects"), body, createKey);
+        QCOMPARE(first.status, 201);
+        const Reply again = keyed("POST", QStringLiteral("/subjects"), body, createKey);
+        QCOMPARE(again.status, 201);
+        QCOMPARE(again.body, first.body);
+        QCOMPARE(subjectNames(admin, QUrlQuery(QStringLiteral("search=Xəttatlıq"))), QStringList{QStringLiteral("Xəttatlıq")});
+        // The same key for another request is refused; without a key the create is checked anew.
+        QCOMPARE(keyed("POST", QStringLiteral("/subjects"), {{QStringLiteral("name"), QStringLiteral("Xəttatlıq 2")}}, createKey).status, 422);
+        QCOMPARE(call("POST", QStringLiteral("/subjects"), admin, body).status, 422);
+
+        const QString path = QStringLiteral("/subjects/") + first.json()[QStringLiteral("data")][QStringLiteral("uuid")].toString();
+        const QByteArray removeKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        QCOMPARE(keyed("DELETE", path, {}, removeKey).status, 200);
+        QCOMPARE(keyed("DELETE", path, {}, removeKey).status, 200);
+        QCOMPARE(call("DELETE", path, admin).status, 404);
     }
 
     void studentReportIsPdf()
@@ -786,25 +1069,21 @@ private slots:
             << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n") << QByteArrayList{"HTTP/1.1 411"};
         QTest::newRow("body too large")
             << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n") << QByteArrayList{"HTTP/1.1 413"};
+        QTest::newRow("bare LF line ends")
+            << QByteArray("GET /api/v1/health HTTP/1.1\nHost: x\n\nGET /api/v1/nope HTTP/1.1\nHost: x\n\n")
+            << QByteArrayList{"HTTP/1.1 200", "HTTP/1.1 404"};
+        QTest::newRow("blank lines before a request")
+            << QByteArray("\r\n\r\nGET /api/v1/health HTTP/1.1\r\n\r\n") << QByteArrayList{"HTTP/1.1 200"};
+        QTest::newRow("duplicated content length")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 40\r\n\r\n{}")
+            << QByteArrayList{"HTTP/1.1 400"};
         QTest::newRow("endless header") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(70000, 'a') << QByteArrayList{"HTTP/1.1 431"};
     }
     void rawHttpInput()
     {
         QFETCH(QByteArray, raw);
         QFETCH(QByteArrayList, statusLines);
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, m_server->port());
-        QVERIFY(socket.waitForConnected(3000));
-        socket.write(raw);
-        QByteArray got;
-        for (int i = 0; i < 50 && got.count("HTTP/1.1 ") < statusLines.size(); ++i) {
-            QEventLoop loop;
-            connect(&socket, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
-            connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-            QTimer::singleShot(100, &loop, &QEventLoop::quit);
-            loop.exec();
-            got += socket.readAll();
-        }
+        const QByteArray got = exchange(m_server->port(), raw, int(statusLines.size()));
         qsizetype from = 0;
         for (const QByteArray &line : statusLines) {
             from = got.indexOf(line, from);
@@ -813,6 +1092,58 @@ private slots:
         }
         // The server still answers others.
         QCOMPARE(call("GET", QStringLiteral("/health")).status, 200);
+    }
+
+    // Every status the server or its fault mode sends goes out with its own reason phrase.
+    void statusLinesCarryTheirReason_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("422") << 422 << QByteArray("HTTP/1.1 422 Unprocessable Entity\r\n");
+        QTest::newRow("429") << 429 << QByteArray("HTTP/1.1 429 Too Many Requests\r\n");
+        QTest::newRow("500") << 500 << QByteArray("HTTP/1.1 500 Internal Server Error\r\n");
+        QTest::newRow("502") << 502 << QByteArray("HTTP/1.1 502 Bad Gateway\r\n");
+        QTest::newRow("503") << 503 << QByteArray("HTTP/1.1 503 Service Unavailable\r\n");
+        QTest::newRow("504") << 504 << QByteArray("HTTP/1.1 504 Gateway Timeout\r\n");
+        QTest::newRow("no standard phrase") << 599 << QByteArray("HTTP/1.1 599 \r\n");
+    }
+    void statusLinesCarryTheirReason()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, line);
+        HttpLayer layer([](const HttpRequest &req) {
+            HttpResponse r;
+            r.status = req.path.mid(1).toInt();
+            return r;
+        });
+        layer.setLogging(false);
+        QVERIFY(layer.listen(QHostAddress::LocalHost, 0));
+        const QByteArray got = exchange(layer.port(), "GET /" + QByteArray::number(status) + " HTTP/1.1\r\n\r\n", 1);
+        QVERIFY2(got.startsWith(line), got.constData());
+    }
+
+    // Half-sent requests cannot hold the server: past the cap a client is answered 503, and an
+    // idle connection is closed, which makes room again.
+    void connectionsAreCappedAndIdleOnesClosed()
+    {
+        HttpLayer layer([](const HttpRequest &) { return HttpResponse{}; });
+        layer.setLogging(false);
+        layer.setIdleTimeout(300);
+        layer.setMaxConnections(2);
+        QVERIFY(layer.listen(QHostAddress::LocalHost, 0));
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < 2; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost(QHostAddress::LocalHost, layer.port());
+            QVERIFY(held.back()->waitForConnected(3000));
+            held.back()->write("POST /x HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc");
+            QVERIFY(held.back()->waitForBytesWritten(3000));
+        }
+        QTest::qWait(50);  // let the server take both before the third arrives
+        QVERIFY2(exchange(layer.port(), "GET / HTTP/1.1\r\n\r\n", 1).startsWith("HTTP/1.1 503 "), "a third connection is refused");
+        for (auto &socket : held)
+            QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 10000);
+        QVERIFY(exchange(layer.port(), "GET / HTTP/1.1\r\n\r\n", 1).startsWith("HTTP/1.1 200 OK"));
     }
 
     void faultSpec_data()
@@ -827,6 +1158,9 @@ private slots:
         QTest::newRow("shares add above 1") << QStringLiteral("503=0.6,500=0.6") << false;
         QTest::newRow("unknown key") << QStringLiteral("slow=1") << false;
         QTest::newRow("no value") << QStringLiteral("delay") << false;
+        QTest::newRow("status share nan") << QStringLiteral("503=nan") << false;
+        QTest::newRow("drop share nan") << QStringLiteral("drop=nan") << false;
+        QTest::newRow("status share inf") << QStringLiteral("503=inf") << false;
     }
     void faultSpec()
     {
@@ -838,11 +1172,7 @@ private slots:
     void faultModeAnswers503AndDrops()
     {
         QTemporaryDir dir;
-        DevServerOptions o;
-        o.port = 0;
-        o.dbPath = dir.filePath(QStringLiteral("f.sqlite"));
-        o.passwordIterations = 1000;
-        o.logRequests = false;
+        DevServerOptions o = quickOptions(dir.filePath(QStringLiteral("f.sqlite")));
         o.faults = *FaultSpec::parse(QStringLiteral("503=1,delay=50"));
         DevServer faulty(o);
         QString error;
@@ -897,12 +1227,16 @@ private slots:
                                        .json().value(QStringLiteral("data")).toObject();
         QCOMPARE(latest.value(QStringLiteral("has_update")).toBool(), true);
         QCOMPARE(latest.value(QStringLiteral("latest")).toString(), QStringLiteral("9.1.0"));
+        // A decoded line break in the path must not start a line of its own in the log.
+        QCOMPARE(wait(m_nam.get(QNetworkRequest(QUrl(base + QStringLiteral("/x%0D%0AGET%20/forged%20200%200%20ms"))))).status, 404);
         proc.terminate();
         if (!proc.waitForFinished(3000))
             proc.kill();
         const QByteArray log = proc.readAllStandardError();
         QVERIFY(log.contains("POST /api/v1/auth/login 200"));
         QVERIFY(!log.contains("sinaq-123"));
+        QVERIFY2(log.contains("GET /api/v1/x%0D%0AGET /forged 200 0 ms 404"), log.constData());
+        QVERIFY(!log.contains("\nGET /forged"));
     }
 
     void cleanupTestCase() { m_server.reset(); }
