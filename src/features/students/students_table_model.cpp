@@ -39,7 +39,7 @@ QList<RecordColumn<Student>> columns(std::function<QPixmap(const Student &)> ava
 
     RecordColumn<Student> parent = column(
         QStringLiteral("Valideyn"), [](const Student &s) { return present(s.parentPhone) ? orDash(s.parentName) : kDash; },
-        ColumnWidth::stretch(150));
+        ColumnWidth::stretch(150).hiddenBelowWidth(820));
     parent.secondLine = [](const Student &s) { return present(s.parentPhone) ? *s.parentPhone : QString(); };
 
     RecordColumn<Student> school = column(
@@ -49,7 +49,7 @@ QList<RecordColumn<Student>> columns(std::function<QPixmap(const Student &)> ava
                 return kDash;
             return present(s.schoolGrade) ? *s.schoolName + QStringLiteral(", ") + *s.schoolGrade : *s.schoolName;
         },
-        // Left out in the narrowest window, where name, phone, parent, status and the actions fit.
+        // Left out in the narrowest window (as the parent), where name, phone, status and the actions fit.
         ColumnWidth::stretch(150).hiddenBelowWidth(820));
 
     RecordColumn<Student> status = column(QStringLiteral("Status"), {}, ColumnWidth::fixed(130));
