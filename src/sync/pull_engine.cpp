@@ -206,12 +206,17 @@ QCoro::Task<PullResult> PullEngine::pullOnce()
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("since"), QDateTime::fromMSecsSinceEpoch(since, Qt::UTC).toString(Qt::ISODateWithMs));
     const QString path = QStringLiteral("/sync/pull");
-    const HttpResponse response = co_await m_apiClient->get(path, query);
+    HttpResponse response = co_await m_apiClient->get(path, query);
     ensureSuccess(response);
 
     if (!response.body.isObject())
         throw PullFormatError(QStringLiteral("JSON obyekt deyil"));
+    // Only the table order is read from the text; it is released before anything is applied, so
+    // a large pull is held once as text (while parsed) and then once as parsed values.
+    QStringList order = memberKeysInOrder(response.rawBody, QStringLiteral("tables"));
+    response.rawBody = QByteArray();
     const QJsonObject body = response.body.toObject();
+    response.body = QJsonValue();
     const QJsonValue serverTimeValue = body.value(QStringLiteral("server_time"));
     const std::optional<QDateTime> serverTime = serverTimeValue.isString() ? parseDateTime(serverTimeValue.toString()) : std::nullopt;
     if (!serverTime)
@@ -223,7 +228,6 @@ QCoro::Task<PullResult> PullEngine::pullOnce()
     const QJsonObject tables = tablesValue.toObject();
 
     // Tables are applied in the order the server lists them.
-    QStringList order = memberKeysInOrder(response.rawBody, QStringLiteral("tables"));
     for (const QString &key : tables.keys())
         if (!order.contains(key))
             order.append(key);

@@ -50,6 +50,8 @@ private slots:
     void statusChecks();
     void downloadWritesOnlyCompleteSuccessfulBodies();
     void storageUrl();
+    void answerBodyLimit_data();
+    void answerBodyLimit();
 };
 
 void TestApiClient::authorizationHeaderFollowsStoredToken()
@@ -425,6 +427,50 @@ void TestApiClient::storageUrl()
     VantoroClient client(QUrl("https://dersova.example.az/api/v1"));
     QCOMPARE(client.storageUrl("photos/a b.png").toString(), QStringLiteral("https://dersova.example.az/storage/photos/a b.png"));
     QCOMPARE(client.storageUrl("/cv/x.pdf").toString(), QStringLiteral("https://dersova.example.az/storage/cv/x.pdf"));
+}
+
+void TestApiClient::answerBodyLimit_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("bodyBytes");
+    QTest::addColumn<bool>("lengthless");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("at the limit") << 200 << 4096 << false << false;
+    QTest::newRow("declared past the limit") << 200 << 4097 << false << true;
+    QTest::newRow("no length, grows past the limit") << 200 << 200000 << true << true;
+    QTest::newRow("no length, within the limit") << 200 << 4000 << true << false;
+    QTest::newRow("error answer past the limit") << 422 << 9000 << false << true;
+}
+
+void TestApiClient::answerBodyLimit()
+{
+    QFETCH(int, status);
+    QFETCH(int, bodyBytes);
+    QFETCH(bool, lengthless);
+    QFETCH(bool, refused);
+    // A JSON string of exactly bodyBytes bytes.
+    const QByteArray body = '"' + QByteArray(bodyBytes - 2, 'a') + '"';
+    FakeServer server;
+    FakeResponse answer = FakeResponse::raw(status, body, "application/json");
+    if (lengthless)
+        answer.withoutLength();
+    server.on("GET", "/big", answer);
+    MemorySecureStore store;
+    TokenStorage tokens(&store);
+    dersova::test::QuickRetryApiClient client(server.baseUrl(), &tokens);
+    client.setMaxJsonBodyBytes(4096);
+
+    const auto r = test::await(client.get("/big"));
+    QVERIFY(r.finished);
+    QCOMPARE(server.requests("GET", "/big").size(), 1);  // never retried
+    if (!refused) {
+        QVERIFY(r.ok());
+        QCOMPARE(r.value->body.toString().size(), bodyBytes - 2);
+        return;
+    }
+    const TransportError e = transportErrorOf(r);
+    QCOMPARE(e.kind(), TransportErrorKind::TooLarge);
+    QCOMPARE(e.message(), QStringLiteral("Serverin cavabı çox böyükdür (ən çoxu 4096 bayt)"));
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

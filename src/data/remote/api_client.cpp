@@ -39,6 +39,7 @@ struct RequestPlan {
     int connectTimeoutMs = HttpClient::kConnectTimeoutMs;
     int sendTimeoutMs = HttpClient::kSendTimeoutMs;
     int receiveTimeoutMs = HttpClient::kReceiveTimeoutMs;
+    qint64 maxBodyBytes = HttpClient::kMaxJsonBodyBytes;  // not for a download
     QString destinationFile;  // non-empty for a download
 };
 
@@ -80,10 +81,20 @@ QString kindMessage(TransportErrorKind kind)
         return QStringLiteral("Sorğu ləğv edildi");
     case TransportErrorKind::BadCertificate:
         return QStringLiteral("Serverin sertifikatı etibarsızdır");
+    case TransportErrorKind::TooLarge:
+        return QStringLiteral("Serverin cavabı çox böyükdür");
     case TransportErrorKind::Other:
         break;
     }
     return QStringLiteral("Şəbəkə xətası baş verdi");
+}
+
+QString tooLargeMessage(qint64 limit)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    const QString size = limit % kMiB == 0 ? QStringLiteral("%1 MB").arg(limit / kMiB)
+                                            : QStringLiteral("%1 bayt").arg(limit);
+    return kindMessage(TransportErrorKind::TooLarge) + QStringLiteral(" (ən çoxu %1)").arg(size);
 }
 
 QString statusMessage(int status)
@@ -142,6 +153,7 @@ bool isRetriable(const TransportError &error)
         return std::find(std::begin(kStatuses), std::end(kStatuses), status) != std::end(kStatuses);
     }
     case TransportErrorKind::Cancelled:
+    case TransportErrorKind::TooLarge:
         return false;
     default:
         return true;
@@ -195,6 +207,7 @@ struct HttpClient::Private {
     TokenStorage *tokenStorage = nullptr;
     bool retries = false;
     std::array<int, 2> retryDelaysMs{kFirstRetryDelayMs, kSecondRetryDelayMs};
+    qint64 maxJsonBodyBytes = kMaxJsonBodyBytes;
 };
 
 HttpClient::HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, QObject *parent)
@@ -211,6 +224,11 @@ HttpClient::~HttpClient() = default;
 void HttpClient::setRetryDelays(int firstMs, int secondMs)
 {
     d->retryDelaysMs = {firstMs, secondMs};
+}
+
+void HttpClient::setMaxJsonBodyBytes(qint64 bytes)
+{
+    d->maxJsonBodyBytes = bytes;
 }
 
 bool HttpClient::isAllowedBaseUrl(const QUrl &url)
@@ -362,12 +380,46 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
     if (isDownload)
         QObject::connect(reply, &QIODevice::readyRead, &timer, drain);
 
+    // Any other answer is read as it arrives into one buffer, up to the body limit: a declared
+    // length past the limit ends the attempt before the body comes, and so does a body that
+    // grows past it (an answer without a length).
+    QByteArray body;
+    bool tooLarge = false;
+    auto collect = [&]() {
+        if (tooLarge)
+            return;
+        body.append(reply->readAll());
+        if (body.size() > plan.maxBodyBytes) {
+            tooLarge = true;
+            body = QByteArray();
+            reply->abort();
+        }
+    };
+    if (!isDownload) {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [&]() {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (!length.isValid() || tooLarge)
+                return;
+            if (length.toLongLong() > plan.maxBodyBytes) {
+                tooLarge = true;
+                reply->abort();
+            } else if (length.toLongLong() > 0) {
+                body.reserve(qsizetype(length.toLongLong()));
+            }
+        });
+        QObject::connect(reply, &QIODevice::readyRead, &timer, collect);
+    }
+
     co_await reply;
     timer.stop();
     QObject::disconnect(reply, nullptr, &timer, nullptr);
 
     if (timedOut)
         throw TransportError(*timedOut, kindMessage(*timedOut));
+    if (!isDownload)
+        collect();
+    if (tooLarge)
+        throw TransportError(TransportErrorKind::TooLarge, tooLargeMessage(plan.maxBodyBytes));
     if (writeFailed)
         throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(plan.destinationFile).toStdString());
 
@@ -397,7 +449,7 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
         co_return response;
     }
 
-    response.rawBody = reply->readAll();
+    response.rawBody = std::move(body);
     response.body = decodeJsonBody(response.rawBody);
     if (response.status == 0 || response.status >= 500)
         throw TransportError(TransportErrorKind::BadResponse, statusMessage(response.status), response);
@@ -445,6 +497,7 @@ QCoro::Task<HttpResponse> HttpClient::request(QByteArray method, QString path, Q
         plan.hasBody = true;
     }
     applyOptions(plan, options);
+    plan.maxBodyBytes = d->maxJsonBodyBytes;
     return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
 }
 
@@ -479,6 +532,7 @@ QCoro::Task<HttpResponse> HttpClient::postMultipart(QString path, MultipartForm 
     plan.method = "POST";
     plan.path = std::move(path);
     plan.form = std::move(form);
+    plan.maxBodyBytes = d->maxJsonBodyBytes;
     return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
 }
 
@@ -545,7 +599,12 @@ QJsonValue decodeJsonBody(const QByteArray &raw)
         if (doc.isArray())
             return doc.array();
     }
-    // A scalar at the top level (true, 12, "text", null).
+    // A scalar at the top level (true, 12, "text", null); anything else (an HTML page, a cut-off
+    // document) is not parsed a second time.
+    const QByteArray text = raw.trimmed();
+    const char first = text.at(0);
+    if (first == '{' || first == '[' || !(first == '"' || first == '-' || (first >= '0' && first <= '9') || first == 't' || first == 'f' || first == 'n'))
+        return QJsonValue(QJsonValue::Undefined);
     const QJsonDocument wrapped = QJsonDocument::fromJson("[" + raw + "]", &error);
     if (error.error == QJsonParseError::NoError && wrapped.isArray() && wrapped.array().size() == 1)
         return wrapped.array().at(0);
