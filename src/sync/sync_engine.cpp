@@ -166,8 +166,10 @@ QCoro::Task<std::optional<QString>> SyncEngine::processOperation(SyncQueueRow ro
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(row.payload.toUtf8(), &parseError);
+    // A row that cannot be sent is a failed attempt like any other: it spends its budget and the
+    // rows behind it still go out.
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw std::runtime_error("Növbədəki yazının məzmunu JSON obyekt deyil");
+        co_return QStringLiteral("Növbədəki yazının məzmunu JSON obyekt deyil");
     QCoro::Task<std::optional<QString>> sending = send(std::move(row), document.object());
     const Settled<std::optional<QString>> sent = co_await settle(std::move(sending));
     if (sent.ok())

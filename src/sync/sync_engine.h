@@ -59,8 +59,8 @@ private:
     void onConnectivity(ConnectivityStatus status);
     // The run itself: throws on a failure outside the rows' own handling.
     QCoro::Task<SyncResult> runQueue();
-    // No value on success, else the error text of the failed attempt. A payload that is not a
-    // JSON object throws (the run then ends in the error state).
+    // No value on success, else the error text of the failed attempt (a payload that is not a
+    // JSON object included).
     QCoro::Task<std::optional<QString>> processOperation(SyncQueueRow row);
     // Sends one queued row (by its table's entry in the sync table registry); throws what the
     // request throws.

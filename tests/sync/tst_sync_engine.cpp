@@ -220,16 +220,37 @@ private slots:
         QVERIFY(bench.store.contains(SyncEngine::pendingApiKeyKey()));
     }
 
-    void brokenPayloadIsAnError()
+    void brokenRowIsAFailedAttemptAndTheRunGoesOn_data()
     {
+        QTest::addColumn<QString>("payload");
+        QTest::newRow("not json") << "not json";
+        QTest::newRow("json array") << "[1,2]";
+        QTest::newRow("cut off") << "{\"center_name\": \"A";
+    }
+
+    void brokenRowIsAFailedAttemptAndTheRunGoesOn()
+    {
+        QFETCH(QString, payload);
         SyncBench bench;
         QVERIFY(bench.goOnline());
-        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", "not json")).ok());
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", payload)).ok());
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", body({{"center_name", "B"}}))).ok());
+        bench.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::empty(204));
         SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
-        auto r = await(engine.syncNow());
-        QCOMPARE(*r.value, (SyncResult{0, 0, 1}));
-        QCOMPARE(engine.state(), SyncState::error);
-        QVERIFY(!engine.isBusy());
+        for (int run = 1; run <= 2; ++run) {
+            auto r = await(engine.syncNow());
+            QCOMPARE(*r.value, run == 1 ? (SyncResult{2, 1, 1}) : (SyncResult{1, 0, 1}));
+            const auto rows = *await(bench.db->allQueueRows()).value;
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().payload, payload);
+            QCOMPARE(rows.first().retryCount, run);
+            QCOMPARE(rows.first().lastError, std::optional<QString>("Növbədəki yazının məzmunu JSON obyekt deyil"));
+            QCOMPARE(engine.state(), SyncState::idle);
+            QVERIFY(!engine.isBusy());
+        }
+        const auto sent = bench.server.requests("PUT", "/settings/center/" + kUuid);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json().toObject().value("center_name").toString(), QString("B"));
     }
 
     void databaseFaultMidRunRecovers()
