@@ -180,6 +180,15 @@ QCoro::Task<PullResult> PullEngine::pullNow()
         co_return PullResult{false, 0, 0, QStringLiteral("offline")};
     QPointer<PullEngine> self(this);
     m_busy = true;
+    // Signed out: nothing to pull (the server would refuse it), and the engine stays idle.
+    QCoro::Task<bool> checking = m_apiClient->hasToken();
+    const Settled<bool> signedIn = co_await settle(std::move(checking));
+    if (!self)
+        co_return PullResult{false, 0, 0, QStringLiteral("signedOut")};
+    if (!signedIn.ok() || !*signedIn.value) {
+        m_busy = false;
+        co_return PullResult{false, 0, 0, QStringLiteral("signedOut")};
+    }
     setStatus(PullStatus::pulling);
 
     QCoro::Task<PullResult> pull = pullOnce();

@@ -23,7 +23,7 @@ struct PullResult {
     bool success = false;            // true only when a pull completed
     int changed = 0;                 // changed records received, all tables together
     int deleted = 0;                 // deleted record ids received
-    std::optional<QString> message;  // "skipped", "offline", or the reason of a failure
+    std::optional<QString> message;  // "skipped", "offline", "signedOut", or the reason of a failure
 };
 
 class PullEngine : public QObject {

@@ -137,6 +137,13 @@ QCoro::Task<SyncResult> SyncEngine::syncNow()
 
 QCoro::Task<SyncResult> SyncEngine::runQueue()
 {
+    // Only a signed-in session pushes: without a token every row would be refused with a 401.
+    const bool signedIn = co_await m_apiClient->hasToken();
+    if (!signedIn) {
+        m_busy = false;
+        co_await refreshState();
+        co_return SyncResult{};
+    }
     co_await setState(SyncState::syncing);
     const QList<SyncQueueRow> rows = co_await m_database->pendingOperations();
     if (rows.isEmpty()) {
@@ -147,42 +154,47 @@ QCoro::Task<SyncResult> SyncEngine::runQueue()
     SyncResult result;
     result.total = int(rows.size());
     for (const SyncQueueRow &row : rows) {
-        const std::optional<QString> error = co_await processOperation(row);
-        if (!error) {
+        const std::optional<RowFailure> failure = co_await processOperation(row);
+        if (!failure) {
             co_await m_database->removeSyncQueueItem(row.id);
             ++result.succeeded;
-        } else {
-            const QString status = row.retryCount < row.maxRetries ? QStringLiteral("pending") : QStringLiteral("failed");
-            co_await m_database->markSyncQueueItem(row.id, status, *error);
-            ++result.failed;
+            continue;
         }
+        const bool spends = failure->spendsRetry();
+        const bool exhausted = spends && row.retryCount >= row.maxRetries;
+        const QString status = exhausted ? QStringLiteral("failed") : QStringLiteral("pending");
+        co_await m_database->markSyncQueueItem(row.id, status, failure->text, spends);
+        ++result.failed;
+        if (failure->status == 401)
+            break;  // the session is no longer valid: the other rows wait for the next sign-in
     }
     m_busy = false;
     co_await refreshState();
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> SyncEngine::processOperation(SyncQueueRow row)
+QCoro::Task<std::optional<SyncEngine::RowFailure>> SyncEngine::processOperation(SyncQueueRow row)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(row.payload.toUtf8(), &parseError);
     // A row that cannot be sent is a failed attempt like any other: it spends its budget and the
     // rows behind it still go out.
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        co_return QStringLiteral("Növbədəki yazının məzmunu JSON obyekt deyil");
-    QCoro::Task<std::optional<QString>> sending = send(std::move(row), document.object());
-    const Settled<std::optional<QString>> sent = co_await settle(std::move(sending));
+        co_return RowFailure{QStringLiteral("Növbədəki yazının məzmunu JSON obyekt deyil")};
+    QCoro::Task<std::optional<RowFailure>> sending = send(std::move(row), document.object());
+    const Settled<std::optional<RowFailure>> sent = co_await settle(std::move(sending));
     if (sent.ok())
         co_return *sent.value;
     if (const std::optional<TransportError> e = transportError(sent.error)) {
-        if (const auto status = e->status(); status && isRefusal(*status))
-            co_return QStringLiteral("Server xətası (%1): ").arg(*status) + extractError(e->response()->body);
-        co_return QStringLiteral("Şəbəkə xətası: ") + transportErrorText(*e);
+        const int status = e->status().value_or(0);
+        if (isRefusal(status))
+            co_return RowFailure{QStringLiteral("Server xətası (%1): ").arg(status) + extractError(e->response()->body), status};
+        co_return RowFailure{QStringLiteral("Şəbəkə xətası: ") + transportErrorText(*e), status};
     }
-    co_return errorTextForm(sent.error);
+    co_return RowFailure{errorTextForm(sent.error)};
 }
 
-QCoro::Task<std::optional<QString>> SyncEngine::send(SyncQueueRow row, QJsonObject body)
+QCoro::Task<std::optional<SyncEngine::RowFailure>> SyncEngine::send(SyncQueueRow row, QJsonObject body)
 {
     const SyncTable table = syncTable(row.tableName);
     const std::optional<SyncTable::PendingSecret> secret = table.pendingSecret;
@@ -202,7 +214,7 @@ QCoro::Task<std::optional<QString>> SyncEngine::send(SyncQueueRow row, QJsonObje
     else if (row.operation == QLatin1String("delete"))
         response = co_await m_apiClient->del(path + QLatin1Char('/') + row.recordUuid);
     else
-        co_return QStringLiteral("Naməlum əməliyyat: ") + row.operation;
+        co_return RowFailure{QStringLiteral("Naməlum əməliyyat: ") + row.operation};
 
     const int status = response.status;
     if (status >= 200 && status <= 299) {
@@ -214,8 +226,8 @@ QCoro::Task<std::optional<QString>> SyncEngine::send(SyncQueueRow row, QJsonObje
         co_return std::nullopt;
     }
     if (isRefusal(status))
-        co_return QStringLiteral("Server xətası (%1): ").arg(status) + extractError(response.body);
-    co_return QStringLiteral("Şəbəkə xətası: HTTP %1").arg(status);
+        co_return RowFailure{QStringLiteral("Server xətası (%1): ").arg(status) + extractError(response.body), status};
+    co_return RowFailure{QStringLiteral("Şəbəkə xətası: HTTP %1").arg(status), status};
 }
 
 QCoro::Task<void> SyncEngine::clearSecret(QString storeKey, QString sent)

@@ -296,6 +296,21 @@ private slots:
         QCOMPARE(bench.server.requests("GET", "/sync/pull").size(), 1);
     }
 
+    void signedOutPullsNothing()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(bench.store.remove(TokenStorage::kTokenKey)).ok());
+        bench.server.on("GET", "/sync/pull", pullAnswer({}));
+        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+        auto r = await(engine.pullNow());
+        QCOMPARE(r.value->success, false);
+        QCOMPARE(r.value->message, std::optional<QString>("signedOut"));
+        QCOMPARE(engine.status(), PullStatus::idle);
+        QVERIFY(!engine.isBusy());
+        QCOMPARE(bench.server.requests("GET", "/sync/pull").size(), 0);
+    }
+
     // The settings row keeps the phones, logo, links, hours and holidays that a pulled record does
     // not carry, and takes them from the record when it does.
     void settingsKeepWhatThePullDoesNotCarry()

@@ -165,10 +165,10 @@ QCoro::Task<QList<SyncQueueRow>> AppDatabase::allQueueRows()
     return run([](DatabaseSession &s) { return s.allQueueRows(); });
 }
 
-QCoro::Task<void> AppDatabase::markSyncQueueItem(qint64 id, QString status, std::optional<QString> error)
+QCoro::Task<void> AppDatabase::markSyncQueueItem(qint64 id, QString status, std::optional<QString> error, bool spendsRetry)
 {
     QPointer<QueueNotifier> notifier(m_queueNotifier.get());
-    QCoro::Task<void> marked = run([=](DatabaseSession &s) { s.markSyncQueueItem(id, status, error); });
+    QCoro::Task<void> marked = run([=](DatabaseSession &s) { s.markSyncQueueItem(id, status, error, spendsRetry); });
     co_await std::move(marked);
     if (notifier)
         Q_EMIT notifier->queueChanged();
@@ -295,12 +295,13 @@ QList<SyncQueueRow> DatabaseSession::allQueueRows()
     return out;
 }
 
-void DatabaseSession::markSyncQueueItem(qint64 id, const QString &status, const std::optional<QString> &error)
+void DatabaseSession::markSyncQueueItem(qint64 id, const QString &status, const std::optional<QString> &error,
+                                        bool spendsRetry)
 {
     m_connection.execute(
         QStringLiteral("UPDATE \"sync_queue\" SET \"status\" = ?, \"last_error\" = ?, \"last_attempt_at_ms\" = ?, "
-                       "\"retry_count\" = \"retry_count\" + 1 WHERE \"id\" = ?"),
-        {status, error ? QVariant(*error) : QVariant(), nowMs(), id});
+                       "\"retry_count\" = \"retry_count\" + ? WHERE \"id\" = ?"),
+        {status, error ? QVariant(*error) : QVariant(), nowMs(), spendsRetry ? 1 : 0, id});
 }
 
 void DatabaseSession::removeSyncQueueItem(qint64 id)

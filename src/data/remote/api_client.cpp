@@ -226,6 +226,13 @@ void HttpClient::setRetryDelays(int firstMs, int secondMs)
     d->retryDelaysMs = {firstMs, secondMs};
 }
 
+QCoro::Task<bool> HttpClient::hasToken()
+{
+    if (!d->tokenStorage)
+        co_return false;
+    co_return co_await d->tokenStorage->hasToken();
+}
+
 void HttpClient::setMaxJsonBodyBytes(qint64 bytes)
 {
     d->maxJsonBodyBytes = bytes;

@@ -68,6 +68,8 @@ public:
     void setMaxJsonBodyBytes(qint64 bytes);
 
     QUrl baseUrl() const { return m_baseUrl; }
+    // True when a session token is stored (a client without token storage has none).
+    QCoro::Task<bool> hasToken();
     // Files the server stores: base URL without "/api/v1", then "/storage/" and the stored path.
     QUrl storageUrl(const QString &storedPath) const;
     // https for any host, http only for a loopback host.
