@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <mutex>
 #include <sqlite3.h>
@@ -40,9 +41,27 @@ void setTemporaryDirectoryOnce()
 const QString kUuidIndex = QStringLiteral(
     "CREATE UNIQUE INDEX IF NOT EXISTS \"students_uuid_unique\" ON \"students\" (\"uuid\")");
 
+// The file holds personal data: it is made readable by its owner only before SQLite first writes
+// to it (SQLite gives its journal the database file's permissions), and an older file made with
+// wider permissions is narrowed as well, with any journal left beside it.
+void restrictToOwner(const QString &path)
+{
+    constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (path.isEmpty() || path == QLatin1String(":memory:"))
+        return;
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::ReadWrite, kOwnerOnly))
+        file.close();
+    for (const QString &name : {path, path + QStringLiteral("-journal"), path + QStringLiteral("-wal")}) {
+        if (QFile::exists(name))
+            QFile::setPermissions(name, kOwnerOnly);
+    }
+}
+
 void openAndPrepare(SqliteConnection &connection, const QString &path)
 {
     setTemporaryDirectoryOnce();
+    restrictToOwner(path);
     connection.open(path);
     try {
         connection.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));

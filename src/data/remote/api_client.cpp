@@ -320,6 +320,9 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
         file->setDirectWriteFallback(false);
         if (!file->open(QIODevice::WriteOnly))
             throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(plan.destinationFile).toStdString());
+        // Downloads are the users' documents (reports with personal data): readable by the owner
+        // only, set on the temporary file so the renamed file never had wider permissions.
+        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     ReplyGuard guard;
