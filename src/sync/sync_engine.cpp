@@ -205,19 +205,27 @@ QCoro::Task<std::optional<SyncEngine::RowFailure>> SyncEngine::send(SyncQueueRow
             body.insert(secret->member, *sentSecret);
     }
 
+    // A row can go out twice (the process may end between the server's answer and the row's
+    // removal), so every operation is safe to repeat: a create names its record's uuid (the server
+    // answers a repeated create as done), and a delete of a record already gone is done.
+    const bool isCreate = row.operation == QLatin1String("create");
+    const bool isDelete = row.operation == QLatin1String("delete");
+    if (isCreate && !row.recordUuid.isEmpty() && !body.contains(QLatin1String("uuid")))
+        body.insert(QStringLiteral("uuid"), row.recordUuid);
+
     const QString path = QLatin1Char('/') + table.resource;
     HttpResponse response;
-    if (row.operation == QLatin1String("create"))
+    if (isCreate)
         response = co_await m_apiClient->post(path, body);
     else if (row.operation == QLatin1String("update"))
         response = co_await m_apiClient->put(path + QLatin1Char('/') + row.recordUuid, body);
-    else if (row.operation == QLatin1String("delete"))
+    else if (isDelete)
         response = co_await m_apiClient->del(path + QLatin1Char('/') + row.recordUuid);
     else
         co_return RowFailure{QStringLiteral("Naməlum əməliyyat: ") + row.operation};
 
     const int status = response.status;
-    if (status >= 200 && status <= 299) {
+    if ((status >= 200 && status <= 299) || (isDelete && status == 404)) {
         if (sentSecret) {
             // Only the secret that went out is cleared; a newer one saved meanwhile stays.
             QCoro::Task<void> clearing = clearSecret(secret->storeKey, *sentSecret);

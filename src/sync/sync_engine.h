@@ -1,6 +1,7 @@
 #pragma once
 // The push engine: replays the outbound queue (sync_queue) against the server, oldest first,
-// 50 rows per run, each row with its own retry budget.
+// 50 rows per run, each row with its own retry budget. Every operation is safe to send again:
+// a create carries its record's uuid, and a delete answered 404 counts as done.
 #include "sync/connectivity_service.h"
 
 #include <QCoro/QCoroTask>

@@ -175,6 +175,26 @@ private slots:
         QCOMPARE(*await(bench.db->pendingCount()).value, 0);
     }
 
+    void replayedRowsAreHarmless()
+    {
+        // The server already has the record (its first answer never reached the removal of the
+        // row): the create names the record so the server can answer it as done, and a delete
+        // of a record already gone is done.
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(bench.db->queueOperation("notes", kUuid, "create", body({{"n", 1}}))).ok());
+        QVERIFY(await(bench.db->queueOperation("notes", kUuid, "delete", "{}")).ok());
+        bench.server.on("POST", "/notes", FakeResponse::json(200, QJsonObject{{"data", QJsonObject{{"uuid", kUuid}}}}));
+        bench.server.on("DELETE", "/notes/" + kUuid, FakeResponse::error(404, "Tapılmadı"));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        QCOMPARE(*await(engine.syncNow()).value, (SyncResult{2, 2, 0}));
+        QCOMPARE(bench.server.lastRequest().method, QByteArray("DELETE"));
+        const QJsonObject created = bench.server.requests("POST", "/notes").first().json().toObject();
+        QCOMPARE(created.value("uuid").toString(), kUuid);
+        QCOMPARE(created.value("n").toInt(), 1);
+        QCOMPARE(*await(bench.db->pendingCount()).value, 0);
+    }
+
     void secondCallDuringRunReturnsAtOnce()
     {
         SyncBench bench;
