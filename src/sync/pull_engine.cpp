@@ -6,7 +6,11 @@
 #include "data/local/app_database.h"
 #include "data/remote/api_client.h"
 #include "data/remote/failure_mapping.h"
+#include "sync/sync_engine.h"
 #include "sync/sync_tables.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -126,6 +130,11 @@ PullEngine::PullEngine(ApiClient *apiClient, ConnectivityService *connectivity, 
     });
 }
 
+void PullEngine::setPushEngine(SyncEngine *pushEngine)
+{
+    m_pushEngine = pushEngine;
+}
+
 void PullEngine::setPullInterval(std::chrono::milliseconds interval)
 {
     m_timer.setInterval(interval);
@@ -190,6 +199,20 @@ QCoro::Task<PullResult> PullEngine::pullNow()
         co_return PullResult{false, 0, 0, QStringLiteral("signedOut")};
     }
     setStatus(PullStatus::pulling);
+
+    if (m_pushEngine) {
+        // Handlers of the same event (the push engine's own, the coordinator's) run first.
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await turn;
+        while (self && m_pushEngine && m_pushEngine->isBusy()) {
+            SyncEngine *push = m_pushEngine.data();
+            co_await qCoro(push, &SyncEngine::busyChanged);
+        }
+        if (!self)
+            co_return PullResult{false, 0, 0, QStringLiteral("skipped")};
+    }
 
     QCoro::Task<PullResult> pull = pullOnce();
     const Settled<PullResult> done = co_await settle(std::move(pull));

@@ -77,6 +77,14 @@ void SyncEngine::onConnectivity(ConnectivityStatus status)
     }
 }
 
+void SyncEngine::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
 QCoro::Task<void> SyncEngine::publishCount()
 {
     QPointer<SyncEngine> self(this);
@@ -122,14 +130,14 @@ QCoro::Task<SyncResult> SyncEngine::syncNow()
         co_await settle(std::move(waiting));
         co_return SyncResult{};
     }
-    m_busy = true;  // before any waiting, so that a second call meanwhile returns at once
+    setBusy(true);  // before any waiting, so that a second call meanwhile returns at once
     QCoro::Task<SyncResult> run = runQueue();
     const Settled<SyncResult> done = co_await settle(std::move(run));
     if (done.ok())
         co_return *done.value;
     if (!self)
         co_return SyncResult{0, 0, 1};
-    m_busy = false;
+    setBusy(false);
     QCoro::Task<void> failed = setState(SyncState::error);
     co_await settle(std::move(failed));
     co_return SyncResult{0, 0, 1};
@@ -140,7 +148,7 @@ QCoro::Task<SyncResult> SyncEngine::runQueue()
     // Only a signed-in session pushes: without a token every row would be refused with a 401.
     const bool signedIn = co_await m_apiClient->hasToken();
     if (!signedIn) {
-        m_busy = false;
+        setBusy(false);
         co_await refreshState();
         co_return SyncResult{};
     }
@@ -148,7 +156,7 @@ QCoro::Task<SyncResult> SyncEngine::runQueue()
     const QList<SyncQueueRow> rows = co_await m_database->pendingOperations();
     if (rows.isEmpty()) {
         co_await setState(SyncState::idle);
-        m_busy = false;
+        setBusy(false);
         co_return SyncResult{};
     }
     SyncResult result;
@@ -168,7 +176,7 @@ QCoro::Task<SyncResult> SyncEngine::runQueue()
         if (failure->status == 401)
             break;  // the session is no longer valid: the other rows wait for the next sign-in
     }
-    m_busy = false;
+    setBusy(false);
     co_await refreshState();
     co_return result;
 }

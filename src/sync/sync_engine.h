@@ -55,9 +55,12 @@ signals:
     void stateChanged(dersova::SyncState state);
     // Emitted after every state update, even when the size did not change.
     void pendingCountChanged(int count);
+    // A push run started (true) or ended (false).
+    void busyChanged(bool busy);
 
 private:
     void onConnectivity(ConnectivityStatus status);
+    void setBusy(bool busy);
     // The run itself: throws on a failure outside the rows' own handling.
     QCoro::Task<SyncResult> runQueue();
     // A failed attempt: its text, and the answer's status when the server gave one.

@@ -378,6 +378,43 @@ private slots:
         engine.stop();
     }
 
+    void firstOnlineEventPullsOnlyAfterThePush()
+    {
+        // Offline, the centre's name was changed and queued. On the first "online" event every
+        // engine wakes up; the pull must come after the push's answer, else the server's older
+        // name is shown over the queued change.
+        SyncBench bench;
+        const QString uuid = uuidN(50);
+        QVERIFY(await(bench.db->queueOperation("settings", uuid, "update", "{\"center_name\":\"Yeni\"}")).ok());
+        auto serverName = std::make_shared<QString>(QStringLiteral("Köhnə"));
+        bench.server.handle("PUT", "/settings/center/" + uuid, [serverName](const FakeRequest &r) {
+            const QString name = r.json().toObject().value("center_name").toString();
+            // The server stores the change shortly before its answer goes out.
+            QTimer::singleShot(200, [serverName, name] { *serverName = name; });
+            return FakeResponse::json(200, QJsonObject{{"data", QJsonObject{}}}).withDelay(300);
+        });
+        bench.server.handle("GET", "/sync/pull", [serverName, uuid](const FakeRequest &) {
+            return pullAnswer({{"settings", table({QJsonObject{{"uuid", uuid}, {"center_name", *serverName}}})}});
+        });
+        PullEngine pull(&bench.api, &bench.connectivity, bench.db.get());
+        SyncEngine push(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        SyncCoordinator coordinator(&push, &pull, &bench.connectivity);
+        coordinator.setStartDelay(std::chrono::hours(1));
+        QVERIFY(await(pull.start()).ok());
+        QVERIFY(await(push.start()).ok());
+        coordinator.start();
+        int cycles = 0;
+        connect(&coordinator, &SyncCoordinator::cycleFinished, [&] { ++cycles; });
+        QVERIFY(bench.goOnline());
+        QVERIFY(waitUntil([&] { return cycles == 1 && !pull.isBusy() && !push.isBusy(); }));
+        QVERIFY(!bench.server.requests("GET", "/sync/pull").isEmpty());
+        QCOMPARE(settingsRow(bench)->value("center_name").toString(), QString("Yeni"));
+        QCOMPARE(*await(bench.db->pendingCount()).value, 0);
+        pull.stop();
+        push.stop();
+        coordinator.stop();
+    }
+
     void coordinatorPushesThenPulls()
     {
         SyncBench bench;
