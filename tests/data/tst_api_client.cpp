@@ -50,6 +50,8 @@ private slots:
     void statusChecks();
     void downloadWritesOnlyCompleteSuccessfulBodies();
     void storageUrl();
+    void writesCarryOneIdempotencyKeyOnEveryAttempt_data();
+    void writesCarryOneIdempotencyKeyOnEveryAttempt();
     void answerBodyLimit_data();
     void answerBodyLimit();
 };
@@ -471,6 +473,48 @@ void TestApiClient::answerBodyLimit()
     const TransportError e = transportErrorOf(r);
     QCOMPARE(e.kind(), TransportErrorKind::TooLarge);
     QCOMPARE(e.message(), QStringLiteral("Serverin cavabı çox böyükdür (ən çoxu 4096 bayt)"));
+}
+
+void TestApiClient::writesCarryOneIdempotencyKeyOnEveryAttempt_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<bool>("keyed");
+    QTest::newRow("POST") << QByteArray("POST") << true;
+    QTest::newRow("PUT") << QByteArray("PUT") << true;
+    QTest::newRow("DELETE") << QByteArray("DELETE") << true;
+    QTest::newRow("GET") << QByteArray("GET") << false;
+}
+
+void TestApiClient::writesCarryOneIdempotencyKeyOnEveryAttempt()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(bool, keyed);
+    FakeServer server;
+    server.on("GET", "/warm", FakeResponse::json(200, QJsonObject{}));
+    server.on(method, "/students", FakeResponse::drop());
+    MemorySecureStore store;
+    TokenStorage tokens(&store);
+    dersova::test::QuickRetryApiClient client(server.baseUrl(), &tokens);
+    // A kept-alive connection first, as in real use.
+    QVERIFY(test::await(client.get("/warm")).ok());
+    const QJsonValue body = method == "GET" || method == "DELETE" ? QJsonValue() : QJsonValue(QJsonObject{{"a", 1}});
+    const auto r = test::await(client.request(method, "/students", body));
+    QCOMPARE(transportErrorOf(r).kind(), TransportErrorKind::ConnectionError);
+    QTest::qWait(200);  // a late silent resend would show in the log
+    // Our first attempt and two retries (Qt's HTTP layer may add a silent resend of its own on a
+    // dropped connection; it carries the same key, so the server answers it as a repeat).
+    const auto sent = server.requests(method, "/students");
+    QVERIFY(sent.size() >= 3);
+    const QByteArray key = sent.first().header("Idempotency-Key");
+    QCOMPARE(!key.isEmpty(), keyed);
+    for (const auto &request : sent)
+        QCOMPARE(request.header("Idempotency-Key"), key);  // one key for the logical request
+
+    // Another logical request gets its own key.
+    server.on(method, "/students", FakeResponse::json(200, QJsonObject{}));
+    QVERIFY(test::await(client.request(method, "/students", body)).ok());
+    if (keyed)
+        QVERIFY(server.lastRequest().header("Idempotency-Key") != key);
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
+#include <QUuid>
 
 #include <array>
 #include <algorithm>
@@ -40,6 +41,7 @@ struct RequestPlan {
     int sendTimeoutMs = HttpClient::kSendTimeoutMs;
     int receiveTimeoutMs = HttpClient::kReceiveTimeoutMs;
     qint64 maxBodyBytes = HttpClient::kMaxJsonBodyBytes;  // not for a download
+    QByteArray idempotencyKey;  // a write's key: one per logical request, the same on every attempt
     QString destinationFile;  // non-empty for a download
 };
 
@@ -297,13 +299,15 @@ QUrl buildUrl(const QUrl &base, QString path, QUrlQuery query)
 }
 
 // One attempt of one exchange. Throws TransportError for every failed exchange.
-QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tokenStorage, QUrl url,
+QCoro::Task<HttpResponse> sendOnce(QPointer<QNetworkAccessManager> nam, TokenStorage *tokenStorage, QUrl url,
                                    RequestPlan plan)
 {
     QNetworkRequest request(url);
     if (!plan.form)
         request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Accept", "application/json");
+    if (!plan.idempotencyKey.isEmpty())
+        request.setRawHeader("Idempotency-Key", plan.idempotencyKey);
     if (tokenStorage) {
         // Read for every attempt, so a sign-in or sign-out takes effect at once.
         const std::optional<QString> token = co_await tokenStorage->getToken();
@@ -325,15 +329,18 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
+    if (!nam)  // the client went away while the token was read
+        throw TransportError(TransportErrorKind::Cancelled, kindMessage(TransportErrorKind::Cancelled));
     ReplyGuard guard;
+    QNetworkAccessManager *sender = nam.data();
     if (plan.form) {
         QHttpMultiPart *multi = buildMultipart(*plan.form);
-        guard.reply = nam->post(request, multi);
+        guard.reply = sender->post(request, multi);
         multi->setParent(guard.reply);
     } else if (plan.method == "GET" && !plan.hasBody) {
-        guard.reply = nam->get(request);
+        guard.reply = sender->get(request);
     } else {
-        guard.reply = nam->sendCustomRequest(request, plan.method, plan.body);
+        guard.reply = sender->sendCustomRequest(request, plan.method, plan.body);
     }
     QNetworkReply *reply = guard.reply;
 
@@ -363,6 +370,8 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
         timer.start(plan.sendTimeoutMs);
     });
     QObject::connect(reply, &QNetworkReply::requestSent, &timer, receiving);
+
+
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, receiving);
     QObject::connect(reply, &QNetworkReply::downloadProgress, &timer, receiving);
 
@@ -506,6 +515,8 @@ QCoro::Task<HttpResponse> HttpClient::request(QByteArray method, QString path, Q
         plan.body = encodeJson(body);
         plan.hasBody = true;
     }
+    if (plan.method != "GET" && plan.method != "HEAD")
+        plan.idempotencyKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     applyOptions(plan, options);
     plan.maxBodyBytes = d->maxJsonBodyBytes;
     return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
@@ -543,6 +554,7 @@ QCoro::Task<HttpResponse> HttpClient::postMultipart(QString path, MultipartForm 
     plan.path = std::move(path);
     plan.form = std::move(form);
     plan.maxBodyBytes = d->maxJsonBodyBytes;
+    plan.idempotencyKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
 }
 
