@@ -52,6 +52,7 @@ private slots:
     void storageUrl();
     void writesCarryOneIdempotencyKeyOnEveryAttempt_data();
     void writesCarryOneIdempotencyKeyOnEveryAttempt();
+    void destroyedClientCancelsItsRequests();
     void answerBodyLimit_data();
     void answerBodyLimit();
 };
@@ -515,6 +516,22 @@ void TestApiClient::writesCarryOneIdempotencyKeyOnEveryAttempt()
     QVERIFY(test::await(client.request(method, "/students", body)).ok());
     if (keyed)
         QVERIFY(server.lastRequest().header("Idempotency-Key") != key);
+}
+
+void TestApiClient::destroyedClientCancelsItsRequests()
+{
+    FakeServer server;
+    server.on("GET", "/hang", FakeResponse::hang());
+    MemorySecureStore store;
+    TokenStorage tokens(&store);
+    auto client = std::make_unique<ApiClient>(server.baseUrl(), &tokens);
+    QCoro::Task<HttpResponse> waiting = client->get("/hang");
+    QVERIFY(server.waitForRequests(1));
+    QTest::qWait(50);
+    client.reset();
+    const auto hung = test::await(std::move(waiting), 2000);
+    QVERIFY(hung.finished);  // resumed, not left waiting on a reply that went with its manager
+    QCOMPARE(transportErrorOf(hung).kind(), TransportErrorKind::Cancelled);
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

@@ -3,7 +3,7 @@
 #include "data/local/token_storage.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -221,7 +221,16 @@ HttpClient::HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, Q
     d->retries = retries;
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    // Requests still in flight end now as cancelled: their coroutines resume (and finish) here,
+    // instead of waiting for ever on replies that go with the network manager.
+    const QList<QNetworkReply *> replies = d->nam->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        if (reply->isRunning())
+            reply->abort();
+    }
+}
 
 void HttpClient::setRetryDelays(int firstMs, int secondMs)
 {
@@ -500,7 +509,7 @@ static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, To
         wait.setTimerType(Qt::PreciseTimer);
         wait.setSingleShot(true);
         wait.start(retryDelaysMs[attempt == 0 ? 0 : 1]);
-        co_await qCoro(&wait, &QTimer::timeout);
+        co_await wait;
     }
 }
 

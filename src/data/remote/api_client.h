@@ -59,6 +59,7 @@ public:
 
     // tokenStorage may be null (no Authorization header); retries on/off.
     HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, QObject *parent = nullptr);
+    // Aborts the requests in flight: whoever awaits them gets TransportError(Cancelled).
     ~HttpClient() override;
 
     // The waits before the first and the second retry (1 s and 3 s unless changed). Tests that
