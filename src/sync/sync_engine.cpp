@@ -207,11 +207,14 @@ QCoro::Task<std::optional<SyncEngine::RowFailure>> SyncEngine::send(SyncQueueRow
     const SyncTable table = syncTable(row.tableName);
     const std::optional<SyncTable::PendingSecret> secret = table.pendingSecret;
     std::optional<QString> sentSecret;
+    const bool needsSecret = secret && body.take(secret->marker).toBool();
     if (secret && row.operation == secret->operation && m_secureStore) {
         sentSecret = co_await m_secureStore->read(secret->storeKey);
         if (sentSecret)
             body.insert(secret->member, *sentSecret);
     }
+    if (needsSecret && !sentSecret)
+        co_return RowFailure{QStringLiteral("Növbədəki dəyişikliyin API açarı itib: açarı yenidən daxil edib saxlayın")};
 
     // A row can go out twice (the process may end between the server's answer and the row's
     // removal), so every operation is safe to repeat: a create names its record's uuid (the server

@@ -4,6 +4,7 @@
 #include "data/local/app_database.h"
 #include "data/local/record_cache.h"
 #include "data/local/memory_secure_store.h"
+#include "data/local/token_storage.h"
 #include "data/remote/api_client.h"
 #include "data/remote/dto/setting_dto.h"
 #include "data/remote/endpoints/settings_api.h"
@@ -34,11 +35,17 @@ QJsonObject centre(const QString &name)
             {"social_links", QJsonObject{{"instagram", "x"}}}, {"has_callmebot_apikey", true}};
 }
 
+// The platform's credential store (kept across runs), or the memory-only fallback.
+struct TestStore : MemorySecureStore {
+    bool persistent = true;
+    bool isPersistent() const override { return persistent; }
+};
+
 struct Fixture {
     FakeServer server;
     QTemporaryDir dir;
     AppDatabase db{dir.filePath("t.sqlite")};
-    MemorySecureStore store;
+    TestStore store;
     HttpClient client;
     SettingsApi api{client};
     SettingsRepositoryImpl repo{api, &db, &store};
@@ -182,7 +189,9 @@ private slots:
 
         // Back online: the push engine sends the queued change with the key put back.
         f.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::json(QJsonObject{{"data", centre("New")}}));
-        dersova::test::QuickRetryApiClient online(f.server.baseUrl(), nullptr);
+        f.store.setValue(TokenStorage::kTokenKey, QStringLiteral("tok"));
+        TokenStorage tokens(&f.store);
+        dersova::test::QuickRetryApiClient online(f.server.baseUrl(), &tokens);
         ConnectivityService connectivity(&online);
         connectivity.setNetworkProbe([] { return true; });
         f.server.on("GET", "/health", FakeResponse::json(200, QJsonObject{}));
@@ -195,6 +204,29 @@ private slots:
         QCOMPARE(sent.value("callmebot_admin_apikey").toString(), "7654321");
         QCOMPARE(sent.value("center_name").toString(), "New");
         QVERIFY(!f.store.contains(SyncEngine::pendingApiKeyKey()));
+    }
+
+    void offlineKeyIsRefusedWhenTheStoreForgetsAtExit()
+    {
+        Fixture f(false);
+        f.store.persistent = false;
+        Setting s = SettingDto::fromJson(centre("Old"));
+        QVERIFY(f.keep(s));
+        s.centerName = "New";
+        s.callmebotAdminApikey = "7654321";
+        auto saved = await(f.repo.updateCenter(s));
+        QVERIFY(!saved.ok());
+        QVERIFY(saved.errorAs<Failure>([](const Failure &e) {
+            QVERIFY(e.message().contains(QStringLiteral("yalnız proqram bağlanana qədər")));
+        }));
+        QCOMPARE(*await(f.db.pendingCount()).value, 0);
+        QVERIFY(!f.store.contains(SyncEngine::pendingApiKeyKey()));
+        QCOMPARE(f.row()->centerName, QString("Old"));
+
+        // Without a new key the change is queued as before.
+        s.callmebotAdminApikey.reset();
+        QVERIFY(await(f.repo.updateCenter(s)).ok());
+        QCOMPARE(*await(f.db.pendingCount()).value, 1);
     }
 
     void refusedSaveChangesNothingLocally()

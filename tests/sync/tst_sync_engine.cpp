@@ -273,6 +273,27 @@ private slots:
         QVERIFY(!bench.store.contains(key));
     }
 
+    void rowWhoseKeyWasLostIsNeverSentWithoutIt()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        // Queued with a key that the store no longer has (a store that forgot it at exit).
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update",
+                                               body({{"center_name", "A"}, {"callmebot_admin_apikey_pending", true}}))).ok());
+        bench.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::json(200, QJsonObject{{"data", QJsonObject{}}}));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        QCOMPARE(*await(engine.syncNow()).value, (SyncResult{1, 0, 1}));
+        QCOMPARE(bench.server.requests("PUT", "/settings/center/" + kUuid).size(), 0);
+        QVERIFY(await(bench.db->allQueueRows()).value->first().lastError->contains("API açarı itib"));
+
+        // With its key back the row goes out with it, and the mark stays at home.
+        bench.store.setValue(SyncEngine::pendingApiKeyKey(), "1234567");
+        QCOMPARE(*await(engine.syncNow()).value, (SyncResult{1, 1, 0}));
+        const QJsonObject sent = bench.server.lastRequest().json().toObject();
+        QCOMPARE(sent.value("callmebot_admin_apikey").toString(), QString("1234567"));
+        QVERIFY(!sent.contains("callmebot_admin_apikey_pending"));
+    }
+
     void keyIsNotAddedToOtherRows()
     {
         SyncBench bench;
