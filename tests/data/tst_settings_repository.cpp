@@ -35,17 +35,11 @@ QJsonObject centre(const QString &name)
             {"social_links", QJsonObject{{"instagram", "x"}}}, {"has_callmebot_apikey", true}};
 }
 
-// The platform's credential store (kept across runs), or the memory-only fallback.
-struct TestStore : MemorySecureStore {
-    bool persistent = true;
-    bool isPersistent() const override { return persistent; }
-};
-
 struct Fixture {
     FakeServer server;
     QTemporaryDir dir;
     AppDatabase db{dir.filePath("t.sqlite")};
-    TestStore store;
+    MemorySecureStore store;
     HttpClient client;
     SettingsApi api{client};
     SettingsRepositoryImpl repo{api, &db, &store};
@@ -55,6 +49,7 @@ struct Fixture {
                         : QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(FakeServer::closedPort())),
                  nullptr, false)
     {
+        store.setPersistent(true);  // the platform's credential store unless a test says otherwise
     }
     RecordCache<Setting> cache{&db, SettingDto::record()};
     std::optional<Setting> row() { return *await(cache.single()).value; }
@@ -209,7 +204,7 @@ private slots:
     void offlineKeyIsRefusedWhenTheStoreForgetsAtExit()
     {
         Fixture f(false);
-        f.store.persistent = false;
+        f.store.setPersistent(false);
         Setting s = SettingDto::fromJson(centre("Old"));
         QVERIFY(f.keep(s));
         s.centerName = "New";
