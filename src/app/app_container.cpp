@@ -103,6 +103,31 @@ void AppContainer::invalidate(const std::string &name)
     }
 }
 
+void AppContainer::forgetUserValues()
+{
+    for (const Entry &e : m_entries)
+        if (e.async && !m_runValues.count(e.name))
+            e.async->forget();
+    for (const auto &[name, slot] : m_auto)
+        if (auto live = slot.value.lock())
+            live->forget();
+    for (const auto &[name, slot] : m_families)
+        if (slot.live)
+            for (const auto &member : slot.live())
+                member->forget();
+}
+
+void AppContainer::forgetUserValuesOnSignOut(AuthStateSource *source)
+{
+    auto signedIn = std::make_shared<bool>(isAuthenticated(source->authState()));
+    connect(source, &AuthStateSource::authStateChanged, this, [this, source, signedIn] {
+        const bool now = isAuthenticated(source->authState());
+        if (*signedIn && !now)
+            forgetUserValues();
+        *signedIn = now;
+    });
+}
+
 bool AppContainer::isAlive(const std::string &name) const
 {
     if (auto it = m_auto.find(name); it != m_auto.end())

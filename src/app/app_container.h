@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <string>
 #include <typeindex>
@@ -153,11 +154,17 @@ public:
         return owned.get();
     }
 
+    // Whether a kept value belongs to the signed-in user (dropped at sign-out) or to the run.
+    enum class Lifetime { session, run };
+
     // An async value kept until invalidated; its loader starts on first use.
     template<typename T>
-    AsyncValue<T> *kept(const std::string &name, typename AsyncValue<T>::Loader loader)
+    AsyncValue<T> *kept(const std::string &name, typename AsyncValue<T>::Loader loader,
+                        Lifetime lifetime = Lifetime::session)
     {
         auto *v = service<AsyncValue<T>>(name, [&] { return std::make_unique<AsyncValue<T>>(std::move(loader)); });
+        if (lifetime == Lifetime::run)
+            m_runValues.insert(name);
         v->ensureStarted();
         return v;
     }
@@ -168,8 +175,10 @@ public:
     {
         if (auto it = m_auto.find(name); it != m_auto.end()) {
             checkType(name, it->second.type, typeid(AsyncValue<T>));
-            if (auto live = it->second.value.lock())
+            if (auto live = it->second.value.lock()) {
+                live->ensureStarted();  // loads again after forgetUserValues()
                 return std::static_pointer_cast<AsyncValue<T>>(live);
+            }
         }
         auto made = makeShared<T>(std::move(loader));
         m_auto.insert_or_assign(name, AutoSlot{made, typeid(AsyncValue<T>)});
@@ -200,8 +209,10 @@ public:
         }
         auto &members = *std::static_pointer_cast<Members>(slot.members);
         if (auto it = members.find(arg); it != members.end()) {
-            if (auto live = it->second.lock())
+            if (auto live = it->second.lock()) {
+                live->ensureStarted();  // loads again after forgetUserValues()
                 return live;
+            }
         }
         auto made = makeShared<T>([loader, arg]() { return loader(arg); });
         members[arg] = made;
@@ -212,6 +223,12 @@ public:
     // Drops the cached value of a kept or a live auto-disposed value, or of every live member of
     // a family; its watchers load it again. A name with nothing alive does nothing.
     void invalidate(const std::string &name);
+    // Sign-out: every async value (kept, auto-disposed and family members) drops what it holds,
+    // so nothing one user loaded is shown to the next; each loads again when next watched. The
+    // local database is left as it is.
+    void forgetUserValues();
+    // Calls forgetUserValues() whenever `source` leaves the signed-in state.
+    void forgetUserValuesOnSignOut(AuthStateSource *source);
     // True while an auto-disposed value or any family member of this name is held by someone.
     bool isAlive(const std::string &name) const;
     // True when a service of this name has been created.
@@ -254,6 +271,7 @@ private:
     std::unordered_map<std::string, AutoSlot> m_auto;
     std::unordered_map<std::string, FamilySlot> m_families;
     std::vector<std::string> m_creating;
+    std::set<std::string> m_runValues;  // kept values that outlive a sign-out
     bool m_disposed = false;
 };
 

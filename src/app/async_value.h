@@ -43,6 +43,9 @@ public:
     virtual void ensureStarted() = 0;
     // Drops the cached result and loads again.
     virtual void invalidate() = 0;
+    // Drops the cached result (and error) without loading: the value is back to never started,
+    // and the next watch loads it afresh. A run still in flight is ignored when it ends.
+    virtual void forget() = 0;
 
 Q_SIGNALS:
     void changed();
@@ -77,8 +80,20 @@ public:
 
     void ensureStarted() override
     {
-        if (m_loadCount == 0)
+        if (m_loadCount == 0 || m_forgotten)
             start();
+    }
+
+    void forget() override
+    {
+        if (m_loadCount == 0 || m_forgotten)
+            return;
+        ++m_generation;
+        m_forgotten = true;
+        m_value.reset();
+        clearError();
+        m_status = Status::Loading;
+        Q_EMIT changed();
     }
 
     void invalidate() override
@@ -108,6 +123,7 @@ public:
 private:
     void start()
     {
+        m_forgotten = false;
         ++m_loadCount;
         const quint64 generation = ++m_generation;
         run(generation);
@@ -139,6 +155,7 @@ private:
 
     Loader m_loader;
     std::optional<T> m_value;
+    bool m_forgotten = false;
 };
 
 // The latest value of a stream: a current value plus a change signal.

@@ -6,7 +6,11 @@
 #include "data/local/app_database.h"
 #include "data/remote/api_client.h"
 #include "data/remote/failure_mapping.h"
+#include "sync/sync_engine.h"
 #include "sync/sync_tables.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -126,6 +130,11 @@ PullEngine::PullEngine(ApiClient *apiClient, ConnectivityService *connectivity, 
     });
 }
 
+void PullEngine::setPushEngine(SyncEngine *pushEngine)
+{
+    m_pushEngine = pushEngine;
+}
+
 void PullEngine::setPullInterval(std::chrono::milliseconds interval)
 {
     m_timer.setInterval(interval);
@@ -180,7 +189,30 @@ QCoro::Task<PullResult> PullEngine::pullNow()
         co_return PullResult{false, 0, 0, QStringLiteral("offline")};
     QPointer<PullEngine> self(this);
     m_busy = true;
+    // Signed out: nothing to pull (the server would refuse it), and the engine stays idle.
+    QCoro::Task<bool> checking = m_apiClient->hasToken();
+    const Settled<bool> signedIn = co_await settle(std::move(checking));
+    if (!self)
+        co_return PullResult{false, 0, 0, QStringLiteral("signedOut")};
+    if (!signedIn.ok() || !*signedIn.value) {
+        m_busy = false;
+        co_return PullResult{false, 0, 0, QStringLiteral("signedOut")};
+    }
     setStatus(PullStatus::pulling);
+
+    if (m_pushEngine) {
+        // Handlers of the same event (the push engine's own, the coordinator's) run first.
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await turn;
+        while (self && m_pushEngine && m_pushEngine->isBusy()) {
+            SyncEngine *push = m_pushEngine.data();
+            co_await qCoro(push, &SyncEngine::busyChanged);
+        }
+        if (!self)
+            co_return PullResult{false, 0, 0, QStringLiteral("skipped")};
+    }
 
     QCoro::Task<PullResult> pull = pullOnce();
     const Settled<PullResult> done = co_await settle(std::move(pull));
@@ -206,12 +238,17 @@ QCoro::Task<PullResult> PullEngine::pullOnce()
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("since"), QDateTime::fromMSecsSinceEpoch(since, Qt::UTC).toString(Qt::ISODateWithMs));
     const QString path = QStringLiteral("/sync/pull");
-    const HttpResponse response = co_await m_apiClient->get(path, query);
+    HttpResponse response = co_await m_apiClient->get(path, query);
     ensureSuccess(response);
 
     if (!response.body.isObject())
         throw PullFormatError(QStringLiteral("JSON obyekt deyil"));
+    // Only the table order is read from the text; it is released before anything is applied, so
+    // a large pull is held once as text (while parsed) and then once as parsed values.
+    QStringList order = memberKeysInOrder(response.rawBody, QStringLiteral("tables"));
+    response.rawBody = QByteArray();
     const QJsonObject body = response.body.toObject();
+    response.body = QJsonValue();
     const QJsonValue serverTimeValue = body.value(QStringLiteral("server_time"));
     const std::optional<QDateTime> serverTime = serverTimeValue.isString() ? parseDateTime(serverTimeValue.toString()) : std::nullopt;
     if (!serverTime)
@@ -223,7 +260,6 @@ QCoro::Task<PullResult> PullEngine::pullOnce()
     const QJsonObject tables = tablesValue.toObject();
 
     // Tables are applied in the order the server lists them.
-    QStringList order = memberKeysInOrder(response.rawBody, QStringLiteral("tables"));
     for (const QString &key : tables.keys())
         if (!order.contains(key))
             order.append(key);

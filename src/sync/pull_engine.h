@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
@@ -14,6 +15,7 @@
 namespace dersova {
 
 class ApiClient;
+class SyncEngine;
 class AppDatabase;
 class DatabaseSession;
 
@@ -23,7 +25,7 @@ struct PullResult {
     bool success = false;            // true only when a pull completed
     int changed = 0;                 // changed records received, all tables together
     int deleted = 0;                 // deleted record ids received
-    std::optional<QString> message;  // "skipped", "offline", or the reason of a failure
+    std::optional<QString> message;  // "skipped", "offline", "signedOut", or the reason of a failure
 };
 
 class PullEngine : public QObject {
@@ -45,6 +47,9 @@ public:
     bool isBusy() const { return m_busy; }
 
     void setPullInterval(std::chrono::milliseconds interval);  // tests; 60 s by default
+    // A pull then waits for a push run that is in progress or starts on the same event (the
+    // first "online"), so the server's older copy never overwrites a change still being sent.
+    void setPushEngine(SyncEngine *pushEngine);
 
     // Applies one table's changes inside the caller's transaction by the table's entry in the
     // sync table registry (public for tests of the data rules; pullNow() is the one caller).
@@ -66,6 +71,7 @@ private:
     PullStatus m_status = PullStatus::idle;
     bool m_busy = false;
     QMetaObject::Connection m_subscription;
+    QPointer<SyncEngine> m_pushEngine;
 };
 
 } // namespace dersova

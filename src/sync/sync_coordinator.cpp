@@ -10,6 +10,7 @@ SyncCoordinator::SyncCoordinator(SyncEngine *syncEngine, PullEngine *pullEngine,
     , m_pullEngine(pullEngine)
     , m_connectivity(connectivity)
 {
+    m_pullEngine->setPushEngine(m_syncEngine);
     m_startTimer.setSingleShot(true);
     m_startTimer.setInterval(std::chrono::seconds(2));
     connect(&m_startTimer, &QTimer::timeout, this, [this] { runFullCycle(); });

@@ -77,6 +77,14 @@ void SyncEngine::onConnectivity(ConnectivityStatus status)
     }
 }
 
+void SyncEngine::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
 QCoro::Task<void> SyncEngine::publishCount()
 {
     QPointer<SyncEngine> self(this);
@@ -122,14 +130,14 @@ QCoro::Task<SyncResult> SyncEngine::syncNow()
         co_await settle(std::move(waiting));
         co_return SyncResult{};
     }
-    m_busy = true;  // before any waiting, so that a second call meanwhile returns at once
+    setBusy(true);  // before any waiting, so that a second call meanwhile returns at once
     QCoro::Task<SyncResult> run = runQueue();
     const Settled<SyncResult> done = co_await settle(std::move(run));
     if (done.ok())
         co_return *done.value;
     if (!self)
         co_return SyncResult{0, 0, 1};
-    m_busy = false;
+    setBusy(false);
     QCoro::Task<void> failed = setState(SyncState::error);
     co_await settle(std::move(failed));
     co_return SyncResult{0, 0, 1};
@@ -137,73 +145,98 @@ QCoro::Task<SyncResult> SyncEngine::syncNow()
 
 QCoro::Task<SyncResult> SyncEngine::runQueue()
 {
+    // Only a signed-in session pushes: without a token every row would be refused with a 401.
+    const bool signedIn = co_await m_apiClient->hasToken();
+    if (!signedIn) {
+        setBusy(false);
+        co_await refreshState();
+        co_return SyncResult{};
+    }
     co_await setState(SyncState::syncing);
     const QList<SyncQueueRow> rows = co_await m_database->pendingOperations();
     if (rows.isEmpty()) {
         co_await setState(SyncState::idle);
-        m_busy = false;
+        setBusy(false);
         co_return SyncResult{};
     }
     SyncResult result;
     result.total = int(rows.size());
     for (const SyncQueueRow &row : rows) {
-        const std::optional<QString> error = co_await processOperation(row);
-        if (!error) {
+        const std::optional<RowFailure> failure = co_await processOperation(row);
+        if (!failure) {
             co_await m_database->removeSyncQueueItem(row.id);
             ++result.succeeded;
-        } else {
-            const QString status = row.retryCount < row.maxRetries ? QStringLiteral("pending") : QStringLiteral("failed");
-            co_await m_database->markSyncQueueItem(row.id, status, *error);
-            ++result.failed;
+            continue;
         }
+        const bool spends = failure->spendsRetry();
+        const bool exhausted = spends && row.retryCount >= row.maxRetries;
+        const QString status = exhausted ? QStringLiteral("failed") : QStringLiteral("pending");
+        co_await m_database->markSyncQueueItem(row.id, status, failure->text, spends);
+        ++result.failed;
+        if (failure->status == 401)
+            break;  // the session is no longer valid: the other rows wait for the next sign-in
     }
-    m_busy = false;
+    setBusy(false);
     co_await refreshState();
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> SyncEngine::processOperation(SyncQueueRow row)
+QCoro::Task<std::optional<SyncEngine::RowFailure>> SyncEngine::processOperation(SyncQueueRow row)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(row.payload.toUtf8(), &parseError);
+    // A row that cannot be sent is a failed attempt like any other: it spends its budget and the
+    // rows behind it still go out.
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw std::runtime_error("Növbədəki yazının məzmunu JSON obyekt deyil");
-    QCoro::Task<std::optional<QString>> sending = send(std::move(row), document.object());
-    const Settled<std::optional<QString>> sent = co_await settle(std::move(sending));
+        co_return RowFailure{QStringLiteral("Növbədəki yazının məzmunu JSON obyekt deyil")};
+    QCoro::Task<std::optional<RowFailure>> sending = send(std::move(row), document.object());
+    const Settled<std::optional<RowFailure>> sent = co_await settle(std::move(sending));
     if (sent.ok())
         co_return *sent.value;
     if (const std::optional<TransportError> e = transportError(sent.error)) {
-        if (const auto status = e->status(); status && isRefusal(*status))
-            co_return QStringLiteral("Server xətası (%1): ").arg(*status) + extractError(e->response()->body);
-        co_return QStringLiteral("Şəbəkə xətası: ") + transportErrorText(*e);
+        const int status = e->status().value_or(0);
+        if (isRefusal(status))
+            co_return RowFailure{QStringLiteral("Server xətası (%1): ").arg(status) + extractError(e->response()->body), status};
+        co_return RowFailure{QStringLiteral("Şəbəkə xətası: ") + transportErrorText(*e), status};
     }
-    co_return errorTextForm(sent.error);
+    co_return RowFailure{errorTextForm(sent.error)};
 }
 
-QCoro::Task<std::optional<QString>> SyncEngine::send(SyncQueueRow row, QJsonObject body)
+QCoro::Task<std::optional<SyncEngine::RowFailure>> SyncEngine::send(SyncQueueRow row, QJsonObject body)
 {
     const SyncTable table = syncTable(row.tableName);
     const std::optional<SyncTable::PendingSecret> secret = table.pendingSecret;
     std::optional<QString> sentSecret;
+    const bool needsSecret = secret && body.take(secret->marker).toBool();
     if (secret && row.operation == secret->operation && m_secureStore) {
         sentSecret = co_await m_secureStore->read(secret->storeKey);
         if (sentSecret)
             body.insert(secret->member, *sentSecret);
     }
+    if (needsSecret && !sentSecret)
+        co_return RowFailure{QStringLiteral("Növbədəki dəyişikliyin API açarı itib: açarı yenidən daxil edib saxlayın")};
+
+    // A row can go out twice (the process may end between the server's answer and the row's
+    // removal), so every operation is safe to repeat: a create names its record's uuid (the server
+    // answers a repeated create as done), and a delete of a record already gone is done.
+    const bool isCreate = row.operation == QLatin1String("create");
+    const bool isDelete = row.operation == QLatin1String("delete");
+    if (isCreate && !row.recordUuid.isEmpty() && !body.contains(QLatin1String("uuid")))
+        body.insert(QStringLiteral("uuid"), row.recordUuid);
 
     const QString path = QLatin1Char('/') + table.resource;
     HttpResponse response;
-    if (row.operation == QLatin1String("create"))
+    if (isCreate)
         response = co_await m_apiClient->post(path, body);
     else if (row.operation == QLatin1String("update"))
         response = co_await m_apiClient->put(path + QLatin1Char('/') + row.recordUuid, body);
-    else if (row.operation == QLatin1String("delete"))
+    else if (isDelete)
         response = co_await m_apiClient->del(path + QLatin1Char('/') + row.recordUuid);
     else
-        co_return QStringLiteral("Naməlum əməliyyat: ") + row.operation;
+        co_return RowFailure{QStringLiteral("Naməlum əməliyyat: ") + row.operation};
 
     const int status = response.status;
-    if (status >= 200 && status <= 299) {
+    if ((status >= 200 && status <= 299) || (isDelete && status == 404)) {
         if (sentSecret) {
             // Only the secret that went out is cleared; a newer one saved meanwhile stays.
             QCoro::Task<void> clearing = clearSecret(secret->storeKey, *sentSecret);
@@ -212,8 +245,8 @@ QCoro::Task<std::optional<QString>> SyncEngine::send(SyncQueueRow row, QJsonObje
         co_return std::nullopt;
     }
     if (isRefusal(status))
-        co_return QStringLiteral("Server xətası (%1): ").arg(status) + extractError(response.body);
-    co_return QStringLiteral("Şəbəkə xətası: HTTP %1").arg(status);
+        co_return RowFailure{QStringLiteral("Server xətası (%1): ").arg(status) + extractError(response.body), status};
+    co_return RowFailure{QStringLiteral("Şəbəkə xətası: HTTP %1").arg(status), status};
 }
 
 QCoro::Task<void> SyncEngine::clearSecret(QString storeKey, QString sent)

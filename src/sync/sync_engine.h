@@ -1,6 +1,7 @@
 #pragma once
 // The push engine: replays the outbound queue (sync_queue) against the server, oldest first,
-// 50 rows per run, each row with its own retry budget.
+// 50 rows per run, each row with its own retry budget. Every operation is safe to send again:
+// a create carries its record's uuid, and a delete answered 404 counts as done.
 #include "sync/connectivity_service.h"
 
 #include <QCoro/QCoroTask>
@@ -54,17 +55,27 @@ signals:
     void stateChanged(dersova::SyncState state);
     // Emitted after every state update, even when the size did not change.
     void pendingCountChanged(int count);
+    // A push run started (true) or ended (false).
+    void busyChanged(bool busy);
 
 private:
     void onConnectivity(ConnectivityStatus status);
+    void setBusy(bool busy);
     // The run itself: throws on a failure outside the rows' own handling.
     QCoro::Task<SyncResult> runQueue();
-    // No value on success, else the error text of the failed attempt. A payload that is not a
-    // JSON object throws (the run then ends in the error state).
-    QCoro::Task<std::optional<QString>> processOperation(SyncQueueRow row);
+    // A failed attempt: its text, and the answer's status when the server gave one.
+    struct RowFailure {
+        QString text;
+        int status = 0;
+        // 401 (no valid session) and 403 (a role that may not make this change): the server did
+        // not judge the change itself, so the row keeps its retry budget.
+        bool spendsRetry() const { return status != 401 && status != 403; }
+    };
+    // No value on success, else the failed attempt (a payload that is not a JSON object included).
+    QCoro::Task<std::optional<RowFailure>> processOperation(SyncQueueRow row);
     // Sends one queued row (by its table's entry in the sync table registry); throws what the
     // request throws.
-    QCoro::Task<std::optional<QString>> send(SyncQueueRow row, QJsonObject body);
+    QCoro::Task<std::optional<RowFailure>> send(SyncQueueRow row, QJsonObject body);
     QCoro::Task<void> clearSecret(QString storeKey, QString sent);
     // The answers that mean the server refused the change (as opposed to not taking it at all).
     static bool isRefusal(int status);

@@ -96,7 +96,8 @@ const QHash<QString, SyncTable> &registered()
         };
         settings.pendingSecret = SyncTable::PendingSecret{QStringLiteral("update"),
                                                           QString::fromLatin1(SettingsRepositoryImpl::kPendingApiKeyKey),
-                                                          QStringLiteral("callmebot_admin_apikey")};
+                                                          QStringLiteral("callmebot_admin_apikey"),
+                                                          QString::fromLatin1(SettingsRepositoryImpl::kPendingApiKeyMarker)};
         out.insert(settings.name, settings);
         return out;
     }();

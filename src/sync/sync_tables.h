@@ -25,6 +25,8 @@ struct SyncTable {
         QString operation;
         QString storeKey;
         QString member;
+        // A payload member (true) saying the row must go with the secret; taken out before sending.
+        QString marker;
     };
 
     QString name;

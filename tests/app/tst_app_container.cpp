@@ -1,6 +1,7 @@
 // The service container: kinds, lifetimes, shared loads, invalidation and disposal order.
 #include "app/app_container.h"
 #include "app/async_value.h"
+#include "data/local/token_storage.h"
 #include "features/update/app_update_info.h"
 #include "support/await.h"
 #include "support/fake_server.h"
@@ -186,6 +187,46 @@ private slots:
         QVERIFY(env.signOut());
         QVERIFY(env.signIn(QStringLiteral("teacher")));
         QVERIFY(await(env.container->appUpdate()->result()).ok());
+        QCOMPARE(env.server.requests("GET", "/app/latest").size(), 1);
+    }
+
+    void signOutDropsTheUsersValues()
+    {
+        ShellEnv env;
+        AppContainer &c = *env.container;
+        c.authRouterNotifier();  // as the router does: follows the sign-in state
+        // A picker list, a screen's auto-disposed value and a family member, each loaded from
+        // the stored session, and the run's update check.
+        auto loader = [&c]() -> QCoro::Task<QStringList> {
+            const std::optional<QString> token = co_await c.tokenStorage()->getToken();
+            co_return QStringList{token.value_or(QStringLiteral("none"))};
+        };
+        std::function<QCoro::Task<QStringList>(int)> member = [loader](int) { return loader(); };
+        env.server.on("GET", "/app/latest", FakeResponse::json(200, QJsonObject{{"data", QJsonObject{{"has_update", false}}}}));
+        QVERIFY(env.signIn(QStringLiteral("admin")));
+        auto *picker = c.kept<QStringList>("subjectsList", loader);
+        auto screen = c.autoDisposed<QStringList>("materials", loader);
+        auto perGroup = c.family<int, QStringList>("groupMembers", 4, member);
+        QVERIFY(await(c.appUpdate()->result()).ok());
+        for (AsyncValueBase *v : std::initializer_list<AsyncValueBase *>{picker, screen.get(), perGroup.get()}) {
+            QVERIFY(waitUntil([v] { return v->hasData(); }));
+            QCOMPARE(v->loadCount(), 1);
+        }
+        QCOMPARE(*picker->value(), QStringList{"tok-admin"});
+
+        QVERIFY(env.signOut());
+        for (AsyncValueBase *v : std::initializer_list<AsyncValueBase *>{picker, screen.get(), perGroup.get()}) {
+            QVERIFY(!v->hasData());
+            QCOMPARE(v->loadCount(), 1);  // nothing loads while nobody is signed in
+        }
+        QVERIFY(!picker->value() && !screen->value() && !perGroup->value());
+        QVERIFY(c.appUpdate()->hasData());  // the run's values stay
+
+        QVERIFY(env.signIn(QStringLiteral("teacher")));
+        auto r = await(c.kept<QStringList>("subjectsList", loader)->result());
+        QCOMPARE(*r.value, QStringList{"tok-teacher"});
+        QCOMPARE(*await(c.autoDisposed<QStringList>("materials", loader)->result()).value, QStringList{"tok-teacher"});
+        QCOMPARE(*await(c.family<int, QStringList>("groupMembers", 4, member)->result()).value, QStringList{"tok-teacher"});
         QCOMPARE(env.server.requests("GET", "/app/latest").size(), 1);
     }
 

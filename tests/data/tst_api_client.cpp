@@ -50,6 +50,11 @@ private slots:
     void statusChecks();
     void downloadWritesOnlyCompleteSuccessfulBodies();
     void storageUrl();
+    void writesCarryOneIdempotencyKeyOnEveryAttempt_data();
+    void writesCarryOneIdempotencyKeyOnEveryAttempt();
+    void destroyedClientCancelsItsRequests();
+    void answerBodyLimit_data();
+    void answerBodyLimit();
 };
 
 void TestApiClient::authorizationHeaderFollowsStoredToken()
@@ -425,6 +430,108 @@ void TestApiClient::storageUrl()
     VantoroClient client(QUrl("https://dersova.example.az/api/v1"));
     QCOMPARE(client.storageUrl("photos/a b.png").toString(), QStringLiteral("https://dersova.example.az/storage/photos/a b.png"));
     QCOMPARE(client.storageUrl("/cv/x.pdf").toString(), QStringLiteral("https://dersova.example.az/storage/cv/x.pdf"));
+}
+
+void TestApiClient::answerBodyLimit_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("bodyBytes");
+    QTest::addColumn<bool>("lengthless");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("at the limit") << 200 << 4096 << false << false;
+    QTest::newRow("declared past the limit") << 200 << 4097 << false << true;
+    QTest::newRow("no length, grows past the limit") << 200 << 200000 << true << true;
+    QTest::newRow("no length, within the limit") << 200 << 4000 << true << false;
+    QTest::newRow("error answer past the limit") << 422 << 9000 << false << true;
+}
+
+void TestApiClient::answerBodyLimit()
+{
+    QFETCH(int, status);
+    QFETCH(int, bodyBytes);
+    QFETCH(bool, lengthless);
+    QFETCH(bool, refused);
+    // A JSON string of exactly bodyBytes bytes.
+    const QByteArray body = '"' + QByteArray(bodyBytes - 2, 'a') + '"';
+    FakeServer server;
+    FakeResponse answer = FakeResponse::raw(status, body, "application/json");
+    if (lengthless)
+        answer.withoutLength();
+    server.on("GET", "/big", answer);
+    MemorySecureStore store;
+    TokenStorage tokens(&store);
+    dersova::test::QuickRetryApiClient client(server.baseUrl(), &tokens);
+    client.setMaxJsonBodyBytes(4096);
+
+    const auto r = test::await(client.get("/big"));
+    QVERIFY(r.finished);
+    QCOMPARE(server.requests("GET", "/big").size(), 1);  // never retried
+    if (!refused) {
+        QVERIFY(r.ok());
+        QCOMPARE(r.value->body.toString().size(), bodyBytes - 2);
+        return;
+    }
+    const TransportError e = transportErrorOf(r);
+    QCOMPARE(e.kind(), TransportErrorKind::TooLarge);
+    QCOMPARE(e.message(), QStringLiteral("Serverin cavabı çox böyükdür (ən çoxu 4096 bayt)"));
+}
+
+void TestApiClient::writesCarryOneIdempotencyKeyOnEveryAttempt_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<bool>("keyed");
+    QTest::newRow("POST") << QByteArray("POST") << true;
+    QTest::newRow("PUT") << QByteArray("PUT") << true;
+    QTest::newRow("DELETE") << QByteArray("DELETE") << true;
+    QTest::newRow("GET") << QByteArray("GET") << false;
+}
+
+void TestApiClient::writesCarryOneIdempotencyKeyOnEveryAttempt()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(bool, keyed);
+    FakeServer server;
+    server.on("GET", "/warm", FakeResponse::json(200, QJsonObject{}));
+    server.on(method, "/students", FakeResponse::drop());
+    MemorySecureStore store;
+    TokenStorage tokens(&store);
+    dersova::test::QuickRetryApiClient client(server.baseUrl(), &tokens);
+    // A kept-alive connection first, as in real use.
+    QVERIFY(test::await(client.get("/warm")).ok());
+    const QJsonValue body = method == "GET" || method == "DELETE" ? QJsonValue() : QJsonValue(QJsonObject{{"a", 1}});
+    const auto r = test::await(client.request(method, "/students", body));
+    QCOMPARE(transportErrorOf(r).kind(), TransportErrorKind::ConnectionError);
+    QTest::qWait(200);  // a late silent resend would show in the log
+    // Our first attempt and two retries (Qt's HTTP layer may add a silent resend of its own on a
+    // dropped connection; it carries the same key, so the server answers it as a repeat).
+    const auto sent = server.requests(method, "/students");
+    QVERIFY(sent.size() >= 3);
+    const QByteArray key = sent.first().header("Idempotency-Key");
+    QCOMPARE(!key.isEmpty(), keyed);
+    for (const auto &request : sent)
+        QCOMPARE(request.header("Idempotency-Key"), key);  // one key for the logical request
+
+    // Another logical request gets its own key.
+    server.on(method, "/students", FakeResponse::json(200, QJsonObject{}));
+    QVERIFY(test::await(client.request(method, "/students", body)).ok());
+    if (keyed)
+        QVERIFY(server.lastRequest().header("Idempotency-Key") != key);
+}
+
+void TestApiClient::destroyedClientCancelsItsRequests()
+{
+    FakeServer server;
+    server.on("GET", "/hang", FakeResponse::hang());
+    MemorySecureStore store;
+    TokenStorage tokens(&store);
+    auto client = std::make_unique<ApiClient>(server.baseUrl(), &tokens);
+    QCoro::Task<HttpResponse> waiting = client->get("/hang");
+    QVERIFY(server.waitForRequests(1));
+    QTest::qWait(50);
+    client.reset();
+    const auto hung = test::await(std::move(waiting), 2000);
+    QVERIFY(hung.finished);  // resumed, not left waiting on a reply that went with its manager
+    QCOMPARE(transportErrorOf(hung).kind(), TransportErrorKind::Cancelled);
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

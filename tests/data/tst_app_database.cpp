@@ -8,6 +8,7 @@
 #include "support/await.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -432,6 +433,39 @@ private slots:
         pending = await(db.pendingOperations());
         QCOMPARE(pending.value->first().recordUuid, uuidN(2));
         QCOMPARE(pending.value->last().recordUuid, uuidN(51));
+    }
+
+    void filesAreReadableByTheOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("olderWiderFile");
+        QTest::newRow("new file") << false;
+        QTest::newRow("older file readable by all") << true;
+    }
+
+    void filesAreReadableByTheOwnerOnly()
+    {
+        QFETCH(bool, olderWiderFile);
+        constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        const QString path = freshPath();
+        if (olderWiderFile) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QVERIFY(f.setPermissions(kOwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        AppDatabase db(path);
+        // The journal exists while a write transaction is open.
+        auto journalPermissions = [path](DatabaseSession &s) {
+            s.queueOperation(QStringLiteral("settings"), uuidN(1), QStringLiteral("update"), QStringLiteral("{}"));
+            return QFile::permissions(path + QStringLiteral("-journal"));
+        };
+        auto journal = await(db.transaction(journalPermissions));
+        QVERIFY(journal.ok());
+        QVERIFY(*journal.value & QFileDevice::ReadOwner);
+        QCOMPARE(*journal.value & kOthers, QFileDevice::Permissions{});
+        QCOMPARE(QFile::permissions(path) & (kOwnerOnly | kOthers), kOwnerOnly);
     }
 
     void pullBookkeeping()

@@ -85,6 +85,9 @@ void TestPdfService::documents()
     QCOMPARE(contents(*r.value), QByteArray("%PDF-1.4 doc"));
     QCOMPARE(f.server.lastRequest().header("Authorization"), QByteArray("Bearer tok"));
     QCOMPARE(f.files(), QStringList{fileName});
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(*r.value) & others, QFileDevice::Permissions{});  // the owner's only
 }
 
 void TestPdfService::sameReceiptTwiceKeepsTheLatestCopy()

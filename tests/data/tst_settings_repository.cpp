@@ -4,6 +4,7 @@
 #include "data/local/app_database.h"
 #include "data/local/record_cache.h"
 #include "data/local/memory_secure_store.h"
+#include "data/local/token_storage.h"
 #include "data/remote/api_client.h"
 #include "data/remote/dto/setting_dto.h"
 #include "data/remote/endpoints/settings_api.h"
@@ -48,6 +49,7 @@ struct Fixture {
                         : QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(FakeServer::closedPort())),
                  nullptr, false)
     {
+        store.setPersistent(true);  // the platform's credential store unless a test says otherwise
     }
     RecordCache<Setting> cache{&db, SettingDto::record()};
     std::optional<Setting> row() { return *await(cache.single()).value; }
@@ -182,7 +184,9 @@ private slots:
 
         // Back online: the push engine sends the queued change with the key put back.
         f.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::json(QJsonObject{{"data", centre("New")}}));
-        dersova::test::QuickRetryApiClient online(f.server.baseUrl(), nullptr);
+        f.store.setValue(TokenStorage::kTokenKey, QStringLiteral("tok"));
+        TokenStorage tokens(&f.store);
+        dersova::test::QuickRetryApiClient online(f.server.baseUrl(), &tokens);
         ConnectivityService connectivity(&online);
         connectivity.setNetworkProbe([] { return true; });
         f.server.on("GET", "/health", FakeResponse::json(200, QJsonObject{}));
@@ -195,6 +199,29 @@ private slots:
         QCOMPARE(sent.value("callmebot_admin_apikey").toString(), "7654321");
         QCOMPARE(sent.value("center_name").toString(), "New");
         QVERIFY(!f.store.contains(SyncEngine::pendingApiKeyKey()));
+    }
+
+    void offlineKeyIsRefusedWhenTheStoreForgetsAtExit()
+    {
+        Fixture f(false);
+        f.store.setPersistent(false);
+        Setting s = SettingDto::fromJson(centre("Old"));
+        QVERIFY(f.keep(s));
+        s.centerName = "New";
+        s.callmebotAdminApikey = "7654321";
+        auto saved = await(f.repo.updateCenter(s));
+        QVERIFY(!saved.ok());
+        QVERIFY(saved.errorAs<Failure>([](const Failure &e) {
+            QVERIFY(e.message().contains(QStringLiteral("yalnız proqram bağlanana qədər")));
+        }));
+        QCOMPARE(*await(f.db.pendingCount()).value, 0);
+        QVERIFY(!f.store.contains(SyncEngine::pendingApiKeyKey()));
+        QCOMPARE(f.row()->centerName, QString("Old"));
+
+        // Without a new key the change is queued as before.
+        s.callmebotAdminApikey.reset();
+        QVERIFY(await(f.repo.updateCenter(s)).ok());
+        QCOMPARE(*await(f.db.pendingCount()).value, 1);
     }
 
     void refusedSaveChangesNothingLocally()

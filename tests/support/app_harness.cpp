@@ -32,6 +32,7 @@ AppHarness::AppHarness(const QUrl &baseUrl)
 
     m_dbPath = m_dir.filePath(QStringLiteral("dersova.sqlite"));
     m_store = std::make_shared<MemorySecureStore>();
+    m_store->setPersistent(true);  // stands in for the platform's credential store
     m_settings = std::make_shared<QSettings>(m_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
 
     AppConfig config;

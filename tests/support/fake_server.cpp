@@ -436,8 +436,10 @@ void FakeServer::send(QPointer<QTcpSocket> socket, const FakeResponse &response,
         if (h.first.toLower() == "content-length")
             hasLength = true;
     }
-    if (!hasLength)
+    if (!hasLength && !response.lengthless)
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (response.lengthless)
+        keepAlive = false;
     const bool truncate = response.action == FakeResponse::Action::Truncate;
     out += (keepAlive && !truncate) ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";

@@ -84,6 +84,7 @@ struct FakeResponse {
     int delayMs = 0;
     Action action = Action::Respond;
     int truncateAt = 0;
+    bool lengthless = false;  // no Content-Length: the body ends when the server closes the connection
 
     // { ... } with "Content-Type: application/json".
     static FakeResponse json(int status, const QJsonValue &body);
@@ -100,6 +101,7 @@ struct FakeResponse {
 
     FakeResponse &withDelay(int ms) { delayMs = ms; return *this; }
     FakeResponse &withHeader(QByteArray name, QByteArray value) { headers.append(qMakePair(name, value)); return *this; }
+    FakeResponse &withoutLength() { lengthless = true; return *this; }
 };
 
 class FakeServer : public QObject {

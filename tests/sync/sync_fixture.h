@@ -25,8 +25,10 @@ struct SyncBench {
     ConnectivityService connectivity{&api};
     bool network = true;
 
+    // Signed in unless a test removes the token.
     SyncBench()
     {
+        store.setValue(QString::fromLatin1(TokenStorage::kTokenKey), QStringLiteral("tok"));
         connectivity.setNetworkProbe([this] { return network; });
         server.on("GET", "/health", FakeResponse::json(200, QJsonObject{{"status", "ok"}}));
     }

@@ -296,6 +296,21 @@ private slots:
         QCOMPARE(bench.server.requests("GET", "/sync/pull").size(), 1);
     }
 
+    void signedOutPullsNothing()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(bench.store.remove(TokenStorage::kTokenKey)).ok());
+        bench.server.on("GET", "/sync/pull", pullAnswer({}));
+        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+        auto r = await(engine.pullNow());
+        QCOMPARE(r.value->success, false);
+        QCOMPARE(r.value->message, std::optional<QString>("signedOut"));
+        QCOMPARE(engine.status(), PullStatus::idle);
+        QVERIFY(!engine.isBusy());
+        QCOMPARE(bench.server.requests("GET", "/sync/pull").size(), 0);
+    }
+
     // The settings row keeps the phones, logo, links, hours and holidays that a pulled record does
     // not carry, and takes them from the record when it does.
     void settingsKeepWhatThePullDoesNotCarry()
@@ -361,6 +376,43 @@ private slots:
         QTest::qWait(400);
         QCOMPARE(bench.server.requests("GET", "/sync/pull").size(), before);
         engine.stop();
+    }
+
+    void firstOnlineEventPullsOnlyAfterThePush()
+    {
+        // Offline, the centre's name was changed and queued. On the first "online" event every
+        // engine wakes up; the pull must come after the push's answer, else the server's older
+        // name is shown over the queued change.
+        SyncBench bench;
+        const QString uuid = uuidN(50);
+        QVERIFY(await(bench.db->queueOperation("settings", uuid, "update", "{\"center_name\":\"Yeni\"}")).ok());
+        auto serverName = std::make_shared<QString>(QStringLiteral("Köhnə"));
+        bench.server.handle("PUT", "/settings/center/" + uuid, [serverName](const FakeRequest &r) {
+            const QString name = r.json().toObject().value("center_name").toString();
+            // The server stores the change shortly before its answer goes out.
+            QTimer::singleShot(200, [serverName, name] { *serverName = name; });
+            return FakeResponse::json(200, QJsonObject{{"data", QJsonObject{}}}).withDelay(300);
+        });
+        bench.server.handle("GET", "/sync/pull", [serverName, uuid](const FakeRequest &) {
+            return pullAnswer({{"settings", table({QJsonObject{{"uuid", uuid}, {"center_name", *serverName}}})}});
+        });
+        PullEngine pull(&bench.api, &bench.connectivity, bench.db.get());
+        SyncEngine push(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        SyncCoordinator coordinator(&push, &pull, &bench.connectivity);
+        coordinator.setStartDelay(std::chrono::hours(1));
+        QVERIFY(await(pull.start()).ok());
+        QVERIFY(await(push.start()).ok());
+        coordinator.start();
+        int cycles = 0;
+        connect(&coordinator, &SyncCoordinator::cycleFinished, [&] { ++cycles; });
+        QVERIFY(bench.goOnline());
+        QVERIFY(waitUntil([&] { return cycles == 1 && !pull.isBusy() && !push.isBusy(); }));
+        QVERIFY(!bench.server.requests("GET", "/sync/pull").isEmpty());
+        QCOMPARE(settingsRow(bench)->value("center_name").toString(), QString("Yeni"));
+        QCOMPARE(*await(bench.db->pendingCount()).value, 0);
+        pull.stop();
+        push.stop();
+        coordinator.stop();
     }
 
     void coordinatorPushesThenPulls()

@@ -75,11 +75,13 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QJsonValue>("answer");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("422 message") << "update" << 422 << QJsonValue(QJsonObject{{"message", "Ad boşdur"}}) << "Server xətası (422): Ad boşdur";
-        QTest::newRow("404 no message") << "update" << 404 << QJsonValue(QJsonObject{{"error", "x"}}) << "Server xətası (404): ";
-        QTest::newRow("403 numeric message") << "update" << 403 << QJsonValue(QJsonObject{{"message", 7}}) << "Server xətası (403): 7";
-        QTest::newRow("409 other status") << "update" << 409 << QJsonValue(QJsonObject{{"message", "x"}}) << "Şəbəkə xətası: HTTP 409";
-        QTest::newRow("unknown operation") << "merge" << 200 << QJsonValue(QJsonObject{}) << "Naməlum əməliyyat: merge";
+        QTest::addColumn<int>("spent");  // the retry count after the attempt
+        QTest::newRow("422 message") << "update" << 422 << QJsonValue(QJsonObject{{"message", "Ad boşdur"}}) << "Server xətası (422): Ad boşdur" << 1;
+        QTest::newRow("404 no message") << "update" << 404 << QJsonValue(QJsonObject{{"error", "x"}}) << "Server xətası (404): " << 1;
+        // Another role's change: refused without judging it, so the budget is kept.
+        QTest::newRow("403 numeric message") << "update" << 403 << QJsonValue(QJsonObject{{"message", 7}}) << "Server xətası (403): 7" << 0;
+        QTest::newRow("409 other status") << "update" << 409 << QJsonValue(QJsonObject{{"message", "x"}}) << "Şəbəkə xətası: HTTP 409" << 1;
+        QTest::newRow("unknown operation") << "merge" << 200 << QJsonValue(QJsonObject{}) << "Naməlum əməliyyat: merge" << 1;
     }
 
     void failedAttemptTexts()
@@ -88,6 +90,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QJsonValue, answer);
         QFETCH(QString, expected);
+        QFETCH(int, spent);
         SyncBench bench;
         QVERIFY(bench.goOnline());
         QVERIFY(await(bench.db->queueOperation("settings", kUuid, operation, body({{"center_name", "A"}}))).ok());
@@ -102,7 +105,7 @@ private slots:
         const auto rows = *await(bench.db->allQueueRows()).value;
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().lastError, std::optional<QString>(expected));
-        QCOMPARE(rows.first().retryCount, 1);
+        QCOMPARE(rows.first().retryCount, spent);
         QCOMPARE(rows.first().status, QString("pending"));
         QVERIFY(rows.first().lastAttemptAtMs.has_value());
         QCOMPARE(engine.state(), SyncState::idle);
@@ -127,6 +130,69 @@ private slots:
         QCOMPARE(bench.server.requests("PUT", "/settings/center/" + kUuid).size(), 6);
         QCOMPARE(*await(bench.db->pendingCount()).value, 1);  // never deleted, still counted
         QCOMPARE(engine.state(), SyncState::idle);
+    }
+
+    void signedOutOrUnauthorisedKeepsTheChange_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("status");
+        QTest::newRow("no session stored") << false << 0;
+        QTest::newRow("401 session refused") << true << 401;
+        QTest::newRow("403 role refused") << true << 403;
+    }
+
+    void signedOutOrUnauthorisedKeepsTheChange()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(int, status);
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        if (!signedIn)
+            QVERIFY(await(bench.store.remove(TokenStorage::kTokenKey)).ok());
+        const QString first = QStringLiteral("123e4567-e89b-42d3-a456-426614174001");
+        QVERIFY(await(bench.db->queueOperation("students", first, "update", body({{"first_name", "A"}}))).ok());
+        QVERIFY(await(bench.db->queueOperation("students", kUuid, "update", body({{"first_name", "B"}}))).ok());
+        bench.server.on("PUT", "/students/*", FakeResponse::error(status == 0 ? 401 : status, "Yox"));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        // Far more runs than the retry budget allows.
+        for (int run = 0; run < 8; ++run)
+            QVERIFY(await(engine.syncNow()).ok());
+        const auto sent = bench.server.requests("PUT", "/students/*");
+        // No session: nothing goes out. 401: each run stops at the first refusal. 403: both rows each run.
+        QCOMPARE(int(sent.size()), status == 0 ? 0 : status == 401 ? 8 : 16);
+        const QList<SyncQueueRow> rows = *await(bench.db->allQueueRows()).value;
+        QCOMPARE(rows.size(), 2);
+        for (const SyncQueueRow &row : rows) {
+            QCOMPARE(row.retryCount, 0);
+            QCOMPARE(row.status, QString("pending"));
+        }
+        QCOMPARE(engine.state(), SyncState::idle);
+
+        // Signed in again (or as the right role): both changes go out.
+        bench.store.setValue(TokenStorage::kTokenKey, QStringLiteral("tok2"));
+        bench.server.on("PUT", "/students/*", FakeResponse::json(200, QJsonObject{{"data", QJsonObject{}}}));
+        QCOMPARE(*await(engine.syncNow()).value, (SyncResult{2, 2, 0}));
+        QCOMPARE(*await(bench.db->pendingCount()).value, 0);
+    }
+
+    void replayedRowsAreHarmless()
+    {
+        // The server already has the record (its first answer never reached the removal of the
+        // row): the create names the record so the server can answer it as done, and a delete
+        // of a record already gone is done.
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        QVERIFY(await(bench.db->queueOperation("notes", kUuid, "create", body({{"n", 1}}))).ok());
+        QVERIFY(await(bench.db->queueOperation("notes", kUuid, "delete", "{}")).ok());
+        bench.server.on("POST", "/notes", FakeResponse::json(200, QJsonObject{{"data", QJsonObject{{"uuid", kUuid}}}}));
+        bench.server.on("DELETE", "/notes/" + kUuid, FakeResponse::error(404, "Tapılmadı"));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        QCOMPARE(*await(engine.syncNow()).value, (SyncResult{2, 2, 0}));
+        QCOMPARE(bench.server.lastRequest().method, QByteArray("DELETE"));
+        const QJsonObject created = bench.server.requests("POST", "/notes").first().json().toObject();
+        QCOMPARE(created.value("uuid").toString(), kUuid);
+        QCOMPARE(created.value("n").toInt(), 1);
+        QCOMPARE(*await(bench.db->pendingCount()).value, 0);
     }
 
     void secondCallDuringRunReturnsAtOnce()
@@ -207,6 +273,27 @@ private slots:
         QVERIFY(!bench.store.contains(key));
     }
 
+    void rowWhoseKeyWasLostIsNeverSentWithoutIt()
+    {
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        // Queued with a key that the store no longer has (a store that forgot it at exit).
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update",
+                                               body({{"center_name", "A"}, {"callmebot_admin_apikey_pending", true}}))).ok());
+        bench.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::json(200, QJsonObject{{"data", QJsonObject{}}}));
+        SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
+        QCOMPARE(*await(engine.syncNow()).value, (SyncResult{1, 0, 1}));
+        QCOMPARE(bench.server.requests("PUT", "/settings/center/" + kUuid).size(), 0);
+        QVERIFY(await(bench.db->allQueueRows()).value->first().lastError->contains("API açarı itib"));
+
+        // With its key back the row goes out with it, and the mark stays at home.
+        bench.store.setValue(SyncEngine::pendingApiKeyKey(), "1234567");
+        QCOMPARE(*await(engine.syncNow()).value, (SyncResult{1, 1, 0}));
+        const QJsonObject sent = bench.server.lastRequest().json().toObject();
+        QCOMPARE(sent.value("callmebot_admin_apikey").toString(), QString("1234567"));
+        QVERIFY(!sent.contains("callmebot_admin_apikey_pending"));
+    }
+
     void keyIsNotAddedToOtherRows()
     {
         SyncBench bench;
@@ -220,16 +307,37 @@ private slots:
         QVERIFY(bench.store.contains(SyncEngine::pendingApiKeyKey()));
     }
 
-    void brokenPayloadIsAnError()
+    void brokenRowIsAFailedAttemptAndTheRunGoesOn_data()
     {
+        QTest::addColumn<QString>("payload");
+        QTest::newRow("not json") << "not json";
+        QTest::newRow("json array") << "[1,2]";
+        QTest::newRow("cut off") << "{\"center_name\": \"A";
+    }
+
+    void brokenRowIsAFailedAttemptAndTheRunGoesOn()
+    {
+        QFETCH(QString, payload);
         SyncBench bench;
         QVERIFY(bench.goOnline());
-        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", "not json")).ok());
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", payload)).ok());
+        QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", body({{"center_name", "B"}}))).ok());
+        bench.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::empty(204));
         SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
-        auto r = await(engine.syncNow());
-        QCOMPARE(*r.value, (SyncResult{0, 0, 1}));
-        QCOMPARE(engine.state(), SyncState::error);
-        QVERIFY(!engine.isBusy());
+        for (int run = 1; run <= 2; ++run) {
+            auto r = await(engine.syncNow());
+            QCOMPARE(*r.value, run == 1 ? (SyncResult{2, 1, 1}) : (SyncResult{1, 0, 1}));
+            const auto rows = *await(bench.db->allQueueRows()).value;
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().payload, payload);
+            QCOMPARE(rows.first().retryCount, run);
+            QCOMPARE(rows.first().lastError, std::optional<QString>("Növbədəki yazının məzmunu JSON obyekt deyil"));
+            QCOMPARE(engine.state(), SyncState::idle);
+            QVERIFY(!engine.isBusy());
+        }
+        const auto sent = bench.server.requests("PUT", "/settings/center/" + kUuid);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json().toObject().value("center_name").toString(), QString("B"));
     }
 
     void databaseFaultMidRunRecovers()

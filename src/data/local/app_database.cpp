@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <mutex>
 #include <sqlite3.h>
@@ -40,9 +41,27 @@ void setTemporaryDirectoryOnce()
 const QString kUuidIndex = QStringLiteral(
     "CREATE UNIQUE INDEX IF NOT EXISTS \"students_uuid_unique\" ON \"students\" (\"uuid\")");
 
+// The file holds personal data: it is made readable by its owner only before SQLite first writes
+// to it (SQLite gives its journal the database file's permissions), and an older file made with
+// wider permissions is narrowed as well, with any journal left beside it.
+void restrictToOwner(const QString &path)
+{
+    constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (path.isEmpty() || path == QLatin1String(":memory:"))
+        return;
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::ReadWrite, kOwnerOnly))
+        file.close();
+    for (const QString &name : {path, path + QStringLiteral("-journal"), path + QStringLiteral("-wal")}) {
+        if (QFile::exists(name))
+            QFile::setPermissions(name, kOwnerOnly);
+    }
+}
+
 void openAndPrepare(SqliteConnection &connection, const QString &path)
 {
     setTemporaryDirectoryOnce();
+    restrictToOwner(path);
     connection.open(path);
     try {
         connection.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -165,10 +184,10 @@ QCoro::Task<QList<SyncQueueRow>> AppDatabase::allQueueRows()
     return run([](DatabaseSession &s) { return s.allQueueRows(); });
 }
 
-QCoro::Task<void> AppDatabase::markSyncQueueItem(qint64 id, QString status, std::optional<QString> error)
+QCoro::Task<void> AppDatabase::markSyncQueueItem(qint64 id, QString status, std::optional<QString> error, bool spendsRetry)
 {
     QPointer<QueueNotifier> notifier(m_queueNotifier.get());
-    QCoro::Task<void> marked = run([=](DatabaseSession &s) { s.markSyncQueueItem(id, status, error); });
+    QCoro::Task<void> marked = run([=](DatabaseSession &s) { s.markSyncQueueItem(id, status, error, spendsRetry); });
     co_await std::move(marked);
     if (notifier)
         Q_EMIT notifier->queueChanged();
@@ -295,12 +314,13 @@ QList<SyncQueueRow> DatabaseSession::allQueueRows()
     return out;
 }
 
-void DatabaseSession::markSyncQueueItem(qint64 id, const QString &status, const std::optional<QString> &error)
+void DatabaseSession::markSyncQueueItem(qint64 id, const QString &status, const std::optional<QString> &error,
+                                        bool spendsRetry)
 {
     m_connection.execute(
         QStringLiteral("UPDATE \"sync_queue\" SET \"status\" = ?, \"last_error\" = ?, \"last_attempt_at_ms\" = ?, "
-                       "\"retry_count\" = \"retry_count\" + 1 WHERE \"id\" = ?"),
-        {status, error ? QVariant(*error) : QVariant(), nowMs(), id});
+                       "\"retry_count\" = \"retry_count\" + ? WHERE \"id\" = ?"),
+        {status, error ? QVariant(*error) : QVariant(), nowMs(), spendsRetry ? 1 : 0, id});
 }
 
 void DatabaseSession::removeSyncQueueItem(qint64 id)

@@ -53,7 +53,9 @@ public:
     qint64 queueOperation(const QString &tableName, const QString &recordUuid, const QString &operation, const QString &payload);
     QList<SyncQueueRow> pendingOperations(int limit = 50);
     QList<SyncQueueRow> allQueueRows();
-    void markSyncQueueItem(qint64 id, const QString &status, const std::optional<QString> &error);
+    // Records an attempt's outcome; spendsRetry false leaves the retry count as it is (the
+    // server did not judge the change: no session, or a role that may not make it).
+    void markSyncQueueItem(qint64 id, const QString &status, const std::optional<QString> &error, bool spendsRetry = true);
     void removeSyncQueueItem(qint64 id);
     int pendingCount();
 
@@ -107,7 +109,7 @@ public:
     QCoro::Task<qint64> queueOperation(QString tableName, QString recordUuid, QString operation, QString payload);
     QCoro::Task<QList<SyncQueueRow>> pendingOperations();
     QCoro::Task<QList<SyncQueueRow>> allQueueRows();
-    QCoro::Task<void> markSyncQueueItem(qint64 id, QString status, std::optional<QString> error);
+    QCoro::Task<void> markSyncQueueItem(qint64 id, QString status, std::optional<QString> error, bool spendsRetry = true);
     QCoro::Task<void> removeSyncQueueItem(qint64 id);
     QCoro::Task<int> pendingCount();
     // Emits queueChanged() after each of the three queue writes above has been done.

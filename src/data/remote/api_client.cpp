@@ -3,7 +3,7 @@
 #include "data/local/token_storage.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
+#include <QUuid>
 
 #include <array>
 #include <algorithm>
@@ -39,6 +40,8 @@ struct RequestPlan {
     int connectTimeoutMs = HttpClient::kConnectTimeoutMs;
     int sendTimeoutMs = HttpClient::kSendTimeoutMs;
     int receiveTimeoutMs = HttpClient::kReceiveTimeoutMs;
+    qint64 maxBodyBytes = HttpClient::kMaxJsonBodyBytes;  // not for a download
+    QByteArray idempotencyKey;  // a write's key: one per logical request, the same on every attempt
     QString destinationFile;  // non-empty for a download
 };
 
@@ -80,10 +83,20 @@ QString kindMessage(TransportErrorKind kind)
         return QStringLiteral("Sorğu ləğv edildi");
     case TransportErrorKind::BadCertificate:
         return QStringLiteral("Serverin sertifikatı etibarsızdır");
+    case TransportErrorKind::TooLarge:
+        return QStringLiteral("Serverin cavabı çox böyükdür");
     case TransportErrorKind::Other:
         break;
     }
     return QStringLiteral("Şəbəkə xətası baş verdi");
+}
+
+QString tooLargeMessage(qint64 limit)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    const QString size = limit % kMiB == 0 ? QStringLiteral("%1 MB").arg(limit / kMiB)
+                                            : QStringLiteral("%1 bayt").arg(limit);
+    return kindMessage(TransportErrorKind::TooLarge) + QStringLiteral(" (ən çoxu %1)").arg(size);
 }
 
 QString statusMessage(int status)
@@ -142,6 +155,7 @@ bool isRetriable(const TransportError &error)
         return std::find(std::begin(kStatuses), std::end(kStatuses), status) != std::end(kStatuses);
     }
     case TransportErrorKind::Cancelled:
+    case TransportErrorKind::TooLarge:
         return false;
     default:
         return true;
@@ -195,6 +209,7 @@ struct HttpClient::Private {
     TokenStorage *tokenStorage = nullptr;
     bool retries = false;
     std::array<int, 2> retryDelaysMs{kFirstRetryDelayMs, kSecondRetryDelayMs};
+    qint64 maxJsonBodyBytes = kMaxJsonBodyBytes;
 };
 
 HttpClient::HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, QObject *parent)
@@ -206,11 +221,32 @@ HttpClient::HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, Q
     d->retries = retries;
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    // Requests still in flight end now as cancelled: their coroutines resume (and finish) here,
+    // instead of waiting for ever on replies that go with the network manager.
+    const QList<QNetworkReply *> replies = d->nam->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        if (reply->isRunning())
+            reply->abort();
+    }
+}
 
 void HttpClient::setRetryDelays(int firstMs, int secondMs)
 {
     d->retryDelaysMs = {firstMs, secondMs};
+}
+
+QCoro::Task<bool> HttpClient::hasToken()
+{
+    if (!d->tokenStorage)
+        co_return false;
+    co_return co_await d->tokenStorage->hasToken();
+}
+
+void HttpClient::setMaxJsonBodyBytes(qint64 bytes)
+{
+    d->maxJsonBodyBytes = bytes;
 }
 
 bool HttpClient::isAllowedBaseUrl(const QUrl &url)
@@ -272,13 +308,15 @@ QUrl buildUrl(const QUrl &base, QString path, QUrlQuery query)
 }
 
 // One attempt of one exchange. Throws TransportError for every failed exchange.
-QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tokenStorage, QUrl url,
+QCoro::Task<HttpResponse> sendOnce(QPointer<QNetworkAccessManager> nam, TokenStorage *tokenStorage, QUrl url,
                                    RequestPlan plan)
 {
     QNetworkRequest request(url);
     if (!plan.form)
         request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Accept", "application/json");
+    if (!plan.idempotencyKey.isEmpty())
+        request.setRawHeader("Idempotency-Key", plan.idempotencyKey);
     if (tokenStorage) {
         // Read for every attempt, so a sign-in or sign-out takes effect at once.
         const std::optional<QString> token = co_await tokenStorage->getToken();
@@ -295,17 +333,23 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
         file->setDirectWriteFallback(false);
         if (!file->open(QIODevice::WriteOnly))
             throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(plan.destinationFile).toStdString());
+        // Downloads are the users' documents (reports with personal data): readable by the owner
+        // only, set on the temporary file so the renamed file never had wider permissions.
+        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
+    if (!nam)  // the client went away while the token was read
+        throw TransportError(TransportErrorKind::Cancelled, kindMessage(TransportErrorKind::Cancelled));
     ReplyGuard guard;
+    QNetworkAccessManager *sender = nam.data();
     if (plan.form) {
         QHttpMultiPart *multi = buildMultipart(*plan.form);
-        guard.reply = nam->post(request, multi);
+        guard.reply = sender->post(request, multi);
         multi->setParent(guard.reply);
     } else if (plan.method == "GET" && !plan.hasBody) {
-        guard.reply = nam->get(request);
+        guard.reply = sender->get(request);
     } else {
-        guard.reply = nam->sendCustomRequest(request, plan.method, plan.body);
+        guard.reply = sender->sendCustomRequest(request, plan.method, plan.body);
     }
     QNetworkReply *reply = guard.reply;
 
@@ -335,6 +379,8 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
         timer.start(plan.sendTimeoutMs);
     });
     QObject::connect(reply, &QNetworkReply::requestSent, &timer, receiving);
+
+
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, receiving);
     QObject::connect(reply, &QNetworkReply::downloadProgress, &timer, receiving);
 
@@ -362,12 +408,46 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
     if (isDownload)
         QObject::connect(reply, &QIODevice::readyRead, &timer, drain);
 
+    // Any other answer is read as it arrives into one buffer, up to the body limit: a declared
+    // length past the limit ends the attempt before the body comes, and so does a body that
+    // grows past it (an answer without a length).
+    QByteArray body;
+    bool tooLarge = false;
+    auto collect = [&]() {
+        if (tooLarge)
+            return;
+        body.append(reply->readAll());
+        if (body.size() > plan.maxBodyBytes) {
+            tooLarge = true;
+            body = QByteArray();
+            reply->abort();
+        }
+    };
+    if (!isDownload) {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [&]() {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (!length.isValid() || tooLarge)
+                return;
+            if (length.toLongLong() > plan.maxBodyBytes) {
+                tooLarge = true;
+                reply->abort();
+            } else if (length.toLongLong() > 0) {
+                body.reserve(qsizetype(length.toLongLong()));
+            }
+        });
+        QObject::connect(reply, &QIODevice::readyRead, &timer, collect);
+    }
+
     co_await reply;
     timer.stop();
     QObject::disconnect(reply, nullptr, &timer, nullptr);
 
     if (timedOut)
         throw TransportError(*timedOut, kindMessage(*timedOut));
+    if (!isDownload)
+        collect();
+    if (tooLarge)
+        throw TransportError(TransportErrorKind::TooLarge, tooLargeMessage(plan.maxBodyBytes));
     if (writeFailed)
         throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(plan.destinationFile).toStdString());
 
@@ -397,7 +477,7 @@ QCoro::Task<HttpResponse> sendOnce(QNetworkAccessManager *nam, TokenStorage *tok
         co_return response;
     }
 
-    response.rawBody = reply->readAll();
+    response.rawBody = std::move(body);
     response.body = decodeJsonBody(response.rawBody);
     if (response.status == 0 || response.status >= 500)
         throw TransportError(TransportErrorKind::BadResponse, statusMessage(response.status), response);
@@ -429,7 +509,7 @@ static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, To
         wait.setTimerType(Qt::PreciseTimer);
         wait.setSingleShot(true);
         wait.start(retryDelaysMs[attempt == 0 ? 0 : 1]);
-        co_await qCoro(&wait, &QTimer::timeout);
+        co_await wait;
     }
 }
 
@@ -444,7 +524,10 @@ QCoro::Task<HttpResponse> HttpClient::request(QByteArray method, QString path, Q
         plan.body = encodeJson(body);
         plan.hasBody = true;
     }
+    if (plan.method != "GET" && plan.method != "HEAD")
+        plan.idempotencyKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     applyOptions(plan, options);
+    plan.maxBodyBytes = d->maxJsonBodyBytes;
     return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
 }
 
@@ -479,6 +562,8 @@ QCoro::Task<HttpResponse> HttpClient::postMultipart(QString path, MultipartForm 
     plan.method = "POST";
     plan.path = std::move(path);
     plan.form = std::move(form);
+    plan.maxBodyBytes = d->maxJsonBodyBytes;
+    plan.idempotencyKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
 }
 
@@ -545,7 +630,12 @@ QJsonValue decodeJsonBody(const QByteArray &raw)
         if (doc.isArray())
             return doc.array();
     }
-    // A scalar at the top level (true, 12, "text", null).
+    // A scalar at the top level (true, 12, "text", null); anything else (an HTML page, a cut-off
+    // document) is not parsed a second time.
+    const QByteArray text = raw.trimmed();
+    const char first = text.at(0);
+    if (first == '{' || first == '[' || !(first == '"' || first == '-' || (first >= '0' && first <= '9') || first == 't' || first == 'f' || first == 'n'))
+        return QJsonValue(QJsonValue::Undefined);
     const QJsonDocument wrapped = QJsonDocument::fromJson("[" + raw + "]", &error);
     if (error.error == QJsonParseError::NoError && wrapped.isArray() && wrapped.array().size() == 1)
         return wrapped.array().at(0);

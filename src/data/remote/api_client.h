@@ -50,18 +50,27 @@ public:
     static constexpr int kReceiveTimeoutMs = 30000;
     static constexpr int kDownloadReceiveTimeoutMs = 120000;
 
+    // The largest answer body read into memory (every request but download()); a larger one
+    // throws TransportError(TooLarge), judged from Content-Length and again while reading.
+    static constexpr qint64 kMaxJsonBodyBytes = 32LL * 1024 * 1024;
+
     static constexpr int kFirstRetryDelayMs = 1000;
     static constexpr int kSecondRetryDelayMs = 3000;
 
     // tokenStorage may be null (no Authorization header); retries on/off.
     HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, QObject *parent = nullptr);
+    // Aborts the requests in flight: whoever awaits them gets TransportError(Cancelled).
     ~HttpClient() override;
 
     // The waits before the first and the second retry (1 s and 3 s unless changed). Tests that
     // are not about the retry timing shorten them.
     void setRetryDelays(int firstMs, int secondMs);
+    // The body limit (kMaxJsonBodyBytes unless changed); tests lower it.
+    void setMaxJsonBodyBytes(qint64 bytes);
 
     QUrl baseUrl() const { return m_baseUrl; }
+    // True when a session token is stored (a client without token storage has none).
+    QCoro::Task<bool> hasToken();
     // Files the server stores: base URL without "/api/v1", then "/storage/" and the stored path.
     QUrl storageUrl(const QString &storedPath) const;
     // https for any host, http only for a loopback host.

@@ -286,6 +286,9 @@ FieldErrors bodyValidationErrors(const TransportError &error)
 
 std::exception_ptr mapTransportError(ErrorMapping mapping, const TransportError &error)
 {
+    // The same for every row: the answer was refused before it was read, so only its size is known.
+    if (error.kind() == TransportErrorKind::TooLarge)
+        return std::make_exception_ptr(ServerFailure(error.message()));
     for (const Rule &rule : table().value(mapping)) {
         if (holds(rule.when, error))
             return make(rule.type, textOf(rule, error), error);
@@ -323,6 +326,7 @@ QString transportErrorText(const TransportError &error)
     case TransportErrorKind::BadResponse: return QStringLiteral("badResponse");
     case TransportErrorKind::Cancelled: return QStringLiteral("cancel");
     case TransportErrorKind::BadCertificate: return QStringLiteral("badCertificate");
+    case TransportErrorKind::TooLarge: return QStringLiteral("tooLarge");
     case TransportErrorKind::Other: break;
     }
     return QStringLiteral("unknown");

@@ -25,6 +25,7 @@ enum class TransportErrorKind {
     BadResponse,      // carries the response
     Cancelled,
     BadCertificate,
+    TooLarge,         // the answer's body is larger than the client accepts (never retried)
     Other,
 };
 

@@ -97,6 +97,12 @@ QCoro::Task<std::optional<Setting>> SettingsRepositoryImpl::saveOffline(Setting 
     QJsonObject payload = SettingDto::toJson(setting);
     const QString key = payload.take(QStringLiteral("callmebot_admin_apikey")).toString();
     if (!key.isEmpty()) {
+        // A store that forgets at exit would lose the key and the change would later be sent
+        // without it: say so now instead of answering the change as saved.
+        if (m_secureStore && !m_secureStore->isPersistent())
+            throw UnknownFailure(QStringLiteral("Server əlçatan deyil, bu kompüterdə isə API açarı yalnız proqram "
+                                                "bağlanana qədər saxlanıla bilər. Dəyişiklik saxlanılmadı: server "
+                                                "əlçatan olanda yenidən cəhd edin."));
         if (!m_secureStore)
             throw UnknownFailure(QStringLiteral("Server əlçatan deyil və API açarı təhlükəsiz yaddaşa yazıla bilmədi. "
                                                 "Dəyişiklik saxlanılmadı."));
@@ -106,6 +112,8 @@ QCoro::Task<std::optional<Setting>> SettingsRepositoryImpl::saveOffline(Setting 
         if (!stored)
             throw UnknownFailure(QStringLiteral("Server əlçatan deyil və API açarı təhlükəsiz yaddaşa yazıla bilmədi. "
                                                 "Dəyişiklik saxlanılmadı."));
+        // The row says a key belongs to it, so it is never sent (and removed) without one.
+        payload.insert(QString::fromLatin1(kPendingApiKeyMarker), true);
     }
     const QString table = QStringLiteral("settings");
     const QString operation = QStringLiteral("update");

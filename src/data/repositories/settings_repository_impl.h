@@ -15,6 +15,8 @@ public:
     // Where an offline save leaves the administrator's messaging key until the push engine
     // sends it; the queued payload itself never holds the key.
     static constexpr const char *kPendingApiKeyKey = "dv_pending_callmebot_apikey";
+    // The queued payload's mark that a key waits for it in the secure store (never sent).
+    static constexpr const char *kPendingApiKeyMarker = "callmebot_admin_apikey_pending";
 
     // database and secureStore may be null: no local copy, and no offline save.
     SettingsRepositoryImpl(SettingsApi &api, AppDatabase *database, SecureStore *secureStore);

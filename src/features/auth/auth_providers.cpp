@@ -23,8 +23,11 @@ AuthController *AppContainer::authController()
 
 AuthStateSource *AppContainer::authRouterNotifier()
 {
-    return service<AuthRouterNotifier>("authRouterNotifier",
-                                       [this] { return std::make_unique<AuthRouterNotifier>(authController()); });
+    return service<AuthRouterNotifier>("authRouterNotifier", [this] {
+        auto notifier = std::make_unique<AuthRouterNotifier>(authController());
+        forgetUserValuesOnSignOut(notifier.get());
+        return notifier;
+    });
 }
 
 } // namespace dersova

@@ -13,7 +13,8 @@ AppUpdateService *AppContainer::appUpdateService()
 
 AsyncValue<AppUpdateInfo> *AppContainer::appUpdate()
 {
-    return kept<AppUpdateInfo>("appUpdate", [this]() { return appUpdateService()->check(); });
+    // Not the user's: the check is not repeated after a sign-out.
+    return kept<AppUpdateInfo>("appUpdate", [this]() { return appUpdateService()->check(); }, Lifetime::run);
 }
 
 } // namespace dersova
