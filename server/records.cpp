@@ -59,18 +59,18 @@ int positiveQueryInt(const Ctx &c, const QString &key, int fallback)
 
 }  // namespace
 
-HttpResponse listRecords(Ctx &c, const ListSpec &spec)
+HttpResponse listRecords(Ctx &c, const ListSpec &decl)
 {
     Where where;
     where.add(QStringLiteral("deleted_at IS NULL"));
-    if (spec.scope)
-        spec.scope(c, where);
+    if (decl.scope)
+        decl.scope(c, where);
     const QString search = c.query(QStringLiteral("search")).trimmed();
-    if (!search.isEmpty() && !spec.searchColumns.isEmpty()) {
+    if (!search.isEmpty() && !decl.searchColumns.isEmpty()) {
         const QString pattern = QLatin1Char('%') + escapeLike(foldCase(search)) + QLatin1Char('%');
         QStringList any;
         QVariantList values;
-        for (const QString &column : spec.searchColumns) {
+        for (const QString &column : decl.searchColumns) {
             any << QStringLiteral("ulower(COALESCE(%1, '')) LIKE ? ESCAPE '\\'").arg(column);
             values << pattern;
         }
@@ -78,28 +78,28 @@ HttpResponse listRecords(Ctx &c, const ListSpec &spec)
     }
 
     QString sortBy = c.query(QStringLiteral("sort_by"));
-    if (!spec.sortColumns.contains(sortBy))
-        sortBy = spec.sortColumns.value(0, QStringLiteral("id"));
+    if (!decl.sortColumns.contains(sortBy))
+        sortBy = decl.sortColumns.value(0, QStringLiteral("id"));
     const QString dirText = c.query(QStringLiteral("sort_dir")).toLower();
     const bool descending = dirText == QLatin1String("asc")    ? false
                             : dirText == QLatin1String("desc") ? true
-                                                               : spec.descendingByDefault;
+                                                               : decl.descendingByDefault;
     const QString dir = descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
     QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 %4, id %4")
-                      .arg(spec.table, where.sql(), sortBy, dir);
+                      .arg(decl.table, where.sql(), sortBy, dir);
 
-    const bool paged = spec.paged || !c.query(QStringLiteral("page")).isEmpty()
+    const bool paged = decl.paged || !c.query(QStringLiteral("page")).isEmpty()
                        || !c.query(QStringLiteral("per_page")).isEmpty();
     if (!paged) {
         QJsonArray items;
         for (const QVariantMap &row : c.db.query(sql, where.params))
-            items.append(spec.toJson(row));
+            items.append(decl.toJson(row));
         return data(200, items);
     }
 
     const int page = positiveQueryInt(c, QStringLiteral("page"), 1);
-    const int perPage = qMin(positiveQueryInt(c, QStringLiteral("per_page"), spec.defaultPerPage), spec.maxPerPage);
-    const qint64 total = c.db.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2").arg(spec.table, where.sql()),
+    const int perPage = qMin(positiveQueryInt(c, QStringLiteral("per_page"), decl.defaultPerPage), decl.maxPerPage);
+    const qint64 total = c.db.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2").arg(decl.table, where.sql()),
                                   where.params)
                              .value(QStringLiteral("n"))
                              .toLongLong();
@@ -107,7 +107,7 @@ HttpResponse listRecords(Ctx &c, const ListSpec &spec)
     pageParams << perPage << qint64(page - 1) * perPage;
     QJsonArray items;
     for (const QVariantMap &row : c.db.query(sql + QStringLiteral(" LIMIT ? OFFSET ?"), pageParams))
-        items.append(spec.toJson(row));
+        items.append(decl.toJson(row));
     const qint64 lastPage = qMax<qint64>(1, (total + perPage - 1) / perPage);
     return jsonResponse(200, QJsonObject{
                                  {QStringLiteral("data"), items},
@@ -210,9 +210,9 @@ HttpResponse removeRecord(Ctx &c, const RecordResource &r, const QString &uuid)
 
 namespace crud {
 
-Handler list(ListSpec spec)
+Handler list(ListSpec decl)
 {
-    return [spec = std::move(spec)](Ctx &c) { return listRecords(c, spec); };
+    return [decl = std::move(decl)](Ctx &c) { return listRecords(c, decl); };
 }
 
 Handler get(RecordResource r)

@@ -52,12 +52,12 @@ struct ListSpec {
     std::function<void(Ctx &, Where &)> scope;
 };
 
-// A GET of a list: the live rows of `spec.table` narrowed by the scope and by "search" (any
+// A GET of a list: the live rows of `decl.table` narrowed by the scope and by "search" (any
 // search column contains it, case-insensitive, "%" and "_" taken literally), ordered by
 // "sort_by" (an unknown column gives the default) and "sort_dir", then by id. Paged it answers
 // {"data": [...], "meta": {"total", "current_page", "last_page", "per_page"}} for "page" (from
 // 1) and "per_page" (1 to maxPerPage, else the default); unpaged {"data": [...]}.
-HttpResponse listRecords(Ctx &c, const ListSpec &spec);
+HttpResponse listRecords(Ctx &c, const ListSpec &decl);
 
 struct RecordResource {
     ListSpec list;                                 // the table, JSON form, search and sort
@@ -86,7 +86,7 @@ HttpResponse removeRecord(Ctx &c, const RecordResource &r, const QString &uuid);
 
 // The same as route handlers.
 namespace crud {
-Handler list(ListSpec spec);
+Handler list(ListSpec decl);
 Handler get(RecordResource r);
 Handler create(RecordResource r);
 Handler update(RecordResource r);

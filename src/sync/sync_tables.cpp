@@ -23,10 +23,10 @@ bool hasPendingChange(DatabaseSession &session, const RecordTable &table, const 
 
 // A pulled record's row: written now, and its deletion stamp left as the row has it.
 template<typename T>
-Columns pulledRow(const RecordSpec<T> &spec, const T &record)
+Columns pulledRow(const RecordSpec<T> &decl, const T &record)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    Columns row = RecordCache<T>::rowOf(spec, record);
+    Columns row = RecordCache<T>::rowOf(decl, record);
     row.insert(QStringLiteral("created_at_ms"), now);
     row.insert(QStringLiteral("updated_at_ms"), now);
     row.remove(QStringLiteral("deleted_at_ms"));
@@ -36,10 +36,10 @@ Columns pulledRow(const RecordSpec<T> &spec, const T &record)
 // Records kept one row per uuid. A record with a local change not yet pushed ("pending") wins
 // over the server's change and over its deletion. A changed object without a uuid is skipped.
 template<typename T>
-void applyRecords(DatabaseSession &session, const RecordSpec<T> &spec, const QJsonArray &changed,
+void applyRecords(DatabaseSession &session, const RecordSpec<T> &decl, const QJsonArray &changed,
                   const QStringList &deleted)
 {
-    const RecordTable &table = RecordTable::of(spec.table());
+    const RecordTable &table = RecordTable::of(decl.table());
     for (const QString &uuid : deleted) {
         if (!hasPendingChange(session, table, uuid))
             table.deleteByUuid(session, uuid);
@@ -49,7 +49,7 @@ void applyRecords(DatabaseSession &session, const RecordSpec<T> &spec, const QJs
         const QString uuid = wire::text(object, QStringLiteral("uuid")).value_or(QString());
         if (uuid.isEmpty() || hasPendingChange(session, table, uuid))
             continue;
-        table.upsertByUuid(session, pulledRow(spec, spec.fromJson(object)));
+        table.upsertByUuid(session, pulledRow(decl, decl.fromJson(object)));
     }
 }
 
@@ -57,15 +57,15 @@ void applyRecords(DatabaseSession &session, const RecordSpec<T> &spec, const QJs
 // carry keeps the old row's value (NULL in a nullable column when there was no row), so a pull
 // that sends part of the record never blanks the rest; the identity always comes from the object.
 template<typename T>
-void applySingle(DatabaseSession &session, const RecordSpec<T> &spec, const QJsonArray &changed)
+void applySingle(DatabaseSession &session, const RecordSpec<T> &decl, const QJsonArray &changed)
 {
     if (changed.isEmpty())
         return;
     const QJsonObject object = changed.first().toObject();
-    const RecordTable &table = RecordTable::of(spec.table());
-    Columns row = pulledRow(spec, spec.fromJson(object));
+    const RecordTable &table = RecordTable::of(decl.table());
+    Columns row = pulledRow(decl, decl.fromJson(object));
     const std::optional<QVariantMap> previous = table.latest(session);
-    for (const FieldSpec<T> &f : spec.fields()) {
+    for (const FieldSpec<T> &f : decl.fields()) {
         if (f.column.isEmpty() || f.key.isEmpty() || !f.readable || f.column == QLatin1String("uuid")
             || object.contains(f.key))
             continue;

@@ -64,13 +64,13 @@ Student student()
 // Everything a record declares survives the trip through the wire form (read-only fields
 // excepted, which are never sent) and through its cache row.
 template<typename T>
-void roundTrips(const RecordSpec<T> &spec, T record, const std::function<void(T &)> &dropReadOnly)
+void roundTrips(const RecordSpec<T> &decl, T record, const std::function<void(T &)> &dropReadOnly)
 {
-    T sent = spec.fromJson(spec.toJson(record, Absent::sendNull));
+    T sent = decl.fromJson(decl.toJson(record, Absent::sendNull));
     T expected = record;
     dropReadOnly(expected);
     QVERIFY(sent == expected);
-    QVERIFY(spec.fromColumns(spec.toColumns(record)) == record);
+    QVERIFY(decl.fromColumns(decl.toColumns(record)) == record);
 }
 
 } // namespace

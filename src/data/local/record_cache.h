@@ -23,15 +23,15 @@ namespace dersova {
 template<typename T>
 class RecordCache {
 public:
-    // The spec must outlive the cache (the record declarations are kept for the run).
-    RecordCache(AppDatabase *database, const RecordSpec<T> &spec) : m_database(database), m_spec(&spec) {}
+    // The declaration must outlive the cache (the record declarations are kept for the run).
+    RecordCache(AppDatabase *database, const RecordSpec<T> &decl) : m_database(database), m_spec(&decl) {}
 
     bool isAvailable() const { return m_database != nullptr; }
 
     // The row a record is written as: its columns, "synced", written now.
-    static Columns rowOf(const RecordSpec<T> &spec, const T &record)
+    static Columns rowOf(const RecordSpec<T> &decl, const T &record)
     {
-        Columns row = spec.toColumns(record);
+        Columns row = decl.toColumns(record);
         row.insert(QStringLiteral("sync_status"), QStringLiteral("synced"));
         row.insert(QStringLiteral("last_synced_at_ms"), QDateTime::currentMSecsSinceEpoch());
         return row;
@@ -56,11 +56,11 @@ public:
     {
         if (!m_database)
             return none<QList<T>>();
-        const RecordSpec<T> *spec = m_spec;
-        auto work = [spec, query](DatabaseSession &s) {
+        const RecordSpec<T> *decl = m_spec;
+        auto work = [decl, query](DatabaseSession &s) {
             QList<T> out;
-            for (const QVariantMap &row : RecordTable::of(spec->table()).select(s, query))
-                out.append(spec->fromColumns(row));
+            for (const QVariantMap &row : RecordTable::of(decl->table()).select(s, query))
+                out.append(decl->fromColumns(row));
             return out;
         };
         return m_database->run(std::move(work));
@@ -71,10 +71,10 @@ public:
     {
         if (!m_database)
             return none<std::optional<T>>();
-        const RecordSpec<T> *spec = m_spec;
-        auto work = [spec](DatabaseSession &s) -> std::optional<T> {
-            const std::optional<QVariantMap> row = RecordTable::of(spec->table()).latest(s);
-            return row ? std::optional<T>(spec->fromColumns(*row)) : std::nullopt;
+        const RecordSpec<T> *decl = m_spec;
+        auto work = [decl](DatabaseSession &s) -> std::optional<T> {
+            const std::optional<QVariantMap> row = RecordTable::of(decl->table()).latest(s);
+            return row ? std::optional<T>(decl->fromColumns(*row)) : std::nullopt;
         };
         return m_database->run(std::move(work));
     }

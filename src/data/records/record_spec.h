@@ -3,8 +3,8 @@
 // kind, and what a write does with a field that has no value. The JSON reader and writer, the
 // cache row mapping and the pull's row are all made from it.
 //
-//   RecordSpec<Subject> spec(QStringLiteral("subjects"));
-//   spec.field(&Subject::id, "id", "server_id").readOnly()
+//   RecordSpec<Subject> decl(QStringLiteral("subjects"));
+//   decl.field(&Subject::id, "id", "server_id").readOnly()
 //       .field(&Subject::uuid, "uuid", "uuid").readOnly()
 //       .field(&Subject::name, "name", "name")
 //       .field(&Subject::description, "description", "description");

@@ -21,9 +21,9 @@ class CatalogRepositoryImpl : public Contract {
 public:
     using NameRule = std::optional<QString> (*)(const QString &);
 
-    CatalogRepositoryImpl(CatalogApi &api, const RecordSpec<Item> &spec, ErrorMapping listMapping,
+    CatalogRepositoryImpl(CatalogApi &api, const RecordSpec<Item> &decl, ErrorMapping listMapping,
                           ErrorMapping writeMapping, NameRule nameRule)
-        : m_api(api), m_spec(spec), m_listMapping(listMapping), m_writeMapping(writeMapping), m_nameRule(nameRule)
+        : m_api(api), m_spec(decl), m_listMapping(listMapping), m_writeMapping(writeMapping), m_nameRule(nameRule)
     {
     }
 

@@ -18,18 +18,18 @@ namespace {
 
 CardListSpec roomsSpec(bool canManage)
 {
-    CardListSpec spec;
-    spec.icon = QStringLiteral("meeting_room");
-    spec.totalFormat = QStringLiteral("Cəmi: %1 otaq");
-    spec.addText = QStringLiteral("Yeni Otaq");
-    spec.emptyTitle = QStringLiteral("Hələ heç bir otaq yoxdur");
-    spec.emptyText = QStringLiteral("Qruplarda otaq təyin etmək üçün əvvəlcə otaqları əlavə edin");
-    spec.emptyAction = QStringLiteral("Birinci otağı əlavə et");
-    spec.canManage = canManage;
-    spec.maxCardWidth = RoomsScreen::kCardMaxWidth;
-    spec.maxCardHeight = RoomsScreen::kCardMaxHeight;
-    spec.spacing = 12;
-    return spec;
+    CardListSpec decl;
+    decl.icon = QStringLiteral("meeting_room");
+    decl.totalFormat = QStringLiteral("Cəmi: %1 otaq");
+    decl.addText = QStringLiteral("Yeni Otaq");
+    decl.emptyTitle = QStringLiteral("Hələ heç bir otaq yoxdur");
+    decl.emptyText = QStringLiteral("Qruplarda otaq təyin etmək üçün əvvəlcə otaqları əlavə edin");
+    decl.emptyAction = QStringLiteral("Birinci otağı əlavə et");
+    decl.canManage = canManage;
+    decl.maxCardWidth = RoomsScreen::kCardMaxWidth;
+    decl.maxCardHeight = RoomsScreen::kCardMaxHeight;
+    decl.spacing = 12;
+    return decl;
 }
 
 } // namespace

@@ -17,15 +17,15 @@ namespace {
 
 CardListSpec subjectsSpec(bool canManage)
 {
-    CardListSpec spec;
-    spec.icon = QStringLiteral("book");
-    spec.totalFormat = QStringLiteral("Cəmi: %1 fənn");
-    spec.addText = QStringLiteral("Yeni Fənn");
-    spec.emptyTitle = QStringLiteral("Hələ heç bir fənn yoxdur");
-    spec.emptyText = QStringLiteral("Müəllimləri və qrupları yaratmadan əvvəl fənləri əlavə edin");
-    spec.emptyAction = QStringLiteral("Birinci fənni əlavə et");
-    spec.canManage = canManage;
-    return spec;  // one full-width card per row, 8 apart
+    CardListSpec decl;
+    decl.icon = QStringLiteral("book");
+    decl.totalFormat = QStringLiteral("Cəmi: %1 fənn");
+    decl.addText = QStringLiteral("Yeni Fənn");
+    decl.emptyTitle = QStringLiteral("Hələ heç bir fənn yoxdur");
+    decl.emptyText = QStringLiteral("Müəllimləri və qrupları yaratmadan əvvəl fənləri əlavə edin");
+    decl.emptyAction = QStringLiteral("Birinci fənni əlavə et");
+    decl.canManage = canManage;
+    return decl;  // one full-width card per row, 8 apart
 }
 
 } // namespace

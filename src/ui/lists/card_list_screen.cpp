@@ -8,27 +8,27 @@
 
 namespace dersova {
 
-CardListView::CardListView(ListControllerBase *list, const CardListSpec &spec, QWidget *parent)
-    : QWidget(parent), m_canManage(spec.canManage)
+CardListView::CardListView(ListControllerBase *list, const CardListSpec &decl, QWidget *parent)
+    : QWidget(parent), m_canManage(decl.canManage)
 {
     m_toolbar = new ListToolbar;
-    m_toolbar->setLeadingIcon(spec.icon);
-    m_toolbar->setTotalFormat(spec.totalFormat);
-    m_toolbar->setRefreshToolTip(spec.refreshToolTip);
-    m_toolbar->setAddAction(spec.addText);
-    m_toolbar->setAddVisible(spec.canManage);
+    m_toolbar->setLeadingIcon(decl.icon);
+    m_toolbar->setTotalFormat(decl.totalFormat);
+    m_toolbar->setRefreshToolTip(decl.refreshToolTip);
+    m_toolbar->setAddAction(decl.addText);
+    m_toolbar->setAddVisible(decl.canManage);
     bindToolbar(m_toolbar, list);
 
     m_state = new AsyncStateView;
-    m_state->setEmptyIcon(spec.icon);
-    m_state->setEmptyTitle(spec.emptyTitle);
-    m_state->setEmptyText(spec.emptyText);
-    if (spec.canManage)
-        m_state->setEmptyAction(spec.emptyAction);
+    m_state->setEmptyIcon(decl.icon);
+    m_state->setEmptyTitle(decl.emptyTitle);
+    m_state->setEmptyText(decl.emptyText);
+    if (decl.canManage)
+        m_state->setEmptyAction(decl.emptyAction);
     m_grid = new CardGrid;
-    m_grid->setMaxCardWidth(spec.maxCardWidth);
-    m_grid->setMaxCardHeight(spec.maxCardHeight);
-    m_grid->setSpacing(spec.spacing);
+    m_grid->setMaxCardWidth(decl.maxCardWidth);
+    m_grid->setMaxCardHeight(decl.maxCardHeight);
+    m_grid->setSpacing(decl.spacing);
     m_state->setContent(m_grid);
     m_state->bindTo(list);
 

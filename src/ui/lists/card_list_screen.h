@@ -4,7 +4,7 @@
 //
 //   class SubjectsScreen : public CardListScreen<Subject> {
 //       SubjectsScreen(AppContainer &c, bool canManage)
-//           : CardListScreen(subjectsController(c), spec(canManage)) {
+//           : CardListScreen(subjectsController(c), decl(canManage)) {
 //           connect(this, &CardListView::addRequested, this, [this] { openForm(std::nullopt); });
 //           showCards();   // the cards of what the list holds now
 //       }
@@ -42,7 +42,7 @@ struct CardListSpec {
 class CardListView : public QWidget {
     Q_OBJECT
 public:
-    CardListView(ListControllerBase *list, const CardListSpec &spec, QWidget *parent = nullptr);
+    CardListView(ListControllerBase *list, const CardListSpec &decl, QWidget *parent = nullptr);
 
     ListToolbar *toolbar() const { return m_toolbar; }
     AsyncStateView *stateView() const { return m_state; }
@@ -65,8 +65,8 @@ class CardListScreen : public CardListView {
 public:
     using List = ListController<Item, Query>;
 
-    CardListScreen(List *list, const CardListSpec &spec, QWidget *parent = nullptr)
-        : CardListView(list, spec, parent), m_list(list)
+    CardListScreen(List *list, const CardListSpec &decl, QWidget *parent = nullptr)
+        : CardListView(list, decl, parent), m_list(list)
     {
         QObject::connect(list, &ListControllerBase::stateChanged, this, [this] { showCards(); });
     }

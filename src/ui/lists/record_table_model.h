@@ -1,5 +1,5 @@
 #pragma once
-// A table of records declared by column specs, for RecordTableView and its painting delegate.
+// A table of records declared by column declarations, for RecordTableView and its painting delegate.
 //
 //   RecordTableModel<Room> model({
 //       {.header = "Ad", .text = [](const Room &r) { return r.name; },

@@ -1,6 +1,6 @@
 #pragma once
 // The table of a list screen over a RecordTableModel: the painting delegate, the heading, row
-// heights, column widths from the model's specs, no selection, keyboard focus for the row
+// heights, column widths from the model's declarations, no selection, keyboard focus for the row
 // actions (Tab enters and leaves the table; arrows move inside it).
 #include "ui/lists/record_table_delegate.h"
 

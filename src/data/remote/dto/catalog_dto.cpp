@@ -6,7 +6,7 @@ namespace SubjectDto {
 
 const RecordSpec<Subject> &record()
 {
-    static const RecordSpec<Subject> spec = [] {
+    static const RecordSpec<Subject> decl = [] {
         RecordSpec<Subject> s(QStringLiteral("subjects"));
         s.field(&Subject::id, "id", "server_id").readOnly()
             .field(&Subject::uuid, "uuid", "uuid").omitWhenEmpty()
@@ -16,7 +16,7 @@ const RecordSpec<Subject> &record()
             .field(&Subject::description, "description", "description");
         return s;
     }();
-    return spec;
+    return decl;
 }
 
 } // namespace SubjectDto
@@ -25,7 +25,7 @@ namespace RoomDto {
 
 const RecordSpec<Room> &record()
 {
-    static const RecordSpec<Room> spec = [] {
+    static const RecordSpec<Room> decl = [] {
         RecordSpec<Room> s(QStringLiteral("rooms"));
         s.field(&Room::id, "id", "server_id").readOnly()
             .field(&Room::uuid, "uuid", "uuid").omitWhenEmpty()
@@ -37,7 +37,7 @@ const RecordSpec<Room> &record()
             .field(&Room::isActive, "is_active", "is_active");
         return s;
     }();
-    return spec;
+    return decl;
 }
 
 } // namespace RoomDto

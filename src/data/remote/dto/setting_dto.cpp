@@ -160,8 +160,8 @@ RecordSpec<Setting> declare()
 
 const RecordSpec<Setting> &record()
 {
-    static const RecordSpec<Setting> spec = declare();
-    return spec;
+    static const RecordSpec<Setting> decl = declare();
+    return decl;
 }
 
 Setting fromJson(const QJsonObject &json)

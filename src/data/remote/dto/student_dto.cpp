@@ -45,8 +45,8 @@ RecordSpec<Student> declare()
 
 const RecordSpec<Student> &record()
 {
-    static const RecordSpec<Student> spec = declare();
-    return spec;
+    static const RecordSpec<Student> decl = declare();
+    return decl;
 }
 
 Student fromJson(const QJsonObject &json)
