@@ -8,6 +8,7 @@
 #include "features/account/edit_profile_dialog.h"
 #include "features/settings/settings_controller.h"
 #include "features/settings/settings_providers.h"
+#include "ui/forms/submit_result.h"
 #include "ui/forms/confirm_dialog.h"
 #include "ui/icons/icons.h"
 #include "ui/lists/async_state_view.h"
@@ -580,8 +581,8 @@ QCoro::Task<void> SettingsScreen::save()
     const std::shared_ptr<const Failure> failure = m_controller->lastError();
     if (!failure)
         co_return;
-    if (auto *invalid = dynamic_cast<const ValidationFailure *>(failure.get())) {
-        m_errors.apply(QHash<QString, QStringList>(invalid->errors().cbegin(), invalid->errors().cend()));
+    if (const SubmitResult refused = SubmitResult::fromFailure(*failure); !refused.fieldErrors.isEmpty()) {
+        m_errors.apply(refused.fieldErrors);
         focusFirstError();
     }
     SnackBar::error(this, failure->message());

@@ -275,14 +275,9 @@ QCoro::Task<SubmitResult> StudentFormDialog::saveStudent()
     const Outcome<Student> saved = co_await std::move(saving);
     if (saved)
         co_return SubmitResult::success();
-    QHash<QString, QStringList> fieldErrors;
-    if (auto *invalid = dynamic_cast<const ValidationFailure *>(saved.failure().get())) {
-        for (auto it = invalid->errors().cbegin(); it != invalid->errors().cend(); ++it)
-            fieldErrors.insert(it.key(), it.value());
-    }
     if (self)
         SnackBar::error(this, saved.errorText());
-    co_return SubmitResult::failure(saved.errorText(), fieldErrors);
+    co_return SubmitResult::fromFailure(*saved.failure());
 }
 
 QCoro::Task<void> StudentFormDialog::createLogin()

@@ -7,16 +7,15 @@ namespace dersova {
 
 SubmitResult SubmitResult::fromError(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ValidationFailure &f) {
-        SubmitResult result = failure(f.message());
-        for (auto it = f.errors().cbegin(); it != f.errors().cend(); ++it)
-            result.fieldErrors.insert(it.key(), it.value());
-        return result;
-    } catch (...) {
-        return failure(failureText(std::current_exception()));
-    }
+    return fromFailure(*captureFailure(error));
+}
+
+SubmitResult SubmitResult::fromFailure(const Failure &f)
+{
+    SubmitResult result = failure(f.message());
+    if (auto *invalid = dynamic_cast<const ValidationFailure *>(&f))
+        result.fieldErrors = QHash<QString, QStringList>(invalid->errors().cbegin(), invalid->errors().cend());
+    return result;
 }
 
 } // namespace dersova

@@ -9,6 +9,8 @@
 
 namespace dersova {
 
+class Failure;
+
 struct SubmitResult {
     bool ok = false;
     QString message;
@@ -22,6 +24,7 @@ struct SubmitResult {
     // What a form shows for an error: a ValidationFailure's message and field errors, another
     // failure's message, and the one unknown-error text for anything else.
     static SubmitResult fromError(std::exception_ptr error);
+    static SubmitResult fromFailure(const Failure &failure);
 };
 
 } // namespace dersova
