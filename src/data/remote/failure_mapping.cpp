@@ -137,6 +137,14 @@ Table buildTable()
         rule(noStatusOrBelow500(), F::Unknown, T::BodyOr, "Xəta"),
         rule(always(), F::Server, T::Fixed, "Server xətası"),
     };
+    t[ErrorMapping::Exams] = {
+        rule(kinds(kUnreachable), F::Network, T::BodyOr, "Şəbəkə xətası"),
+        rule(status(422), F::Validation, T::BodyOr, "Yanlış məlumat"),
+        rule(status(403), F::Forbidden, T::BodyOr, "İcazə yoxdur"),
+        rule(status(404), F::NotFound, T::BodyOr, "Tapılmadı"),
+        rule(fiveHundredOrMore(), F::Server, T::Fixed, "Server xətası"),
+        rule(always(), F::Unknown, T::BodyOr, "Xəta"),
+    };
     t[ErrorMapping::Reports] = {
         rule(status(401), F::Auth, T::BodyOr, "İcazə yoxdur"),
         rule(kinds({K::ConnectionError}), F::Network, T::BodyOr, "Şəbəkə xətası"),

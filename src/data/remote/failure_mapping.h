@@ -37,6 +37,7 @@ enum class ErrorMapping {
     Payments,
     Salaries,
     Attendance,
+    Exams,
     Reports,
     Notifications,
     Subjects,

@@ -20,6 +20,13 @@ QString RestResource::pathOf(const QString &key, const QString &sub) const
     return path;
 }
 
+QCoro::Task<QJsonValue> RestResource::send(QByteArray method, QString path, QJsonValue body, QUrlQuery query)
+{
+    const HttpResponse response = co_await m_client->request(std::move(method), std::move(path), std::move(body), std::move(query));
+    ensureSuccess(response);
+    co_return response.body;
+}
+
 QCoro::Task<ListPage<QJsonObject>> RestResource::list(QUrlQuery query)
 {
     const HttpResponse response = co_await m_client->get(m_path, query);

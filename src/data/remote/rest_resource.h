@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QUrlQuery>
@@ -28,6 +29,11 @@ public:
     // "<path>/<key>" (the key percent-encoded), or the path itself for an empty key; a sub-path
     // such as "logo" or "photo" is appended after it.
     QString pathOf(const QString &key, const QString &sub = {}) const;
+
+    // Any request under the resource (a path from pathOf(), such as "/attendance/sheet" or
+    // "/exams/<uuid>/students", with a query and a body as needed): the status check, then the
+    // answer's whole body as it came (no envelope read), for the caller's reader.
+    QCoro::Task<QJsonValue> send(QByteArray method, QString path, QJsonValue body = QJsonValue(), QUrlQuery query = {});
 
     // GET with the query: a paged answer ("data" list, "meta" with the defaults 0, 1, 1).
     QCoro::Task<ListPage<QJsonObject>> list(QUrlQuery query = {});
