@@ -58,6 +58,8 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
     addStudentRoutes(m_routes);
     addSubjectRoutes(m_routes);
     addRoomRoutes(m_routes);
+    addAttendanceRoutes(m_routes);
+    addExamRoutes(m_routes);
     addSyncRoutes(m_routes);
     addPdfRoutes(m_routes);
 }

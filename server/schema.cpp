@@ -90,6 +90,46 @@ CREATE TABLE IF NOT EXISTS rooms (
   updated_at INTEGER NOT NULL,
   deleted_at INTEGER
 );
+CREATE TABLE IF NOT EXISTS attendance (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  group_id INTEGER NOT NULL,
+  student_id INTEGER NOT NULL REFERENCES students(id),
+  lesson_date TEXT NOT NULL,
+  status TEXT NOT NULL CHECK (status IN ('present','absent','late','excused')),
+  note TEXT,
+  marked_at INTEGER NOT NULL,
+  marked_by INTEGER REFERENCES users(id),
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  UNIQUE (group_id, student_id, lesson_date)
+);
+CREATE TABLE IF NOT EXISTS exams (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  group_id INTEGER NOT NULL,
+  title TEXT NOT NULL,
+  type TEXT NOT NULL DEFAULT 'midterm',
+  exam_date TEXT NOT NULL,
+  max_score REAL NOT NULL DEFAULT 100,
+  description TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE INDEX IF NOT EXISTS exams_group ON exams(group_id);
+CREATE TABLE IF NOT EXISTS grades (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  exam_id INTEGER NOT NULL REFERENCES exams(id),
+  student_id INTEGER NOT NULL REFERENCES students(id),
+  score REAL NOT NULL,
+  feedback TEXT,
+  graded_by INTEGER REFERENCES users(id),
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  UNIQUE (exam_id, student_id)
+);
 CREATE TABLE IF NOT EXISTS app_releases (
   platform TEXT PRIMARY KEY,
   version TEXT NOT NULL,

@@ -15,6 +15,8 @@ void addSubjectRoutes(RouteTable &t);    // /subjects...
 void addRoomRoutes(RouteTable &t);       // /rooms...
 void addSyncRoutes(RouteTable &t);       // /sync/pull
 void addPdfRoutes(RouteTable &t);        // /pdf/...
+void addAttendanceRoutes(RouteTable &t); // /attendance/...
+void addExamRoutes(RouteTable &t);       // /exams..., /grades/bulk
 
 // Shared between resources.
 QJsonObject userJson(const QVariantMap &row);
@@ -28,5 +30,17 @@ QVariantMap settingsRow(SqliteDb &db);   // the one settings row, or empty
 void scopeStudents(Ctx &c, Where &where);
 // The live student with that uuid that the user may see; refuses with 404 or 403.
 QVariantMap requireReadableStudent(Ctx &c, const QString &uuid);
+
+// Groups as attendance, exams and grades see them (group_access.cpp).
+// The live group with that id that the user may work with (administrators: any; a teacher: one
+// he teaches); refuses with 404 or 403.
+QVariantMap requireWorkableGroup(Ctx &c, qint64 groupId);
+// Narrows `column` (a group id) to the groups the user may read: administrators all, a teacher
+// those he teaches, a student his own groups, a parent the groups of the linked children.
+void scopeGroupIds(Ctx &c, Where &where, const QString &column);
+// The group's live students, by last and first name.
+QList<QVariantMap> groupMembers(Ctx &c, qint64 groupId);
+// {"id", "name", "subject_name", "teacher_name"}.
+QJsonObject groupSummaryJson(Ctx &c, const QVariantMap &group);
 
 }  // namespace dersova::devserver
