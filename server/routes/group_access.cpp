@@ -7,12 +7,10 @@ namespace dersova::devserver {
 
 namespace {
 
-bool teaches(Ctx &c, const QVariant &groupId)
+bool teaches(Ctx &c, const QVariantMap &group)
 {
-    return !c.db.one(QStringLiteral("SELECT 1 AS x FROM groups g JOIN teachers t ON t.id = g.teacher_id "
-                                    "WHERE g.id = ? AND t.user_id = ?"),
-                     {groupId, c.user.id})
-                .isEmpty();
+    const qint64 teacherId = ownTeacherId(c);
+    return teacherId != 0 && group.value(QStringLiteral("teacher_id")).toLongLong() == teacherId;
 }
 
 }  // namespace
@@ -24,7 +22,7 @@ QVariantMap requireWorkableGroup(Ctx &c, qint64 groupId)
         refuse(message(404, QStringLiteral("Qrup tapılmadı")));
     if (c.user.role == QLatin1String("admin"))
         return group;
-    if (c.user.role == QLatin1String("teacher") && teaches(c, groupId))
+    if (c.user.role == QLatin1String("teacher") && teaches(c, group))
         return group;
     refuse(forbiddenRecord());
 }
@@ -35,9 +33,7 @@ void scopeGroupIds(Ctx &c, Where &where, const QString &column)
     if (role == QLatin1String("admin"))
         return;
     if (role == QLatin1String("teacher"))
-        where.add(column + QStringLiteral(" IN (SELECT g.id FROM groups g JOIN teachers t ON t.id = g.teacher_id "
-                                          "WHERE t.user_id = ?)"),
-                  {c.user.id});
+        where.add(column + QStringLiteral(" IN (SELECT id FROM groups WHERE teacher_id = ?)"), {ownTeacherId(c)});
     else if (role == QLatin1String("student"))
         where.add(column + QStringLiteral(" IN (SELECT gs.group_id FROM group_students gs JOIN students s "
                                           "ON s.id = gs.student_id WHERE s.user_id = ?)"),
