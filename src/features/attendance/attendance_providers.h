@@ -1,0 +1,15 @@
+#pragma once
+// The attendance providers of the service container.
+namespace dersova {
+
+class AppContainer;
+class AttendanceApi;
+class AttendanceController;
+class AttendanceRepository;
+
+AttendanceApi *attendanceApi(AppContainer &c);
+AttendanceRepository *attendanceRepository(AppContainer &c);
+// Kept while the program runs: the last sheet and its unsaved marks outlive the screen.
+AttendanceController *attendanceController(AppContainer &c);
+
+} // namespace dersova
