@@ -1,6 +1,8 @@
 // The program's features and the menu of each role.
 #include "features/dashboard/feature_table.h"
 
+#include "features/attendance/attendance_screen.h"
+#include "features/exams/exams_screen.h"
 #include "features/rooms/rooms_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/students/students_screen.h"
@@ -34,8 +36,13 @@ FeatureTable makeAppFeatureTable()
             {"groups", "Qruplar", "group_work"},
             {"schedule", "Cədvəl", "calendar_today"},
             {"mySchedule", "Cədvəlim", "calendar_today"},
-            {"attendance", "Davamiyyət", "check_circle"},
-            {"exams", "İmtahanlar", "quiz"},
+            {"attendance", "Davamiyyət", "check_circle", [](const SectionContext &c) -> QWidget * {
+                 // The student's own attendance is another screen.
+                 if (c.user.role != UserRole::admin && c.user.role != UserRole::teacher)
+                     return nullptr;
+                 return new AttendanceScreen(c.container);
+             }},
+            {"exams", "İmtahanlar", "quiz", screenOf<ExamsScreen>()},
             {"grades", "Qiymətlərim", "grade"},
             {"payments", "Ödənişlər", "payments"},
             {"myPayments", "Ödənişlərim", "payment"},
