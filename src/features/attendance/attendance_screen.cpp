@@ -100,6 +100,8 @@ public:
         if (selected == m_selected)
             return;
         m_selected = selected;
+        setProperty("selected", selected);
+        setAccessibleDescription(selected ? QStringLiteral("seçilib") : QString());
         update();
     }
     bool isSelected() const { return m_selected; }
