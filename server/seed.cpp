@@ -164,6 +164,75 @@ bool seedTeachers(SqliteDb &db, const QList<qint64> &userIds, qint64 now)
     return true;
 }
 
+// Exams, grades and a fortnight of attendance for the groups the seed made (nothing when it made
+// none). Values follow from the ids, so every new store gets the same demo.
+bool seedExamsAndAttendance(SqliteDb &db, qint64 now)
+{
+    const QList<QVariantMap> groups = db.query(QStringLiteral("SELECT id FROM groups WHERE deleted_at IS NULL ORDER BY id"));
+    const QDate today = QDate::currentDate();
+    const QStringList feedback = {QStringLiteral("Əla nəticə"), QStringLiteral("Yaxşıdır, məsələlərdə diqqətli ol"),
+                                  QStringLiteral("Mövzunu təkrar etmək lazımdır"), QString()};
+    const QStringList statuses = {QStringLiteral("present"), QStringLiteral("present"), QStringLiteral("present"),
+                                  QStringLiteral("present"), QStringLiteral("late"), QStringLiteral("present"),
+                                  QStringLiteral("absent"), QStringLiteral("present"), QStringLiteral("excused")};
+    for (const QVariantMap &g : groups) {
+        const qint64 groupId = g.value(QStringLiteral("id")).toLongLong();
+        const QList<QVariantMap> members = db.query(
+            QStringLiteral("SELECT s.id FROM students s JOIN group_students gs ON gs.student_id = s.id "
+                           "WHERE gs.group_id = ? AND s.deleted_at IS NULL ORDER BY s.id"),
+            {groupId});
+        struct DemoExam {
+            QString title, type;
+            int daysAgo;
+            double max;
+            bool graded;
+        };
+        const QList<DemoExam> exams = {
+            {QStringLiteral("Aralıq imtahanı"), QStringLiteral("midterm"), 21, 100, true},
+            {QStringLiteral("Həftəlik quiz"), QStringLiteral("quiz"), 7, 20, groupId % 2 == 0},
+            {QStringLiteral("Final imtahanı"), QStringLiteral("final"), -14, 100, false},
+        };
+        for (const DemoExam &e : exams) {
+            if (db.exec(QStringLiteral("INSERT INTO exams(uuid, group_id, title, type, exam_date, max_score, description, "
+                                       "created_at, updated_at) VALUES(?,?,?,?,?,?,?,?,?)"),
+                        {newUuid(), groupId, e.title, e.type, today.addDays(-e.daysAgo).toString(Qt::ISODate), e.max,
+                         e.type == QLatin1String("final") ? QVariant(QStringLiteral("Bütün mövzular üzrə yazılı imtahan")) : QVariant(),
+                         now, now})
+                < 0)
+                return false;
+            const qint64 examId = db.lastInsertId();
+            if (!e.graded)
+                continue;
+            for (const QVariantMap &m : members) {
+                const qint64 studentId = m.value(QStringLiteral("id")).toLongLong();
+                const int step = int((studentId * 7 + groupId * 3) % 9);
+                const double score = e.max * (0.55 + 0.05 * step) - (step % 3 == 1 ? e.max * 0.025 : 0);
+                if (db.exec(QStringLiteral("INSERT INTO grades(uuid, exam_id, student_id, score, feedback, created_at, updated_at) "
+                                           "VALUES(?,?,?,?,?,?,?)"),
+                            {newUuid(), examId, studentId, qMin(e.max, score), nullWhenEmpty(feedback.at(step % 4)), now, now})
+                    < 0)
+                    return false;
+            }
+        }
+        for (int back = 14; back >= 1; --back) {
+            const QDate day = today.addDays(-back);
+            if (day.dayOfWeek() > 5 || (day.dayOfWeek() + groupId) % 2 != 0)
+                continue;  // lessons every other weekday
+            for (const QVariantMap &m : members) {
+                const qint64 studentId = m.value(QStringLiteral("id")).toLongLong();
+                const QString status = statuses.at(int((studentId + back + groupId) % statuses.size()));
+                if (db.exec(QStringLiteral("INSERT INTO attendance(uuid, group_id, student_id, lesson_date, status, note, "
+                                           "marked_at, created_at, updated_at) VALUES(?,?,?,?,?,?,?,?,?)"),
+                            {newUuid(), groupId, studentId, day.toString(Qt::ISODate), status,
+                             status == QLatin1String("excused") ? QVariant(QStringLiteral("Xəstəlik")) : QVariant(), now, now, now})
+                    < 0)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool seedDemoData(SqliteDb &db, const DevServerOptions &options, QString *error)
@@ -336,6 +405,8 @@ bool seedDemoData(SqliteDb &db, const DevServerOptions &options, QString *error)
                    compactJson(holidays), QStringLiteral("AZN"),
                    QStringLiteral("1234567891"), QStringLiteral("+994502223344"), now - 400 * day, now - 30 * day})
         < 0)
+        return fail();
+    if (!seedExamsAndAttendance(db, now))
         return fail();
     if (!db.commit())
         return fail();

@@ -69,6 +69,14 @@ QCoro::Task<void> AttendanceController::load(QDate date, qint64 groupId)
         setState(AttendanceError{sheet.failure()});
 }
 
+void AttendanceController::reset()
+{
+    ++m_generation;
+    m_groupId.reset();
+    m_date = QDate();
+    setState(AttendanceInitial{});
+}
+
 void AttendanceController::setStatus(qint64 studentId, std::optional<AttendanceStatus> status)
 {
     const AttendanceLoaded *current = loaded();

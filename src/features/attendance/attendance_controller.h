@@ -71,6 +71,9 @@ public:
     void resetPending();
     // True when something was saved.
     QCoro::Task<bool> save();
+    // Back to nothing chosen (after sign-out: the next user sees no one else's sheet or marks);
+    // whatever is still running is dropped.
+    void reset();
 
     // "{n} tələbə üçün davamiyyət saxlandı"
     static QString savedText(int count);
