@@ -14,6 +14,7 @@
 
 using namespace dersova;
 using dersova::test::await;
+using dersova::test::outcomeText;
 using dersova::test::FakeResponse;
 using dersova::test::FakeServer;
 
@@ -48,15 +49,6 @@ QJsonObject sheetBody()
         {"students", QJsonArray{row(7, "Aysel", QJsonValue::Null), second, third}}}}};
 }
 
-template<typename T>
-QString failureOf(const dersova::test::Outcome<T> &outcome)
-{
-    QString text = QStringLiteral("ok");
-    if (outcome.error)
-        outcome.template errorAs<Failure>([&](const Failure &f) { text = f.toString(); });
-    return text;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(dersova::test::FakeResponse)
@@ -69,7 +61,7 @@ private slots:
         Fixture f;
         f.server.on("GET", "/attendance/sheet", FakeResponse::json(sheetBody()));
         auto sheet = await(f.repository.sheet(QDate(2025, 3, 7), 4));
-        QVERIFY2(sheet.ok(), qPrintable(failureOf(sheet)));
+        QVERIFY2(sheet.ok(), qPrintable(outcomeText(sheet)));
         const dersova::test::FakeRequest &asked = f.server.lastRequest();
         QCOMPARE(asked.query.queryItemValue("group_id"), "4");
         QCOMPARE(asked.query.queryItemValue("date"), "2025-03-07");
@@ -109,7 +101,7 @@ private slots:
         data.remove(remove);
         body.insert("data", data);
         f.server.on("GET", "/attendance/sheet", FakeResponse::json(body));
-        QCOMPARE(failureOf(await(f.repository.sheet(QDate(2025, 3, 7), 4))), failure);
+        QCOMPARE(outcomeText(await(f.repository.sheet(QDate(2025, 3, 7), 4))), failure);
     }
 
     void bulkBodyCarriesEveryEntry()
@@ -148,9 +140,9 @@ private slots:
         Fixture f;
         f.server.on("*", "/attendance*", answer);
         if (save)
-            QCOMPARE(failureOf(await(f.repository.saveBulk(QDate(2025, 3, 7), {{7, AttendanceStatus::absent, {}}}, 4))), failure);
+            QCOMPARE(outcomeText(await(f.repository.saveBulk(QDate(2025, 3, 7), {{7, AttendanceStatus::absent, {}}}, 4))), failure);
         else
-            QCOMPARE(failureOf(await(f.repository.sheet(QDate(2025, 3, 7), 4))), failure);
+            QCOMPARE(outcomeText(await(f.repository.sheet(QDate(2025, 3, 7), 4))), failure);
     }
 
     void unreachableServerIsANetworkFailure()
@@ -158,7 +150,7 @@ private slots:
         HttpClient client(QUrl(QString("http://127.0.0.1:%1/api/v1").arg(FakeServer::closedPort())), nullptr, false);
         AttendanceApi api(client);
         AttendanceRepositoryImpl repository(api);
-        QCOMPARE(failureOf(await(repository.sheet(QDate(2025, 3, 7), 4))), "NetworkFailure: Şəbəkə xətası");
+        QCOMPARE(outcomeText(await(repository.sheet(QDate(2025, 3, 7), 4))), "NetworkFailure: Şəbəkə xətası");
     }
 };
 

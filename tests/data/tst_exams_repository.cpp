@@ -14,6 +14,7 @@
 
 using namespace dersova;
 using dersova::test::await;
+using dersova::test::outcomeText;
 using dersova::test::FakeResponse;
 using dersova::test::FakeServer;
 
@@ -40,15 +41,6 @@ struct Fixture {
         return text;
     }
 };
-
-template<typename T>
-QString failureOf(const dersova::test::Outcome<T> &outcome)
-{
-    QString text = QStringLiteral("ok");
-    if (outcome.error)
-        outcome.template errorAs<Failure>([&](const Failure &f) { text = f.toString(); });
-    return text;
-}
 
 Exam anExam()
 {
@@ -80,7 +72,7 @@ private slots:
         query.groupId = 4;
         query.type = "quiz";
         auto page = await(f.repository.list(query));
-        QVERIFY2(page.ok(), qPrintable(failureOf(page)));
+        QVERIFY2(page.ok(), qPrintable(outcomeText(page)));
         QCOMPARE(f.lastRequest(), "GET /exams?per_page=100&group_id=4&type=quiz");
         const Exam &first = page.value->items.at(0);
         QCOMPARE(first.groupId, std::optional<qint64>(4));  // "group" wins over "group_id"
@@ -125,7 +117,7 @@ private slots:
             done = await(f.repository.update(e));
         else
             done = await(f.repository.remove(e.uuid, operation == "force"));
-        QVERIFY2(done.ok(), qPrintable(failureOf(done)));
+        QVERIFY2(done.ok(), qPrintable(outcomeText(done)));
         QCOMPARE(f.lastRequest(), request);
         QCOMPARE(f.lastBody(), body);
     }
@@ -138,7 +130,7 @@ private slots:
             QJsonObject{{"student_id", 8}, {"full_name", "Kamran Quliyev"}, {"score", "92.25"}},
             QJsonObject{{"student_id", 9}}}}}}}));
         auto rows = await(f.repository.gradeSheet(kUuid));
-        QVERIFY2(rows.ok(), qPrintable(failureOf(rows)));
+        QVERIFY2(rows.ok(), qPrintable(outcomeText(rows)));
         QCOMPARE(rows.value->size(), 3);
         QCOMPARE(rows.value->at(0).score, std::optional<double>(87.5));
         QCOMPARE(scoreText(*rows.value->at(0).score), "87.5");
@@ -149,7 +141,7 @@ private slots:
         f.server.on("POST", "/grades/bulk", FakeResponse::json(QJsonObject{{"message", "3 qiymət saxlandı"}}));
         const QList<GradeEntry> grades{{7, 87.5, QString(" Yaxşı ")}, {8, 92.25, QString("  ")}, {9, std::nullopt, std::nullopt}};
         auto saved = await(f.repository.saveGrades(kUuid, grades));
-        QVERIFY2(saved.ok(), qPrintable(failureOf(saved)));
+        QVERIFY2(saved.ok(), qPrintable(outcomeText(saved)));
         QCOMPARE(*saved.value, std::optional<QString>("3 qiymət saxlandı"));
         QCOMPARE(f.lastBody(), QString(R"({"exam_uuid":"%1","grades":[{"feedback":"Yaxşı","score":87.5,"student_id":7},)"
                                        R"({"score":92.25,"student_id":8},{"score":null,"student_id":9}]})").arg(kUuid));
@@ -175,9 +167,9 @@ private slots:
         Fixture f;
         f.server.on("GET", "/exams*", FakeResponse::error(status, "Yalnız öz qruplarınız"));
         if (sheet)
-            QCOMPARE(failureOf(await(f.repository.gradeSheet(kUuid))), failure);
+            QCOMPARE(outcomeText(await(f.repository.gradeSheet(kUuid))), failure);
         else
-            QCOMPARE(failureOf(await(f.repository.list(ExamsQuery{}))), failure);
+            QCOMPARE(outcomeText(await(f.repository.list(ExamsQuery{}))), failure);
     }
 
     void refusedCreateKeepsFieldErrors()

@@ -3,12 +3,11 @@
 // absent, a refused save that keeps the marks, asking before unsaved marks are dropped, a theme
 // change that keeps them, and the letter colours of the status buttons.
 #include "app/app_container.h"
-#include "data/local/memory_secure_store.h"
 #include "features/attendance/attendance_screen.h"
 #include "features/attendance/group_picker.h"
 #include "support/await.h"
 #include "support/fake_server.h"
-#include "support/quick_retries.h"
+#include "tst_students_fixture.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/form_field.h"
@@ -44,21 +43,11 @@ QJsonObject sheetOf(int students, const QString &firstStatus = {})
                                             {"date", QDate::currentDate().toString(Qt::ISODate)}, {"students", rows}}}};
 }
 
-struct Fixture {
-    FakeServer server;
-    QTemporaryDir dir;
-    std::unique_ptr<AppContainer> container;
+struct Fixture : ContainerFixture {
     std::unique_ptr<AttendanceScreen> screen;
 
     explicit Fixture(int students = 12, const QString &firstStatus = {})
     {
-        AppConfig config;
-        config.baseUrl = server.baseUrl();
-        config.secureStore = std::make_shared<MemorySecureStore>();
-        config.databasePath = dir.filePath(QStringLiteral("local.sqlite"));
-        config.settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-        config.retryDelaysMs = kQuickRetryDelaysMs;
-        container = std::make_unique<AppContainer>(config);
         // The pickers' groups, as the groups list would give them.
         container->kept<QList<GroupChoice>>("groupChoices", []() -> QCoro::Task<QList<GroupChoice>> {
             co_return QList<GroupChoice>{{4, "Riyaziyyat A1", "Riyaziyyat"}, {5, "Fizika B2", "Fizika"}};

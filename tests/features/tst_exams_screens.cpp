@@ -3,14 +3,13 @@
 // the exam form's rules (and an unreadable date that must be picked), an edit that sends no group,
 // and the grade dialog: 87.5 kept exactly, 101 over a maximum of 100, an empty score sent as null.
 #include "app/app_container.h"
-#include "data/local/memory_secure_store.h"
 #include "features/attendance/group_picker.h"
 #include "features/exams/exam_form_dialog.h"
 #include "features/exams/exams_screen.h"
 #include "features/exams/grade_entry_dialog.h"
 #include "support/await.h"
 #include "support/fake_server.h"
-#include "support/quick_retries.h"
+#include "tst_students_fixture.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/card_grid.h"
 #include "ui/lists/card_parts.h"
@@ -44,20 +43,9 @@ QJsonObject examJson(int grades = 2, const QString &date = "2025-03-05")
 
 FakeResponse listOf(const QJsonArray &items) { return FakeResponse::json(QJsonObject{{"data", items}}); }
 
-struct Fixture {
-    FakeServer server;
-    QTemporaryDir dir;
-    std::unique_ptr<AppContainer> container;
-
+struct Fixture : ContainerFixture {
     Fixture()
     {
-        AppConfig config;
-        config.baseUrl = server.baseUrl();
-        config.secureStore = std::make_shared<MemorySecureStore>();
-        config.databasePath = dir.filePath(QStringLiteral("local.sqlite"));
-        config.settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-        config.retryDelaysMs = kQuickRetryDelaysMs;
-        container = std::make_unique<AppContainer>(config);
         container->kept<QList<GroupChoice>>("groupChoices", []() -> QCoro::Task<QList<GroupChoice>> {
             co_return QList<GroupChoice>{{4, "Fizika B2", "Fizika"}};
         });

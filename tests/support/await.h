@@ -1,6 +1,8 @@
 #pragma once
 // Runs a task to completion in a test, turning a thrown error into a value that can be asserted
 // (QCoro::waitFor hangs when the task throws, and QVERIFY cannot stand inside a coroutine).
+#include "core/errors/failures.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QCoro/QCoroTask>
@@ -73,6 +75,18 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
     out->finished = true;
 }
 } // namespace detail
+
+// "<Class>: <message>" of the Failure an outcome ended with, "ok" without an error (another
+// error: "not a Failure").
+template<typename T>
+QString outcomeText(const Outcome<T> &outcome)
+{
+    if (!outcome.error)
+        return QStringLiteral("ok");
+    QString text = QStringLiteral("not a Failure");
+    outcome.template errorAs<Failure>([&](const Failure &f) { text = f.toString(); });
+    return text;
+}
 
 // Spins the event loop until the task ends or timeoutMs passes (then finished is false).
 template<typename T>

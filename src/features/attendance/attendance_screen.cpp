@@ -206,7 +206,7 @@ AttendanceScreen::AttendanceScreen(AppContainer &container, QWidget *parent)
 {
     setObjectName(QStringLiteral("attendanceScreen"));
     auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(24, 24, 24, 24);
+    page->setContentsMargins(0, 0, 0, 0);  // the shell gives the section its margin
     page->setSpacing(16);
 
     // Toolbar: the group and the day.
