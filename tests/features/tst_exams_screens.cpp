@@ -13,6 +13,7 @@
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/card_grid.h"
 #include "ui/lists/card_parts.h"
+#include "ui/theme/stylesheet.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 

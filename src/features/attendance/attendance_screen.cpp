@@ -310,6 +310,10 @@ AttendanceScreen::AttendanceScreen(AppContainer &container, QWidget *parent)
     m_rows->setSpacing(0);
     m_rows->addStretch();
     scroll->setWidget(host);
+    // The card's surface shows through in either theme (setWidget() turned the host's own fill
+    // on, and the viewport fills with the style's window colour).
+    host->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     listLayout->addWidget(scroll);
     sheet->addWidget(listCard, 1);
 
