@@ -326,11 +326,11 @@ AttendanceScreen::AttendanceScreen(AppContainer &container, QWidget *parent)
     m_state->setContent(m_sheet);
     page->addWidget(m_state, 1);
     connect(m_state, &AsyncStateView::retryRequested, this, [this] { retry(); });
-    connect(m_controller, &AttendanceController::stateChanged, this, [this] { showState(); });
-    showState();
+    connect(m_controller, &AttendanceController::stateChanged, this, [this] { showState(true); });
+    showState(false);
 }
 
-void AttendanceScreen::showState()
+void AttendanceScreen::showState(bool announce)
 {
     const AttendanceState &state = m_controller->state();
     const bool saving = m_controller->loaded() && m_controller->loaded()->isSaving;
@@ -350,7 +350,8 @@ void AttendanceScreen::showState()
     if (const auto *error = std::get_if<AttendanceError>(&state)) {
         const QString text = error->failure ? error->failure->message() : QString();
         m_state->showError(text);
-        SnackBar::error(this, text);
+        if (announce)
+            SnackBar::error(this, text);
         m_shownSheet.reset();
         return;
     }
@@ -367,9 +368,9 @@ void AttendanceScreen::showState()
         updateMarks();
         m_state->showContent();
     }
-    if (loaded.successMessage)
+    if (announce && loaded.successMessage)
         SnackBar::success(this, *loaded.successMessage, 2000);
-    if (loaded.errorMessage)
+    if (announce && loaded.errorMessage)
         SnackBar::error(this, *loaded.errorMessage);
 }
 

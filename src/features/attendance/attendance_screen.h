@@ -49,7 +49,9 @@ public:
     QDate chosenDate() const { return m_chosenDate; }
 
 private:
-    void showState();
+    // announce: show the state's one-shot messages and failure in bars (not when the screen
+    // opens over a state it did not see arrive).
+    void showState(bool announce);
     void buildSheet(const AttendanceSheet &sheet);
     void updateMarks();
     void chooseGroup(std::optional<qint64> id);

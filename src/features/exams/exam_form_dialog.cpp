@@ -96,6 +96,12 @@ ExamFormDialog::ExamFormDialog(AppContainer &container, std::optional<Exam> exam
     resize(540, sizeHint().height());
 }
 
+void ExamFormDialog::showEvent(QShowEvent *event)
+{
+    RecordFormDialog::showEvent(event);
+    m_title->lineEdit()->setFocus();  // the title is what is typed first
+}
+
 QCoro::Task<SubmitResult> ExamFormDialog::save()
 {
     QPointer<ExamFormDialog> self(this);

@@ -34,6 +34,9 @@ public:
     bool isEditing() const { return m_original.has_value(); }
     bool stored() const { return m_stored; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QCoro::Task<SubmitResult> save();
 
