@@ -11,7 +11,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUuid>
+
+#include <cmath>
 
 namespace dersova::devserver {
 
@@ -206,7 +209,8 @@ bool seedExamsAndAttendance(SqliteDb &db, qint64 now)
             for (const QVariantMap &m : members) {
                 const qint64 studentId = m.value(QStringLiteral("id")).toLongLong();
                 const int step = int((studentId * 7 + groupId * 3) % 9);
-                const double score = e.max * (0.55 + 0.05 * step) - (step % 3 == 1 ? e.max * 0.025 : 0);
+                // Halves and wholes (87.5, 80, ...), never a float's near miss.
+                const double score = std::round((e.max * (0.55 + 0.05 * step) - (step % 3 == 1 ? e.max * 0.025 : 0)) * 2) / 2;
                 if (db.exec(QStringLiteral("INSERT INTO grades(uuid, exam_id, student_id, score, feedback, created_at, updated_at) "
                                            "VALUES(?,?,?,?,?,?,?)"),
                             {newUuid(), examId, studentId, qMin(e.max, score), nullWhenEmpty(feedback.at(step % 4)), now, now})
@@ -214,10 +218,17 @@ bool seedExamsAndAttendance(SqliteDb &db, qint64 now)
                     return false;
             }
         }
+        // Marks on the group's lesson days (its weekly times; without any, every other weekday).
+        QSet<int> lessonDays;
+        for (const QVariantMap &l : db.query(QStringLiteral("SELECT day_of_week FROM schedules WHERE group_id = ? AND is_active = 1"),
+                                             {groupId}))
+            lessonDays.insert(l.value(QStringLiteral("day_of_week")).toInt());
         for (int back = 14; back >= 1; --back) {
             const QDate day = today.addDays(-back);
-            if (day.dayOfWeek() > 5 || (day.dayOfWeek() + groupId) % 2 != 0)
-                continue;  // lessons every other weekday
+            const bool lesson = lessonDays.isEmpty() ? day.dayOfWeek() <= 5 && (day.dayOfWeek() + groupId) % 2 == 0
+                                                     : lessonDays.contains(day.dayOfWeek());
+            if (!lesson)
+                continue;
             for (const QVariantMap &m : members) {
                 const qint64 studentId = m.value(QStringLiteral("id")).toLongLong();
                 const QString status = statuses.at(int((studentId + back + groupId) % statuses.size()));
