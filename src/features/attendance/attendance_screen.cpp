@@ -48,6 +48,11 @@ const QList<StatusLook> &statusLooks()
     return looks;
 }
 
+QCoro::Task<bool> yes()
+{
+    co_return true;
+}
+
 double channel(double c)
 {
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -434,19 +439,14 @@ QCoro::Task<bool> AttendanceScreen::mayDiscard()
 {
     const AttendanceLoaded *loaded = m_controller->loaded();
     if (!loaded || !loaded->hasPending())
-        co_return true;
+        return yes();
     ConfirmOptions question;
     question.title = QStringLiteral("Yadda saxlanılmamış dəyişikliklər");
     question.text = QStringLiteral("%1 dəyişiklik yadda saxlanmayıb. Davam etsəniz, onlar itəcək.").arg(loaded->pendingStatuses.size());
     question.noText = QStringLiteral("Geri");
     question.yesText = QStringLiteral("Davam et");
     question.objectName = QStringLiteral("discardMarksQuestion");
-    m_asking = true;
-    QPointer<AttendanceScreen> self(this);
-    const bool yes = co_await confirmAction(this, question);
-    if (self)
-        m_asking = false;
-    co_return yes;
+    return confirmAction(this, question);
 }
 
 void AttendanceScreen::chooseGroup(std::optional<qint64> id)

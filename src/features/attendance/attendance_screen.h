@@ -79,7 +79,6 @@ private:
     QVBoxLayout *m_rows;
     QList<AttendanceRowWidget *> m_rowWidgets;
     std::optional<AttendanceSheet> m_shownSheet;
-    bool m_asking = false;
 };
 
 } // namespace dersova

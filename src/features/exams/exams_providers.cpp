@@ -19,14 +19,12 @@ ExamsRepository *examsRepository(AppContainer &c)
     });
 }
 
-ExamsController *examsController(AppContainer &c)
+ExamsController *newExamsController(AppContainer &c, QObject *parent)
 {
-    return c.service<ExamsController>("examsController", [&c] {
-        ExamsRepository *repository = examsRepository(c);
-        auto controller = std::make_unique<ExamsController>([repository](ExamsQuery q) { return repository->list(q); }, ExamsQuery{});
-        controller->refresh();
-        return controller;
-    });
+    ExamsRepository *repository = examsRepository(c);
+    auto *controller = new ExamsController([repository](ExamsQuery q) { return repository->list(q); }, ExamsQuery{}, parent);
+    controller->refresh();
+    return controller;
 }
 
 } // namespace dersova

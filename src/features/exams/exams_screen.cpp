@@ -66,16 +66,16 @@ QString examInfoLine(const Exam &exam)
 }
 
 ExamsScreen::ExamsScreen(AppContainer &container, QWidget *parent)
-    : CardListScreen(examsController(container), examsSpec(), parent), m_container(container)
+    : CardListScreen(newExamsController(container), examsSpec(), parent), m_container(container)
 {
     setObjectName(QStringLiteral("examsScreen"));
+    list()->setParent(this);  // the screen's own list goes with it
     GroupPickerTexts texts;
     texts.label = QStringLiteral("Qrup");
     texts.noneText = QStringLiteral("Bütün qruplar");
     texts.errorText = [](const QString &) { return QStringLiteral("Qrup yüklənmədi"); };
     texts.width = 220;
     m_groups = new GroupPicker(groupChoices(container), texts);
-    m_groups->setCurrentGroup(list()->requestedQuery().groupId);
     toolbar()->addFilterWidget(m_groups);
     FormComboField *type = toolbar()->addFilter(QStringLiteral("typeFilter"), QStringLiteral("Növ"),
                                                 {{QStringLiteral("Hamısı"), QVariant()},
@@ -85,8 +85,6 @@ ExamsScreen::ExamsScreen(AppContainer &container, QWidget *parent)
                                                  {QStringLiteral("Tapşırıq"), QStringLiteral("homework")}},
                                                 160);
     guardWheel(type->comboBox());
-    if (const std::optional<QString> kept = list()->requestedQuery().type)
-        type->setCurrentData(*kept);
     connect(toolbar(), &ListToolbar::filterChanged, this, [this](const QString &, const QVariant &data) {
         list()->setQuery([data](ExamsQuery &q) {
             q.type = data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt;
