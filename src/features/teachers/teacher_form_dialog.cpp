@@ -9,6 +9,7 @@
 #include "features/teachers/cv_upload_widget.h"
 #include "features/teachers/teachers_controller.h"
 #include "features/teachers/teachers_providers.h"
+#include "ui/forms/form_parts.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/stylesheet.h"
@@ -33,41 +34,7 @@ namespace {
 // The address where CallMeBot's WhatsApp contact takes the permission message.
 const QString kCallMeBotContact = QStringLiteral("https://www.callmebot.com/blog/free-api-whatsapp-messages/");
 
-QLabel *sectionTitle(const QString &text)
-{
-    auto *l = new QLabel(text.toUpper());
-    setTextStyle(l, TextRole::titleSmall);
-    l->setContentsMargins(0, 8, 0, 0);
-    return l;
-}
-
-QHBoxLayout *pair(QWidget *left, QWidget *right)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(left, 1);
-    row->addWidget(right, 1);
-    return row;
-}
-
-FormField *textField(const QString &label, const QString &name, const std::optional<QString> &value)
-{
-    auto *f = new FormField(label);
-    f->setObjectName(name);
-    f->setText(value.value_or(QString()));
-    return f;
-}
-
-std::optional<QString> trimmedOrNone(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
-std::optional<QString> optionalPhone(const QString &v)
-{
-    return v.trimmed().isEmpty() ? std::nullopt : AppValidators::phone(v);
-}
+QLabel *sectionTitle(const QString &text) { return formSectionTitle(text.toUpper()); }
 
 } // namespace
 
@@ -117,13 +84,13 @@ TeacherFormDialog::TeacherFormDialog(AppContainer &container, std::optional<Teac
         form->addWidget(m_accountBlock);
     }
 
-    m_firstNameCtrl = textField(QStringLiteral("Ad *"), QStringLiteral("firstNameField"), t.firstName);
+    m_firstNameCtrl = formTextField(QStringLiteral("Ad *"), QStringLiteral("firstNameField"), t.firstName);
     m_firstNameCtrl->setValidator([](const QString &v) { return AppValidators::required(v, QStringLiteral("Ad")); });
-    m_lastNameCtrl = textField(QStringLiteral("Soyad *"), QStringLiteral("lastNameField"), t.lastName);
+    m_lastNameCtrl = formTextField(QStringLiteral("Soyad *"), QStringLiteral("lastNameField"), t.lastName);
     m_lastNameCtrl->setValidator([](const QString &v) { return AppValidators::required(v, QStringLiteral("Soyad")); });
-    form->addLayout(pair(m_firstNameCtrl, m_lastNameCtrl));
+    form->addLayout(formPair(m_firstNameCtrl, m_lastNameCtrl));
 
-    m_fatherNameCtrl = textField(QStringLiteral("Ata adı"), QStringLiteral("fatherNameField"), t.fatherName);
+    m_fatherNameCtrl = formTextField(QStringLiteral("Ata adı"), QStringLiteral("fatherNameField"), t.fatherName);
     m_genderCtrl = new FormComboField(QStringLiteral("Cins"));
     m_genderCtrl->setObjectName(QStringLiteral("genderField"));
     m_genderCtrl->addItem(QStringLiteral("—"));
@@ -131,7 +98,7 @@ TeacherFormDialog::TeacherFormDialog(AppContainer &container, std::optional<Teac
     m_genderCtrl->addItem(QStringLiteral("Qadın"), int(Gender::female));
     if (!t.gender || !m_genderCtrl->setCurrentData(int(*t.gender)))
         m_genderCtrl->setCurrentIndex(0);
-    form->addLayout(pair(m_fatherNameCtrl, m_genderCtrl));
+    form->addLayout(formPair(m_fatherNameCtrl, m_genderCtrl));
 
     m_birthDateCtrl = new FormDateField(QStringLiteral("Doğum tarixi"));
     m_birthDateCtrl->setObjectName(QStringLiteral("birthDateField"));
@@ -139,53 +106,30 @@ TeacherFormDialog::TeacherFormDialog(AppContainer &container, std::optional<Teac
     m_birthDateCtrl->setPickerStart(QDate(1985, 1, 1));
     m_birthDateCtrl->setPickerTitle(QStringLiteral("Doğum tarixi"));
     m_birthDateCtrl->setDate(t.birthDate);
-    m_idCardCtrl = textField(QStringLiteral("Ş.V № / VÖEN"), QStringLiteral("idCardField"), t.idCardNumber);
-    form->addLayout(pair(m_birthDateCtrl, m_idCardCtrl));
+    m_idCardCtrl = formTextField(QStringLiteral("Ş.V № / VÖEN"), QStringLiteral("idCardField"), t.idCardNumber);
+    form->addLayout(formPair(m_birthDateCtrl, m_idCardCtrl));
 
     form->addWidget(sectionTitle(QStringLiteral("Əlaqə")));
-    m_phoneCtrl = textField(QStringLiteral("Telefon"), QStringLiteral("phoneField"), t.phone);
-    m_phoneCtrl->setValidator(optionalPhone);
-    m_emailCtrl = textField(QStringLiteral("Email"), QStringLiteral("emailField"), t.email);
+    m_phoneCtrl = formTextField(QStringLiteral("Telefon"), QStringLiteral("phoneField"), t.phone);
+    m_phoneCtrl->setValidator(optionalPhoneError);
+    m_emailCtrl = formTextField(QStringLiteral("Email"), QStringLiteral("emailField"), t.email);
     m_emailCtrl->setValidator([](const QString &v) { return v.trimmed().isEmpty() ? std::nullopt : AppValidators::email(v); });
-    form->addLayout(pair(m_phoneCtrl, m_emailCtrl));
+    form->addLayout(formPair(m_phoneCtrl, m_emailCtrl));
     m_addressCtrl = new FormTextArea(QStringLiteral("Ünvan"), 2);
     m_addressCtrl->setObjectName(QStringLiteral("addressField"));
     m_addressCtrl->setText(t.address.value_or(QString()));
     form->addWidget(m_addressCtrl);
-    m_whatsappCtrl = textField(QStringLiteral("WhatsApp nömrəsi (CallMeBot bildirişləri üçün)"), QStringLiteral("whatsappField"),
+    m_whatsappCtrl = formTextField(QStringLiteral("WhatsApp nömrəsi (CallMeBot bildirişləri üçün)"), QStringLiteral("whatsappField"),
                                t.whatsappPhone);
     m_whatsappCtrl->setLeadingIcon(QStringLiteral("message"));
-    m_whatsappCtrl->setValidator(optionalPhone);
+    m_whatsappCtrl->setValidator(optionalPhoneError);
     form->addWidget(m_whatsappCtrl);
 
-    auto *keyCaption = new QHBoxLayout;
-    auto *keyLabel = new QLabel(QStringLiteral("CallMeBot API açarı"));
-    setTextStyle(keyLabel, TextRole::labelMedium);
-    keyCaption->addWidget(keyLabel);
-    if (t.hasCallmebotApikey) {
-        auto *badge = new QLabel(QStringLiteral("Açar təyin olunub"));
-        badge->setObjectName(QStringLiteral("keySetBadge"));
-        badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px; font-size: 11px;")
-                                 .arg(fixedColor(FixedColors::success).name()));
-        keyCaption->addWidget(badge);
-    }
-    keyCaption->addStretch();
-    form->addLayout(keyCaption);
-    m_apiKeyCtrl = new FormField(t.hasCallmebotApikey ? QStringLiteral("Yeni API açar (dəyişmək üçün)")
-                                                      : QStringLiteral("CallMeBot API açarı"));
-    m_apiKeyCtrl->setObjectName(QStringLiteral("apiKeyField"));
-    m_apiKeyCtrl->setLeadingIcon(QStringLiteral("key"));
-    m_apiKeyCtrl->setPasswordMode(true);
-    if (t.hasCallmebotApikey) {
-        m_apiKeyCtrl->setPlaceholder(QStringLiteral("Boş saxla — köhnə açar qalsın"));
-        m_apiKeyCtrl->setHelperText(QStringLiteral("Boş saxlasanız mövcud açar dəyişdirilməyəcək"));
-    } else {
-        m_apiKeyCtrl->setPlaceholder(QStringLiteral("7-rəqəmli açar (CallMeBot-dan al)"));
-        m_apiKeyCtrl->setHelperText(QStringLiteral("CallMeBot-un WhatsApp nömrəsinə (%1) \"I allow callmebot to send me messages\" "
-                                                   "mesajını göndərin — açar gələcək.")
-                                        .arg(kCallMeBotContact));
-    }
-    form->addWidget(m_apiKeyCtrl);
+    m_apiKeyCtrl = addMessagingKeyField(
+        form, QStringLiteral("CallMeBot API açarı"), t.hasCallmebotApikey,
+        QStringLiteral("CallMeBot-un WhatsApp nömrəsinə (%1) \"I allow callmebot to send me messages\" mesajını göndərin — açar "
+                       "gələcək.")
+            .arg(kCallMeBotContact));
 
     auto *subjectsHeader = new QHBoxLayout;
     subjectsHeader->addWidget(sectionTitle(QStringLiteral("Fənn(lər)")), 1);
@@ -223,7 +167,7 @@ TeacherFormDialog::TeacherFormDialog(AppContainer &container, std::optional<Teac
     for (TeacherStatus s : allTeacherStatuses())
         m_statusCtrl->addItem(teacherStatusLabel(s), int(s));
     m_statusCtrl->setCurrentData(int(t.status));
-    form->addLayout(pair(m_hireDateCtrl, m_statusCtrl));
+    form->addLayout(formPair(m_hireDateCtrl, m_statusCtrl));
     m_salaryTypeCtrl = new FormComboField(QStringLiteral("Maaş tipi"));
     m_salaryTypeCtrl->setObjectName(QStringLiteral("salaryTypeField"));
     for (SalaryType s : allSalaryTypes())
@@ -237,16 +181,16 @@ TeacherFormDialog::TeacherFormDialog(AppContainer &container, std::optional<Teac
             return QStringLiteral("Məbləğ 0 və ya müsbət ədəd olmalıdır (məs: 12,50)");
         };
     };
-    m_hourlyRateCtrl = textField(QStringLiteral("Saatlıq dərəcə (AZN)"), QStringLiteral("hourlyRateField"),
+    m_hourlyRateCtrl = formTextField(QStringLiteral("Saatlıq dərəcə (AZN)"), QStringLiteral("hourlyRateField"),
                                  formatFixed(t.hourlyRate, 2));
     m_hourlyRateCtrl->setValidator(amountRule(m_hourlyRateCtrl));
     m_hourlyRateCtrl->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_monthlySalaryCtrl = textField(QStringLiteral("Aylıq maaş (AZN)"), QStringLiteral("monthlySalaryField"),
+    m_monthlySalaryCtrl = formTextField(QStringLiteral("Aylıq maaş (AZN)"), QStringLiteral("monthlySalaryField"),
                                     formatFixed(t.monthlySalary, 2));
     m_monthlySalaryCtrl->setValidator(amountRule(m_monthlySalaryCtrl));
     m_monthlySalaryCtrl->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    form->addLayout(pair(m_hourlyRateCtrl, m_monthlySalaryCtrl));
-    m_bankCardCtrl = textField(QStringLiteral("Bank kartı"), QStringLiteral("bankCardField"), t.bankCard);
+    form->addLayout(formPair(m_hourlyRateCtrl, m_monthlySalaryCtrl));
+    m_bankCardCtrl = formTextField(QStringLiteral("Bank kartı"), QStringLiteral("bankCardField"), t.bankCard);
     form->addWidget(m_bankCardCtrl);
 
     form->addWidget(sectionTitle(QStringLiteral("Sənədlər")));
