@@ -69,10 +69,12 @@ int runOnce(int argc, char **argv)
     applyTheme(AppTheme::light());
 
     QThread serverThread;
+    QObject home;  // lives in the server's thread: a target for calls into it
+    home.moveToThread(&serverThread);
     serverThread.start();
     bench::FixedServer *server = nullptr;
     QMetaObject::invokeMethod(
-        &serverThread, [&] { server = new bench::FixedServer; }, Qt::BlockingQueuedConnection);
+        &home, [&] { server = new bench::FixedServer; }, Qt::BlockingQueuedConnection);
     const QByteArray body = pageBody();
     QMetaObject::invokeMethod(
         server, [&] { server->setBody(QStringLiteral("/api/v1/students"), body); }, Qt::BlockingQueuedConnection);
