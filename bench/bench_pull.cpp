@@ -193,6 +193,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--write")) {  // --write <rows> <file>: the answer, for profiling
+        QFile f(args.value(3));
+        return f.open(QIODevice::WriteOnly) && f.write(bench::pullBody(args.value(2).toInt())) > 0 ? 0 : 1;
+    }
     if (args.value(1) == QLatin1String("--serve"))
         return serve(args.value(2));
     if (args.value(1) == QLatin1String("--floor"))

@@ -45,6 +45,27 @@ public:
     // columns not given stay) or inserts a new row; answers the local id. One row per uuid.
     qint64 upsertByUuid(DatabaseSession &session, Columns columns) const;
     std::optional<QVariantMap> findByUuid(DatabaseSession &session, const QString &uuid) const;
+    // Whether the row with that uuid holds a local change not yet pushed (sync_status "pending").
+    bool hasPendingChange(DatabaseSession &session, const QString &uuid) const;
+
+    // Writes pulled rows inside the caller's transaction: each row is inserted, or updates the
+    // row with its uuid (its local id and the columns not given stay) unless that row holds a
+    // local change not yet pushed. Rows are checked as upsertByUuid() checks them. Where the table
+    // keeps one row per uuid by a unique index, each row is one prepared UPSERT, made once for
+    // the writer's column set; otherwise the row is looked up first.
+    class PullWriter {
+    public:
+        PullWriter(const RecordTable &table, DatabaseSession &session);
+        // False when the row was left alone for its local change.
+        bool write(Columns row);
+
+    private:
+        const RecordTable &m_table;
+        DatabaseSession &m_session;
+        bool m_uniqueUuid = false;
+        QStringList m_columns;  // of m_sql, in the rows' (sorted) order
+        QString m_sql;
+    };
     qint64 deleteByUuid(DatabaseSession &session, const QString &uuid) const;
     void deleteAll(DatabaseSession &session) const;
     // For the one-row tables: every row is deleted, then the given one inserted. The row is
@@ -70,6 +91,8 @@ private:
     QString m_deleteByUuid;
     QString m_deleteAll;
     QString m_latest;
+    QString m_pendingByUuid;
+    QString m_uniqueUuidIndex;
 };
 
 } // namespace dersova
