@@ -93,13 +93,16 @@ int runOnce(int argc, char **argv)
         StudentsScreen screen(container);
         auto *table = screen.findChild<RecordTableView *>(QStringLiteral("studentsTable"));
         TablePainted watcher(table);
+        qint64 rowsAt = 0;  // when the model took the rows (the answer decoded and handed over)
+        QObject::connect(table->model(), &QAbstractItemModel::modelReset, [&] { rowsAt = bench::monotonicNs(); });
         table->viewport()->installEventFilter(&watcher);
         screen.resize(1280, 800);
         screen.show();
         QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(1); });
         code = app.exec();
         if (code == 0 && watcher.paintedAt > 0)
-            std::printf("%.3f\n", (watcher.paintedAt - server->lastAnswerWrittenAt()) / 1e6);
+            std::printf("%.3f %.3f\n", (watcher.paintedAt - server->lastAnswerWrittenAt()) / 1e6,
+                        (rowsAt - server->lastAnswerWrittenAt()) / 1e6);
     }
     QMetaObject::invokeMethod(server, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
@@ -118,7 +121,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.txt"));
     const int runs = 7;
-    std::vector<double> ms;
+    std::vector<double> ms, toModel;
     for (int i = 0; i <= runs; ++i) {
         const bench::ChildRun run = bench::runChild(self, {QStringLiteral("--once")}, {}, out);
         QFile f(out);
@@ -128,12 +131,14 @@ int main(int argc, char **argv)
             std::printf("students screen run failed (exit %d)\n", run.exitCode);
             return 1;
         }
-        if (i > 0)
-            ms.push_back(line.toDouble());
+        if (i > 0) {
+            ms.push_back(line.split(' ').value(0).toDouble());
+            toModel.push_back(line.split(' ').value(1).toDouble());
+        }
     }
     const double m = bench::median(ms);
     std::printf("students screen: answer of %d rows arrived -> table painted (offscreen, %d fresh processes, median)\n", kRows, runs);
-    std::printf("  %.1f ms\n", m);
+    std::printf("  %.1f ms (of which %.1f ms until the model had the rows)\n", m, bench::median(toModel));
     bench::result("students-500-rows", QStringLiteral("%1 ms").arg(m, 0, 'f', 1), QStringLiteral("-"), QStringLiteral("-"),
                   QStringLiteral("<= %1 ms").arg(kTargetMs));
     return 0;

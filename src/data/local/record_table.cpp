@@ -106,12 +106,17 @@ bool RecordTable::PullWriter::write(Columns columns)
         m_table.upsertByUuid(m_session, columns);
         return true;
     }
-    m_session.checkRow(m_table.m_name, columns);
     bool same = m_columns.size() == columns.size();
     qsizetype at = 0;
     for (auto it = columns.cbegin(); same && it != columns.cend(); ++it)
         same = it.key() == m_columns.at(at++);
-    if (!same) {
+    if (same) {
+        // The names were checked with the first row of this column set; the uuid rule is per row.
+        const QVariant uuid = columns.value(QStringLiteral("uuid"));
+        if (uuid.isNull() || uuid.toString().length() != 36)
+            throw DatabaseError(QStringLiteral("Yanlış uuid (%1): 36 simvol olmalıdır").arg(m_table.m_name));
+    } else {
+        m_session.checkRow(m_table.m_name, columns);
         m_columns = columns.keys();
         QStringList names, marks, sets;
         for (const QString &column : std::as_const(m_columns)) {
