@@ -74,10 +74,15 @@ inline ChildRun runChild(const QString &program, const QStringList &args, const 
     storage.push_back(program.toLocal8Bit());
     for (const QString &a : args)
         storage.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
+    // The null-terminated pointer list exec wants, over texts that outlive it.
+    auto pointers = [](std::vector<QByteArray> &texts) {
+        std::vector<char *> out;
+        for (QByteArray &t : texts)
+            out.push_back(t.data());
+        out.push_back(nullptr);
+        return out;
+    };
+    std::vector<char *> argv = pointers(storage);
 
     std::vector<QByteArray> envStorage;
     QStringList overridden;
@@ -90,10 +95,7 @@ inline ChildRun runChild(const QString &program, const QStringList &args, const 
     }
     for (const QString &e : extraEnv)
         envStorage.push_back(e.toLocal8Bit());
-    std::vector<char *> envp;
-    for (QByteArray &s : envStorage)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
+    std::vector<char *> envp = pointers(envStorage);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -75,49 +75,22 @@ public:
     QList<Member> members(Span object) const
     {
         QList<Member> out;
-        qsizetype at = object.begin + 1;
-        for (;;) {
-            space(at);
-            if (m_text[at] == '}')
-                return out;
-            if (m_text[at] == ',') {
-                ++at;
-                space(at);
-            }
-            const qsizetype keyBegin = at;
-            string(at);
-            const QString key = decodeString(Span{keyBegin, at});
-            space(at);
-            ++at;  // ':'
-            space(at);
-            Span v{at, 0};
-            value(at, 0);
-            v.end = at;
+        items(object, [&](Span keySpan, Span v) {
+            const QString key = decodeString(keySpan);
             const auto same = std::find_if(out.begin(), out.end(), [&](const Member &m) { return m.key == key; });
             if (same != out.end())
                 same->value = v;
             else
                 out.append(Member{key, v});
-        }
+        });
+        return out;
     }
     // The elements of a valid array.
     QList<Span> elements(Span array) const
     {
         QList<Span> out;
-        qsizetype at = array.begin + 1;
-        for (;;) {
-            space(at);
-            if (m_text[at] == ']')
-                return out;
-            if (m_text[at] == ',') {
-                ++at;
-                space(at);
-            }
-            Span v{at, 0};
-            value(at, 0);
-            v.end = at;
-            out.append(v);
-        }
+        items(array, [&](Span, Span v) { out.append(v); });
+        return out;
     }
     QByteArray bytes(Span span) const { return QByteArray::fromRawData(m_text + span.begin, span.end - span.begin); }
     QString decodeString(Span span) const
@@ -130,6 +103,36 @@ public:
 
 private:
     static constexpr int kMaxDepth = 512;
+
+    // Calls f(key, value) for each item of a valid object or array (the key empty in an array).
+    template<typename F>
+    void items(Span container, F f) const
+    {
+        const bool object = m_text[container.begin] == '{';
+        qsizetype at = container.begin + 1;
+        for (;;) {
+            space(at);
+            if (m_text[at] == '}' || m_text[at] == ']')
+                return;
+            if (m_text[at] == ',') {
+                ++at;
+                space(at);
+            }
+            Span key;
+            if (object) {
+                key.begin = at;
+                string(at);
+                key.end = at;
+                space(at);
+                ++at;  // ':'
+                space(at);
+            }
+            Span v{at, 0};
+            value(at, 0);
+            v.end = at;
+            f(key, v);
+        }
+    }
 
     bool at_end(qsizetype at) const { return at >= m_size; }
     void space(qsizetype &at) const
@@ -210,50 +213,32 @@ private:
         if (at_end(at) || depth > kMaxDepth)
             return false;
         switch (m_text[at]) {
-        case '{': {
-            ++at;
-            space(at);
-            if (at < m_size && m_text[at] == '}') {
-                ++at;
-                return true;
-            }
-            for (;;) {
-                if (at_end(at) || m_text[at] != '"' || !string(at))
-                    return false;
-                space(at);
-                if (at_end(at) || m_text[at] != ':')
-                    return false;
-                ++at;
-                space(at);
-                if (!value(at, depth + 1))
-                    return false;
-                space(at);
-                if (at_end(at))
-                    return false;
-                if (m_text[at] == '}') {
-                    ++at;
-                    return true;
-                }
-                if (m_text[at] != ',')
-                    return false;
-                ++at;
-                space(at);
-            }
-        }
+        case '{':
         case '[': {
+            const bool object = m_text[at] == '{';
+            const char close = object ? '}' : ']';
             ++at;
             space(at);
-            if (at < m_size && m_text[at] == ']') {
+            if (at < m_size && m_text[at] == close) {
                 ++at;
                 return true;
             }
             for (;;) {
+                if (object) {
+                    if (at_end(at) || m_text[at] != '"' || !string(at))
+                        return false;
+                    space(at);
+                    if (at_end(at) || m_text[at] != ':')
+                        return false;
+                    ++at;
+                    space(at);
+                }
                 if (!value(at, depth + 1))
                     return false;
                 space(at);
                 if (at_end(at))
                     return false;
-                if (m_text[at] == ']') {
+                if (m_text[at] == close) {
                     ++at;
                     return true;
                 }
