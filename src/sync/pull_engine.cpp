@@ -137,8 +137,11 @@ private:
     bool at_end(qsizetype at) const { return at >= m_size; }
     void space(qsizetype &at) const
     {
-        while (at < m_size && (m_text[at] == ' ' || m_text[at] == '\n' || m_text[at] == '\r' || m_text[at] == '\t'))
-            ++at;
+        const char *p = m_text + at;
+        const char *const end = m_text + m_size;
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+            ++p;
+        at = p - m_text;
     }
     bool literal(qsizetype &at, const char *word) const
     {
@@ -181,30 +184,32 @@ private:
     }
     bool string(qsizetype &at) const
     {
-        ++at;  // the opening quote
-        while (at < m_size) {
-            const auto c = uchar(m_text[at]);
+        // Local pointers: the compiler need not reload the position after each byte read.
+        const char *p = m_text + at + 1;  // past the opening quote
+        const char *const end = m_text + m_size;
+        while (p < end) {
+            const auto c = uchar(*p);
             if (c == '"') {
-                ++at;
+                at = p + 1 - m_text;
                 return true;
             }
             if (c < 0x20)
                 return false;
             if (c == '\\') {
-                ++at;
-                if (at_end(at))
+                if (++p == end)
                     return false;
-                const char e = m_text[at];
-                if (e == 'u') {
+                if (*p == 'u') {
+                    if (end - p <= 4)
+                        return false;
                     for (int i = 1; i <= 4; ++i)
-                        if (at + i >= m_size || !std::isxdigit(uchar(m_text[at + i])))
+                        if (!std::isxdigit(uchar(p[i])))
                             return false;
-                    at += 4;
-                } else if (!std::strchr("\"\\/bfnrt", e) || e == 0) {
+                    p += 4;
+                } else if (*p == 0 || !std::strchr("\"\\/bfnrt", *p)) {
                     return false;
                 }
             }
-            ++at;
+            ++p;
         }
         return false;
     }
