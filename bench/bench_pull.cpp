@@ -222,14 +222,18 @@ int main(int argc, char **argv)
         server.waitForReadyRead(60000);
         const QString port = QString::fromLatin1(server.readLine().trimmed());
 
-        std::vector<double> floorMs, pullMs, stallMs, addedMb, peakMb;
+        std::vector<double> floorMs, pullMs, stallMs, addedMb, peakMb, floorCpu, pullCpu;
         QString failure;
         for (int i = 0; i < runs && failure.isEmpty(); ++i) {
-            if (!bench::runChild(self, {QStringLiteral("--floor"), file}, {}, out).ok)
+            const bench::ChildRun floorRun = bench::runChild(self, {QStringLiteral("--floor"), file}, {}, out);
+            if (!floorRun.ok)
                 return 1;
             floorMs.push_back(childLine(out).value(0).toDouble());
-            if (!bench::runChild(self, {QStringLiteral("--pull"), port, QString::number(n)}, {}, out).ok)
+            floorCpu.push_back(floorRun.cpuMs);
+            const bench::ChildRun pullRun = bench::runChild(self, {QStringLiteral("--pull"), port, QString::number(n)}, {}, out);
+            if (!pullRun.ok)
                 return 1;
+            pullCpu.push_back(pullRun.cpuMs);
             const QList<QByteArray> p = childLine(out);
             if (p.value(0) == "failed") {
                 failure = QString::fromUtf8(p.value(1)).replace(QLatin1Char('_'), QLatin1Char(' '));
@@ -256,6 +260,8 @@ int main(int argc, char **argv)
         const double p = bench::median(pullMs);
         std::printf("  pull through the engine (HTTP, decode, apply)    %8.1f ms\n", p);
         std::printf("  longest event-loop stall during the pull         %8.1f ms\n", bench::median(stallMs));
+        std::printf("  CPU time of the whole child process (set-up included): floor %.0f ms, pull %.0f ms\n",
+                    bench::median(floorCpu), bench::median(pullCpu));
         std::printf("  peak memory added by the pull %.1f MB (process peak %.1f MB)\n", bench::median(addedMb),
                     bench::median(peakMb));
         bench::result(name.constData(), QStringLiteral("%1 ms").arg(p, 0, 'f', 0), QStringLiteral("%1 ms").arg(f, 0, 'f', 0),

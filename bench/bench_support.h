@@ -63,6 +63,7 @@ struct ChildRun {
     int exitCode = -1;
     double wallMs = 0;
     double peakRssMb = 0;  // ru_maxrss of the child
+    double cpuMs = 0;      // user + system time of the child (less sensitive to the load than wall time)
 };
 
 // Runs a program to its end with extra environment entries ("NAME=value"); its output goes to
@@ -117,6 +118,7 @@ inline ChildRun runChild(const QString &program, const QStringList &args, const 
         return run;
     run.wallMs = timer.nsecsElapsed() / 1e6;
     run.peakRssMb = usage.ru_maxrss / 1024.0;
+    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.ok = run.exitCode == 0;
     return run;

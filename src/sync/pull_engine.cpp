@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -103,6 +104,18 @@ public:
 
 private:
     static constexpr int kMaxDepth = 512;
+    // Containers down to the records of a table's "changed" (the answer, tables, a table, its
+    // lists, their elements) have their ends noted by the check.
+    static constexpr int kNotedDepth = 4;
+
+    // Steps over a value of the checked text.
+    void skip(qsizetype &at) const
+    {
+        if (const auto end = m_ends.constFind(at); end != m_ends.constEnd())
+            at = *end;
+        else
+            value(at, kNotedDepth + 1);
+    }
 
     // Calls f(key, value) for each item of a valid object or array (the key empty in an array).
     template<typename F>
@@ -128,7 +141,7 @@ private:
                 space(at);
             }
             Span v{at, 0};
-            value(at, 0);
+            skip(at);
             v.end = at;
             f(key, v);
         }
@@ -220,14 +233,20 @@ private:
         switch (m_text[at]) {
         case '{':
         case '[': {
+            const qsizetype begin = at;
             const bool object = m_text[at] == '{';
             const char close = object ? '}' : ']';
+            // Noted for the walks after the check, which then step over the container at once.
+            auto closed = [&] {
+                ++at;
+                if (depth <= kNotedDepth)
+                    m_ends.insert(begin, at);
+                return true;
+            };
             ++at;
             space(at);
-            if (at < m_size && m_text[at] == close) {
-                ++at;
-                return true;
-            }
+            if (at < m_size && m_text[at] == close)
+                return closed();
             for (;;) {
                 if (object) {
                     if (at_end(at) || m_text[at] != '"' || !string(at))
@@ -243,10 +262,8 @@ private:
                 space(at);
                 if (at_end(at))
                     return false;
-                if (m_text[at] == close) {
-                    ++at;
-                    return true;
-                }
+                if (m_text[at] == close)
+                    return closed();
                 if (m_text[at] != ',')
                     return false;
                 ++at;
@@ -268,6 +285,7 @@ private:
 
     const char *m_text;
     qsizetype m_size;
+    mutable QHash<qsizetype, qsizetype> m_ends;  // where each noted container ends
 };
 
 bool absentSpan(const std::optional<Skim::Span> &span, const Skim &skim)
