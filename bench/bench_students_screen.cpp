@@ -100,6 +100,8 @@ int runOnce(int argc, char **argv)
         screen.show();
         QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(1); });
         code = app.exec();
+        // For profiling: the measured window in seconds of the monotonic clock (perf -k CLOCK_MONOTONIC).
+        std::fprintf(stderr, "window %.6f,%.6f\n", server->lastAnswerWrittenAt() / 1e9, watcher.paintedAt / 1e9);
         if (code == 0 && watcher.paintedAt > 0)
             std::printf("%.3f %.3f\n", (watcher.paintedAt - server->lastAnswerWrittenAt()) / 1e6,
                         (rowsAt - server->lastAnswerWrittenAt()) / 1e6);

@@ -38,7 +38,7 @@ void applyRecords(DatabaseSession &session, const RecordSpec<T> &decl, const Pul
         if (!table.hasPendingChange(session, uuid))
             table.deleteByUuid(session, uuid);
     }
-    RecordTable::PullWriter writer(table, session);
+    RecordTable::UpsertWriter writer(table, session, RecordTable::UpsertWriter::Pending::spare);
     for (qsizetype i = 0; i < changed.count; ++i) {
         const QJsonObject object = changed.at(i);
         const QString uuid = wire::text(object, QStringLiteral("uuid")).value_or(QString());

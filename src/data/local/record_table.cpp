@@ -89,19 +89,20 @@ bool RecordTable::hasPendingChange(DatabaseSession &session, const QString &uuid
     return session.connection().scalar(m_pendingByUuid, {uuid}).toLongLong() == 1;
 }
 
-RecordTable::PullWriter::PullWriter(const RecordTable &table, DatabaseSession &session)
-    : m_table(table), m_session(session)
+RecordTable::UpsertWriter::UpsertWriter(const RecordTable &table, DatabaseSession &session, Pending pending)
+    : m_table(table), m_session(session), m_pending(pending)
 {
     m_uniqueUuid = session.connection().scalar(table.m_uniqueUuidIndex, {table.m_name}).toLongLong() > 0;
 }
 
-bool RecordTable::PullWriter::write(Columns columns)
+bool RecordTable::UpsertWriter::write(Columns columns)
 {
     if (!columns.contains(QStringLiteral("uuid")))
         throw DatabaseError(QStringLiteral("Yanlış uuid (%1): 36 simvol olmalıdır").arg(m_table.m_name));
     columns.remove(QStringLiteral("id"));  // the local id is never taken from outside
     if (!m_uniqueUuid) {
-        if (m_table.hasPendingChange(m_session, columns.value(QStringLiteral("uuid")).toString()))
+        if (m_pending == Pending::spare
+            && m_table.hasPendingChange(m_session, columns.value(QStringLiteral("uuid")).toString()))
             return false;
         m_table.upsertByUuid(m_session, columns);
         return true;
@@ -125,10 +126,11 @@ bool RecordTable::PullWriter::write(Columns columns)
             if (column != QLatin1String("uuid"))
                 sets.append(quoted(column) + QStringLiteral(" = excluded.") + quoted(column));
         }
-        m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (\"uuid\") DO UPDATE SET %4 "
-                               "WHERE %1.\"sync_status\" IS NOT 'pending'")
+        m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (\"uuid\") DO UPDATE SET %4")
                     .arg(m_table.m_quoted, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
                          sets.isEmpty() ? QStringLiteral("\"uuid\" = excluded.\"uuid\"") : sets.join(QStringLiteral(", ")));
+        if (m_pending == Pending::spare)
+            m_sql += QStringLiteral(" WHERE %1.\"sync_status\" IS NOT 'pending'").arg(m_table.m_quoted);
     }
     SqliteStatement statement(m_session.connection(), m_sql);
     int index = 1;

@@ -48,20 +48,22 @@ public:
     // Whether the row with that uuid holds a local change not yet pushed (sync_status "pending").
     bool hasPendingChange(DatabaseSession &session, const QString &uuid) const;
 
-    // Writes pulled rows inside the caller's transaction: each row is inserted, or updates the
-    // row with its uuid (its local id and the columns not given stay) unless that row holds a
-    // local change not yet pushed. Rows are checked as upsertByUuid() checks them. Where the table
-    // keeps one row per uuid by a unique index, each row is one prepared UPSERT, made once for
-    // the writer's column set; otherwise the row is looked up first.
-    class PullWriter {
+    // Writes many rows inside the caller's transaction, as upsertByUuid() does each: inserted, or
+    // updating the row with its uuid (its local id and the columns not given stay), checked the
+    // same way. With Pending::spare a row holding a local change not yet pushed is left alone (a
+    // pull). Where the table keeps one row per uuid by a unique index, each row is one prepared
+    // UPSERT, made once for the writer's column set; otherwise the row is looked up first.
+    class UpsertWriter {
     public:
-        PullWriter(const RecordTable &table, DatabaseSession &session);
+        enum class Pending { overwrite, spare };
+        UpsertWriter(const RecordTable &table, DatabaseSession &session, Pending pending);
         // False when the row was left alone for its local change.
         bool write(Columns row);
 
     private:
         const RecordTable &m_table;
         DatabaseSession &m_session;
+        Pending m_pending;
         bool m_uniqueUuid = false;
         QStringList m_columns;  // of m_sql, in the rows' (sorted) order
         QString m_sql;
