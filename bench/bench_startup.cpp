@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     const QString bare = QStringLiteral(BARE_WINDOW_EXE);
     QTemporaryDir scratch;
 
-    std::vector<double> realMs, realMb, bareMs, bareMb;
+    std::vector<double> realMs, realMb, bareMs, bareMb, realCpu, bareCpu;
     for (int i = 0; i <= runs; ++i) {
         const QString home = scratch.filePath(QStringLiteral("home%1").arg(i));
         QDir().mkpath(home);
@@ -46,14 +46,16 @@ int main(int argc, char **argv)
             continue;
         bareMs.push_back(b.wallMs);
         bareMb.push_back(b.peakRssMb);
+        bareCpu.push_back(b.cpuMs);
+        realCpu.push_back(r.cpuMs);
         realMs.push_back(r.wallMs);
         realMb.push_back(r.peakRssMb);
     }
     const double bt = bench::median(bareMs), rt = bench::median(realMs);
     const double bm = bench::median(bareMb), rm = bench::median(realMb);
     std::printf("start-up to the first painted frame of the sign-in screen, then quit (offscreen, %d runs each, medians)\n", runs);
-    std::printf("  bare QWidget window        %7.1f ms   peak RSS %6.1f MB\n", bt, bm);
-    std::printf("  dersova --quit-at-sign-in  %7.1f ms   peak RSS %6.1f MB\n", rt, rm);
+    std::printf("  bare QWidget window        %7.1f ms   peak RSS %6.1f MB   CPU %6.1f ms\n", bt, bm, bench::median(bareCpu));
+    std::printf("  dersova --quit-at-sign-in  %7.1f ms   peak RSS %6.1f MB   CPU %6.1f ms\n", rt, rm, bench::median(realCpu));
     bench::result("startup-time", QStringLiteral("%1 ms").arg(rt, 0, 'f', 1), QStringLiteral("%1 ms").arg(bt, 0, 'f', 1),
                   QStringLiteral("%1x").arg(rt / bt, 0, 'f', 2), QStringLiteral("<= %1x").arg(kTimeTarget));
     bench::result("startup-memory", QStringLiteral("%1 MB").arg(rm, 0, 'f', 1), QStringLiteral("%1 MB").arg(bm, 0, 'f', 1),

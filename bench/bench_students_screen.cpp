@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cstring>
 
 using namespace dersova;
@@ -43,6 +44,7 @@ class TablePainted : public QObject {
 public:
     TablePainted(QAbstractItemView *table) : m_table(table) {}
     qint64 paintedAt = 0;
+    qint64 paintedCpu = 0;  // the UI thread's CPU time then
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && watched == m_table->viewport() && !m_seen
@@ -50,6 +52,7 @@ public:
             m_seen = true;
             QTimer::singleShot(0, qApp, [this] {
                 paintedAt = bench::monotonicNs();
+                paintedCpu = bench::threadCpuNs(pthread_self());
                 QCoreApplication::quit();
             });
         }
@@ -76,8 +79,15 @@ int runOnce(int argc, char **argv)
     QMetaObject::invokeMethod(
         &home, [&] { server = new bench::FixedServer; }, Qt::BlockingQueuedConnection);
     const QByteArray body = pageBody();
+    // The UI thread's CPU time at the answer's arrival: the figure that the machine's load does not
+    // stretch (the wall time does, on a shared machine).
+    const pthread_t uiThread = pthread_self();
+    std::atomic<qint64> uiCpuAtAnswer{0};
     QMetaObject::invokeMethod(
-        server, [&] { server->setBody(QStringLiteral("/api/v1/students"), body); }, Qt::BlockingQueuedConnection);
+        server, [&] {
+            server->setBody(QStringLiteral("/api/v1/students"), body);
+            server->setOnAnswerWritten([&] { uiCpuAtAnswer = bench::threadCpuNs(uiThread); });
+        }, Qt::BlockingQueuedConnection);
 
     QTemporaryDir dir;
     AppConfig config;
@@ -103,8 +113,8 @@ int runOnce(int argc, char **argv)
         // For profiling: the measured window in seconds of the monotonic clock (perf -k CLOCK_MONOTONIC).
         std::fprintf(stderr, "window %.6f,%.6f\n", server->lastAnswerWrittenAt() / 1e9, watcher.paintedAt / 1e9);
         if (code == 0 && watcher.paintedAt > 0)
-            std::printf("%.3f %.3f\n", (watcher.paintedAt - server->lastAnswerWrittenAt()) / 1e6,
-                        (rowsAt - server->lastAnswerWrittenAt()) / 1e6);
+            std::printf("%.3f %.3f %.3f\n", (watcher.paintedAt - server->lastAnswerWrittenAt()) / 1e6,
+                        (rowsAt - server->lastAnswerWrittenAt()) / 1e6, (watcher.paintedCpu - uiCpuAtAnswer) / 1e6);
     }
     QMetaObject::invokeMethod(server, [&] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
@@ -123,7 +133,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.txt"));
     const int runs = 7;
-    std::vector<double> ms, toModel;
+    std::vector<double> ms, toModel, cpu;
     for (int i = 0; i <= runs; ++i) {
         const bench::ChildRun run = bench::runChild(self, {QStringLiteral("--once")}, {}, out);
         QFile f(out);
@@ -136,11 +146,13 @@ int main(int argc, char **argv)
         if (i > 0) {
             ms.push_back(line.split(' ').value(0).toDouble());
             toModel.push_back(line.split(' ').value(1).toDouble());
+            cpu.push_back(line.split(' ').value(2).toDouble());
         }
     }
     const double m = bench::median(ms);
     std::printf("students screen: answer of %d rows arrived -> table painted (offscreen, %d fresh processes, median)\n", kRows, runs);
-    std::printf("  %.1f ms (of which %.1f ms until the model had the rows)\n", m, bench::median(toModel));
+    std::printf("  %.1f ms (of which %.1f ms until the model had the rows); UI thread CPU time in it %.1f ms\n", m,
+                bench::median(toModel), bench::median(cpu));
     bench::result("students-500-rows", QStringLiteral("%1 ms").arg(m, 0, 'f', 1), QStringLiteral("-"), QStringLiteral("-"),
                   QStringLiteral("<= %1 ms").arg(kTargetMs));
     return 0;

@@ -18,6 +18,9 @@
 #include <QTcpSocket>
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <pthread.h>
+#include <time.h>
 #include <memory>
 #include <cstdio>
 #include <fcntl.h>
@@ -34,6 +37,16 @@ namespace bench {
 inline qint64 monotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU time consumed so far by a thread (readable from any thread), in nanoseconds.
+inline qint64 threadCpuNs(pthread_t thread)
+{
+    clockid_t clock;
+    timespec ts{};
+    if (pthread_getcpuclockid(thread, &clock) != 0 || clock_gettime(clock, &ts) != 0)
+        return 0;
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 inline double median(std::vector<double> v)
@@ -200,6 +213,8 @@ public:
     }
     quint16 port() const { return m_server->serverPort(); }
     void setBody(const QString &path, const QByteArray &body) { m_bodies.insert(path, body); }
+    // Called on the server's thread when an answer has been fully written.
+    void setOnAnswerWritten(std::function<void()> f) { m_onWritten = std::move(f); }
     // Monotonic time (monotonicNs()) when the last answer was fully written.
     qint64 lastAnswerWrittenAt() const
     {
@@ -215,8 +230,12 @@ private:
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, pending](qint64 n) {
             *pending -= n;
             if (*pending <= 0 && socket->bytesToWrite() == 0) {
-                QMutexLocker lock(&m_mutex);
-                m_lastWritten = monotonicNs();
+                {
+                    QMutexLocker lock(&m_mutex);
+                    m_lastWritten = monotonicNs();
+                }
+                if (m_onWritten)
+                    m_onWritten();
             }
         });
         auto buffer = std::make_shared<QByteArray>();
@@ -245,6 +264,7 @@ private:
     QHash<QString, QByteArray> m_bodies;
     mutable QMutex m_mutex;
     qint64 m_lastWritten = 0;
+    std::function<void()> m_onWritten;
 };
 
 // One result line: "RESULT <name> | <value> | <floor> | <ratio> | <target>", read by scripts/bench.sh.
