@@ -116,27 +116,31 @@ bool RecordTable::UpsertWriter::write(Columns columns)
         const QVariant uuid = columns.value(QStringLiteral("uuid"));
         if (uuid.isNull() || uuid.toString().length() != 36)
             throw DatabaseError(QStringLiteral("Yanlış uuid (%1): 36 simvol olmalıdır").arg(m_table.m_name));
+        m_session.connection().countStatement();  // every row is one statement, as elsewhere
     } else {
         m_session.checkRow(m_table.m_name, columns);
-        m_columns = columns.keys();
         QStringList names, marks, sets;
-        for (const QString &column : std::as_const(m_columns)) {
-            names.append(quoted(column));
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+            names.append(quoted(it.key()));
             marks.append(QStringLiteral("?"));
-            if (column != QLatin1String("uuid"))
-                sets.append(quoted(column) + QStringLiteral(" = excluded.") + quoted(column));
+            if (it.key() != QLatin1String("uuid"))
+                sets.append(quoted(it.key()) + QStringLiteral(" = excluded.") + quoted(it.key()));
         }
-        m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (\"uuid\") DO UPDATE SET %4")
-                    .arg(m_table.m_quoted, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
-                         sets.isEmpty() ? QStringLiteral("\"uuid\" = excluded.\"uuid\"") : sets.join(QStringLiteral(", ")));
+        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (\"uuid\") DO UPDATE SET %4")
+                          .arg(m_table.m_quoted, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                               sets.isEmpty() ? QStringLiteral("\"uuid\" = excluded.\"uuid\"") : sets.join(QStringLiteral(", ")));
         if (m_pending == Pending::spare)
-            m_sql += QStringLiteral(" WHERE %1.\"sync_status\" IS NOT 'pending'").arg(m_table.m_quoted);
+            sql += QStringLiteral(" WHERE %1.\"sync_status\" IS NOT 'pending'").arg(m_table.m_quoted);
+        m_columns.clear();
+        m_statement.reset();
+        m_statement = std::make_unique<SqliteStatement>(m_session.connection(), sql);
+        m_columns = columns.keys();
     }
-    SqliteStatement statement(m_session.connection(), m_sql);
+    m_statement->reset();
     int index = 1;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-        statement.bind(index++, it.value());
-    while (statement.step()) {
+        m_statement->bind(index++, it.value());
+    while (m_statement->step()) {
     }
     return sqlite3_changes(m_session.connection().handle()) > 0;
 }

@@ -5,6 +5,7 @@
 //
 // Column names never come from outside unchecked: filters, search columns and the order must be
 // columns of the table, and values are always bound.
+#include "data/local/sqlite_handle.h"
 #include "data/local/tables.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 namespace dersova {
@@ -65,8 +67,8 @@ public:
         DatabaseSession &m_session;
         Pending m_pending;
         bool m_uniqueUuid = false;
-        QStringList m_columns;  // of m_sql, in the rows' (sorted) order
-        QString m_sql;
+        QStringList m_columns;  // of m_statement, in the rows' (sorted) order
+        std::unique_ptr<SqliteStatement> m_statement;  // kept for every row of the column set
     };
     qint64 deleteByUuid(DatabaseSession &session, const QString &uuid) const;
     void deleteAll(DatabaseSession &session) const;
