@@ -153,32 +153,46 @@ int pullRun(quint16 port, int expected)
     PullEngine engine(&api, &connectivity, &database);
 
     // The longest gap between the ticks of a 1 ms timer while the pull runs.
+    // With it, the UI thread's own CPU time in that gap: on a loaded machine a gap can be the
+    // thread waiting for a core rather than working.
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
+    qint64 lastCpu = 0;
+    qint64 longestCpu = 0;
+    const pthread_t uiThread = pthread_self();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
+        const qint64 cpu = bench::threadCpuNs(uiThread);
+        if (now - last > longest) {
+            longest = now - last;
+            longestCpu = cpu - lastCpu;
+        }
         last = now;
+        lastCpu = cpu;
     });
 
     const double rssBefore = bench::procStatusMb("VmRSS");
     clock.start();
+    lastCpu = bench::threadCpuNs(uiThread);
     ticker.start();
     const PullResult result = QCoro::waitFor(engine.pullNow());
     const double ms = clock.nsecsElapsed() / 1e6;
     ticker.stop();
-    longest = std::max(longest, clock.nsecsElapsed() - last);
+    if (clock.nsecsElapsed() - last > longest) {
+        longest = clock.nsecsElapsed() - last;
+        longestCpu = bench::threadCpuNs(uiThread) - lastCpu;
+    }
     const double peak = bench::procStatusMb("VmHWM");
     if (!result.success || result.changed != expected) {
         std::fprintf(stderr, "pull failed: %s (%d rows)\n", qPrintable(result.message.value_or(QString())), result.changed);
         std::printf("failed %s\n", qPrintable(result.message.value_or(QString()).replace(QLatin1Char(' '), QLatin1Char('_'))));
         return 0;
     }
-    std::printf("%.3f %.3f %.1f %.1f\n", ms, longest / 1e6, peak - rssBefore, peak);
+    std::printf("%.3f %.3f %.1f %.1f %.3f\n", ms, longest / 1e6, peak - rssBefore, peak, longestCpu / 1e6);
     return 0;
 }
 
@@ -222,7 +236,7 @@ int main(int argc, char **argv)
         server.waitForReadyRead(60000);
         const QString port = QString::fromLatin1(server.readLine().trimmed());
 
-        std::vector<double> floorMs, pullMs, stallMs, addedMb, peakMb, floorCpu, pullCpu;
+        std::vector<double> floorMs, pullMs, stallMs, addedMb, peakMb, floorCpu, pullCpu, stallCpu;
         QString failure;
         for (int i = 0; i < runs && failure.isEmpty(); ++i) {
             const bench::ChildRun floorRun = bench::runChild(self, {QStringLiteral("--floor"), file}, {}, out);
@@ -243,6 +257,7 @@ int main(int argc, char **argv)
             stallMs.push_back(p.value(1).toDouble());
             addedMb.push_back(p.value(2).toDouble());
             peakMb.push_back(p.value(3).toDouble());
+            stallCpu.push_back(p.value(4).toDouble());
         }
         server.kill();
         server.waitForFinished();
@@ -259,7 +274,8 @@ int main(int argc, char **argv)
         }
         const double p = bench::median(pullMs);
         std::printf("  pull through the engine (HTTP, decode, apply)    %8.1f ms\n", p);
-        std::printf("  longest event-loop stall during the pull         %8.1f ms\n", bench::median(stallMs));
+        std::printf("  longest event-loop stall during the pull         %8.1f ms (the UI thread ran %.1f ms of it)\n",
+                    bench::median(stallMs), bench::median(stallCpu));
         std::printf("  CPU time of the whole child process (set-up included): floor %.0f ms, pull %.0f ms\n",
                     bench::median(floorCpu), bench::median(pullCpu));
         std::printf("  peak memory added by the pull %.1f MB (process peak %.1f MB)\n", bench::median(addedMb),
