@@ -32,7 +32,7 @@ echo "== summary (figure | floor in the same run | ratio | target)"
 grep -h '^RESULT ' "$out"/*.txt | sed -e 's/^RESULT //' | while IFS='|' read -r name value floor ratio target; do
   printf '  %-20s %14s  %18s  %9s  %s\n' "$name" "$(echo $value)" "$(echo $floor)" "$(echo $ratio)" "$(echo $target)"
 done
-grep -h -E 'rows/s|requests/s|per query' "$out"/*.txt | sed -E -e 's/ *\(check [0-9-]+\)//' -e 's/ +/ /g' | while read -r line; do
+grep -h -E 'rows/s|requests/s|per query' "$out"/*.txt | grep -v -E '^(upsert|floor:)' | sed -E -e 's/ *\(check [0-9-]+\)//' -e 's/ +/ /g' | while read -r line; do
   printf '  %s\n' "$line"
 done
 exit $status
