@@ -25,29 +25,19 @@ QCoro::Task<void> StudentsController::filterByStatus(std::optional<StudentStatus
     return setQuery([status](StudentsQuery &q) { q = q.copyWith(std::nullopt, status, false, !status); });
 }
 
-template<typename T>
-QCoro::Task<Outcome<T>> StudentsController::change(QCoro::Task<T> operation)
-{
-    QPointer<ListControllerBase> self(this);
-    Outcome<T> outcome = co_await mutate(std::move(operation));
-    if (self && !outcome)
-        showFailure(outcome.failure());
-    co_return outcome;
-}
-
 QCoro::Task<Outcome<Student>> StudentsController::create(Student student)
 {
-    return change(m_repository->create(std::move(student)));
+    return mutateOrShowFailure(m_repository->create(std::move(student)));
 }
 
 QCoro::Task<Outcome<Student>> StudentsController::update(Student student)
 {
-    return change(m_repository->update(std::move(student)));
+    return mutateOrShowFailure(m_repository->update(std::move(student)));
 }
 
 QCoro::Task<Outcome<void>> StudentsController::remove(QString uuid)
 {
-    return change(m_repository->remove(std::move(uuid)));
+    return mutateOrShowFailure(m_repository->remove(std::move(uuid)));
 }
 
 } // namespace dersova

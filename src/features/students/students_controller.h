@@ -38,9 +38,6 @@ public:
     QCoro::Task<Outcome<void>> remove(QString uuid);
 
 private:
-    template<typename T>
-    QCoro::Task<Outcome<T>> change(QCoro::Task<T> operation);
-
     StudentsRepository *m_repository;
 };
 
