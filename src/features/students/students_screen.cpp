@@ -6,7 +6,7 @@
 #include "features/students/students_controller.h"
 #include "features/students/students_providers.h"
 #include "features/students/students_table_model.h"
-#include "ui/forms/blocking_progress.h"
+#include "ui/forms/document_download.h"
 #include "ui/forms/confirm_dialog.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/list_toolbar.h"
@@ -15,34 +15,18 @@
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 
-#include <QDesktopServices>
-#include <QDir>
 #include <QPointer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace dersova {
 
 namespace {
 
-StudentsScreen::FileOpener &fileOpener()
-{
-    static StudentsScreen::FileOpener opener;
-    return opener;
-}
-
-bool openFile(const QString &path)
-{
-    if (fileOpener())
-        return fileOpener()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
 const QString kStatusFilter = QStringLiteral("statusFilter");
 
 } // namespace
 
-void StudentsScreen::setFileOpener(FileOpener opener) { fileOpener() = std::move(opener); }
+void StudentsScreen::setFileOpener(FileOpener opener) { dersova::setFileOpener(std::move(opener)); }
 
 StudentsScreen::StudentsScreen(AppContainer &container, QWidget *parent)
     : QWidget(parent), m_container(container), m_controller(studentsController(container)),
@@ -178,20 +162,7 @@ void StudentsScreen::createAccount(const Student &student)
 
 QCoro::Task<void> StudentsScreen::downloadReport(Student student)
 {
-    QPointer<StudentsScreen> self(this);
-    std::optional<Outcome<QString>> file;
-    {
-        const ScopedBlockingProgress progress(this);
-        file = co_await attempt(downloadStudentReport(m_container, student.uuid));
-    }  // the progress ends here, however the download ended
-    if (!self)
-        co_return;
-    if (!*file) {
-        SnackBar::error(this, QStringLiteral("PDF endirilə bilmədi: ") + file->errorText());
-        co_return;
-    }
-    if (!openFile(file->value()))
-        SnackBar::error(this, QStringLiteral("PDF açıla bilmədi: ") + QDir::toNativeSeparators(file->value()));
+    co_await downloadAndOpen(this, downloadStudentReport(m_container, student.uuid));
 }
 
 } // namespace dersova
