@@ -28,12 +28,12 @@ QCoro::Task<void> SchedulesController::filterByTeacher(std::optional<qint64> tea
 
 QCoro::Task<Outcome<Schedule>> SchedulesController::create(Schedule schedule)
 {
-    return mutateOrShowFailure(m_repository->create(std::move(schedule)));
+    return mutate(m_repository->create(std::move(schedule)));
 }
 
 QCoro::Task<Outcome<Schedule>> SchedulesController::update(Schedule schedule)
 {
-    return mutateOrShowFailure(m_repository->update(std::move(schedule)));
+    return mutate(m_repository->update(std::move(schedule)));
 }
 
 QCoro::Task<Outcome<void>> SchedulesController::remove(QString uuid)

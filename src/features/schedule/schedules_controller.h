@@ -26,9 +26,9 @@ public:
     QCoro::Task<void> filterByGroup(std::optional<qint64> groupId);
     QCoro::Task<void> filterByTeacher(std::optional<qint64> teacherId);
 
-    // Each answers as soon as the server does; on success the list reloads behind it. A failure
-    // is answered and also shown in place of the week (a clash refused by the server too: the
-    // form shows its message and stays open).
+    // Each answers as soon as the server does; on success the list reloads behind it. A refused
+    // create or update (a clash the server reports) is only answered: the form says it and the
+    // week stays as it was. A failed delete is also shown in place of the week.
     QCoro::Task<Outcome<Schedule>> create(Schedule schedule);
     QCoro::Task<Outcome<Schedule>> update(Schedule schedule);
     QCoro::Task<Outcome<void>> remove(QString uuid);

@@ -80,7 +80,7 @@ void PickerField::showError(const QString &text)
     m_loading->hide();
     m_error->setText(text);
     m_error->setToolTip(text);
-    m_error->show();
+    m_error->setVisible(!m_quietErrors);
 }
 
 bool PickerField::isLoading() const { return m_loading->isVisibleTo(this); }

@@ -54,6 +54,8 @@ public:
     // The chosen id (also while the list loads); none for "none" or no choice.
     std::optional<qint64> selectedId() const { return m_wanted; }
     void select(std::optional<qint64> id);
+    // A failed load leaves the place empty instead of saying so (a filter in a toolbar).
+    void setQuietErrors(bool quiet) { m_quietErrors = quiet; }
     // A required choice: validate() shows `message` under the field while nothing is chosen.
     void setRequiredMessage(const QString &message);
 
@@ -71,6 +73,7 @@ private:
     QList<PickerEntry> m_entries;
     std::optional<qint64> m_wanted;
     bool m_filling = false;
+    bool m_quietErrors = false;
 };
 
 // Keeps the field in step with an asynchronous list (an AsyncValue<QList<T>>: changed(),
