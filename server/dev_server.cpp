@@ -58,6 +58,7 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
     addStudentRoutes(m_routes);
     addSubjectRoutes(m_routes);
     addRoomRoutes(m_routes);
+    addTeacherRoutes(m_routes);
     addSyncRoutes(m_routes);
     addPdfRoutes(m_routes);
 }

@@ -93,7 +93,7 @@ HttpResponse listRecords(Ctx &c, const ListSpec &decl)
     if (!paged) {
         QJsonArray items;
         for (const QVariantMap &row : c.db.query(sql, where.params))
-            items.append(decl.toJson(row));
+            items.append(decl.json(c, row));
         return data(200, items);
     }
 
@@ -107,7 +107,7 @@ HttpResponse listRecords(Ctx &c, const ListSpec &decl)
     pageParams << perPage << qint64(page - 1) * perPage;
     QJsonArray items;
     for (const QVariantMap &row : c.db.query(sql + QStringLiteral(" LIMIT ? OFFSET ?"), pageParams))
-        items.append(decl.toJson(row));
+        items.append(decl.json(c, row));
     const qint64 lastPage = qMax<qint64>(1, (total + perPage - 1) / perPage);
     return jsonResponse(200, QJsonObject{
                                  {QStringLiteral("data"), items},
@@ -128,6 +128,14 @@ QVariantMap rowById(Ctx &c, const QString &table, const QVariant &id)
     return c.db.one(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(table), {id});
 }
 
+QVariantMap takeLinks(const RecordResource &r, QVariantMap &values)
+{
+    QVariantMap links;
+    for (const QString &key : r.linkKeys)
+        links.insert(key, values.take(key));
+    return links;
+}
+
 }  // namespace
 
 HttpResponse getRecord(Ctx &c, const RecordResource &r, const QString &uuid)
@@ -135,7 +143,7 @@ HttpResponse getRecord(Ctx &c, const RecordResource &r, const QString &uuid)
     const QVariantMap row = requireRecord(c, r.list.table, uuid, r.notFound);
     if (r.canRead && !r.canRead(c, row))
         return forbiddenRecord();
-    return data(200, r.list.toJson(row));
+    return data(200, r.list.json(c, row));
 }
 
 HttpResponse createRecord(Ctx &c, const RecordResource &r)
@@ -158,8 +166,9 @@ HttpResponse createRecord(Ctx &c, const RecordResource &r)
             return updateRecord(c, r, uuid);
         }
     }
-    const QVariantMap values = r.readBody(c, reader, {});
+    QVariantMap values = r.readBody(c, reader, {});
     reader.check();
+    const QVariantMap links = takeLinks(r, values);
     if (uuid.isEmpty())
         uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
@@ -172,7 +181,10 @@ HttpResponse createRecord(Ctx &c, const RecordResource &r)
     requireWritten(c.db.exec(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                                  .arg(r.list.table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                              params));
-    return data(201, r.list.toJson(rowById(c, r.list.table, c.db.lastInsertId())));
+    const qint64 id = c.db.lastInsertId();
+    if (r.afterWrite)
+        r.afterWrite(c, id, links);
+    return data(201, r.list.json(c, rowById(c, r.list.table, id)));
 }
 
 HttpResponse updateRecord(Ctx &c, const RecordResource &r, const QString &uuid)
@@ -183,8 +195,9 @@ HttpResponse updateRecord(Ctx &c, const RecordResource &r, const QString &uuid)
     if (!given.isUndefined() && !given.isNull()
         && given.toString().toLower() != current.value(QStringLiteral("uuid")).toString())
         reader.fail(QStringLiteral("uuid"), QStringLiteral("UUID dəyişdirilə bilməz."));
-    const QVariantMap values = r.readBody(c, reader, current);
+    QVariantMap values = r.readBody(c, reader, current);
     reader.check();
+    const QVariantMap links = takeLinks(r, values);
 
     QStringList assignments;
     for (const QString &column : values.keys())
@@ -194,7 +207,9 @@ HttpResponse updateRecord(Ctx &c, const RecordResource &r, const QString &uuid)
     requireWritten(c.db.exec(QStringLiteral("UPDATE %1 SET %2, updated_at = ? WHERE id = ?")
                                  .arg(r.list.table, assignments.join(QStringLiteral(", "))),
                              params));
-    return data(200, r.list.toJson(rowById(c, r.list.table, current.value(QStringLiteral("id")))));
+    if (r.afterWrite)
+        r.afterWrite(c, current.value(QStringLiteral("id")), links);
+    return data(200, r.list.json(c, rowById(c, r.list.table, current.value(QStringLiteral("id")))));
 }
 
 HttpResponse removeRecord(Ctx &c, const RecordResource &r, const QString &uuid)

@@ -42,6 +42,9 @@ QString escapeLike(const QString &text);
 struct ListSpec {
     QString table;
     std::function<QJsonObject(const QVariantMap &)> toJson;
+    // Optional, in place of toJson: a JSON form that needs more than the row (links kept in
+    // other tables).
+    std::function<QJsonObject(Ctx &, const QVariantMap &)> toJsonIn;
     QStringList searchColumns;        // SQL expressions that "search" is looked for in
     QStringList sortColumns;          // what "sort_by" may name; the first is the default order
     bool descendingByDefault = true;  // the order when "sort_dir" is neither "asc" nor "desc"
@@ -50,6 +53,8 @@ struct ListSpec {
     int maxPerPage = 500;
     // Narrows the rows (to what the user may see, by query filters); may refuse the request.
     std::function<void(Ctx &, Where &)> scope;
+
+    QJsonObject json(Ctx &c, const QVariantMap &row) const { return toJsonIn ? toJsonIn(c, row) : toJson(row); }
 };
 
 // A GET of a list: the live rows of `decl.table` narrowed by the scope and by "search" (any
@@ -71,6 +76,10 @@ struct RecordResource {
     std::function<bool(Ctx &, const QVariantMap &)> canRead;
     // Optional: runs after a record was marked removed.
     std::function<void(Ctx &, const QVariantMap &)> afterRemove;
+    // Optional: members of readBody's answer that are not columns (links to other tables). They
+    // are taken out before the row is written, then handed to afterWrite with the record's id.
+    QStringList linkKeys;
+    std::function<void(Ctx &, const QVariant &id, const QVariantMap &links)> afterWrite;
 };
 
 // The record operations; the record's uuid is the first "*" of the route's path.

@@ -1,5 +1,5 @@
 // The tables of the development store. The tables of records reached by uuid (students,
-// subjects, rooms) have id, uuid (lower case), created_at, updated_at and deleted_at
+// teachers, subjects, rooms) have id, uuid (lower case), created_at, updated_at and deleted_at
 // (milliseconds), which the record helpers rely on.
 // New tables are added with CREATE TABLE IF NOT EXISTS, so older stores gain them on start;
 // raise user_version when a change needs a migration.
@@ -89,6 +89,34 @@ CREATE TABLE IF NOT EXISTS rooms (
   created_at INTEGER NOT NULL,
   updated_at INTEGER NOT NULL,
   deleted_at INTEGER
+);
+-- A teacher's sign-in account is users.id in user_id: one teacher record per account.
+CREATE TABLE IF NOT EXISTS teachers (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  user_id INTEGER UNIQUE REFERENCES users(id),
+  first_name TEXT NOT NULL,
+  last_name TEXT NOT NULL,
+  father_name TEXT, birth_date TEXT, gender TEXT, phone TEXT, email TEXT, address TEXT,
+  photo_path TEXT, hire_date TEXT,
+  status TEXT NOT NULL DEFAULT 'active',
+  leave_date TEXT,
+  salary_type TEXT NOT NULL DEFAULT 'hourly',
+  hourly_rate REAL NOT NULL DEFAULT 0,
+  monthly_salary REAL NOT NULL DEFAULT 0,
+  bank_card TEXT, id_card_number TEXT, cv_path TEXT, whatsapp_phone TEXT, callmebot_apikey TEXT,
+  rating REAL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE INDEX IF NOT EXISTS teachers_updated ON teachers(updated_at);
+-- The subjects a teacher teaches, in the order they were given.
+CREATE TABLE IF NOT EXISTS teacher_subjects (
+  teacher_id INTEGER NOT NULL REFERENCES teachers(id),
+  subject_id INTEGER NOT NULL REFERENCES subjects(id),
+  position INTEGER NOT NULL,
+  PRIMARY KEY (teacher_id, subject_id)
 );
 CREATE TABLE IF NOT EXISTS app_releases (
   platform TEXT PRIMARY KEY,

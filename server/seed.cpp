@@ -95,6 +95,75 @@ const QList<DemoRoom> kRooms = {
 
 QVariant nullWhenEmpty(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
+struct DemoTeacher {
+    QString firstName, lastName, fatherName;
+    bool male;
+    QString birthDate, hireDate;
+    QString salaryType;
+    double hourlyRate, monthlySalary;
+    QStringList subjects;  // names from kSubjects
+    QString leaveDate;     // set: the teacher has left
+    double rating;         // 0: none yet
+};
+// The first four are the demo teacher accounts' own records (teacher1..4, in that order).
+const QList<DemoTeacher> kTeachers = {
+    {QStringLiteral("Kamran"), QStringLiteral("Əlizadə"), QStringLiteral("Vaqif"), true, QStringLiteral("1986-04-12"),
+     QStringLiteral("2019-09-02"), QStringLiteral("monthly"), 0, 1200, {QStringLiteral("Riyaziyyat"), QStringLiteral("Məntiq")}, {}, 4.8},
+    {QStringLiteral("Leyla"), QStringLiteral("Hüseynova"), QStringLiteral("Namiq"), false, QStringLiteral("1991-11-03"),
+     QStringLiteral("2021-02-15"), QStringLiteral("hourly"), 25, 0, {QStringLiteral("İngilis dili")}, {}, 4.9},
+    {QStringLiteral("Rəşad"), QStringLiteral("Quliyev"), QStringLiteral("Tofiq"), true, QStringLiteral("1984-07-21"),
+     QStringLiteral("2020-09-01"), QStringLiteral("mixed"), 12.5, 800, {QStringLiteral("Fizika"), QStringLiteral("Riyaziyyat")}, {}, 4.5},
+    {QStringLiteral("Günay"), QStringLiteral("Abbasova"), QStringLiteral("Ramil"), false, QStringLiteral("1993-01-30"),
+     QStringLiteral("2022-09-05"), QStringLiteral("monthly"), 0, 950, {QStringLiteral("Kimya"), QStringLiteral("Biologiya")}, {}, 4.7},
+    {QStringLiteral("Nərmin"), QStringLiteral("Səfərova"), QStringLiteral("İlham"), false, QStringLiteral("1988-05-09"),
+     QStringLiteral("2023-01-10"), QStringLiteral("hourly"), 18.5, 0, {QStringLiteral("Azərbaycan dili")}, {}, 0},
+    {QStringLiteral("Tural"), QStringLiteral("Kərimov"), QStringLiteral("Zaur"), true, QStringLiteral("1995-08-17"),
+     QStringLiteral("2023-09-01"), QStringLiteral("hourly"), 22, 0, {QStringLiteral("İnformatika")}, {}, 4.6},
+    {QStringLiteral("Elvin"), QStringLiteral("Bağırov"), QStringLiteral("Səməd"), true, QStringLiteral("1979-03-25"),
+     QStringLiteral("2018-10-01"), QStringLiteral("monthly"), 0, 850, {QStringLiteral("Tarix"), QStringLiteral("Coğrafiya")}, {}, 4.4},
+    {QStringLiteral("Aytən"), QStringLiteral("Rzayeva"), QStringLiteral("Yaşar"), false, QStringLiteral("1990-12-02"),
+     QStringLiteral("2020-02-03"), QStringLiteral("hourly"), 15, 0, {QStringLiteral("Rus dili")}, QStringLiteral("2024-06-28"), 4.2},
+};
+
+// The demo teachers with their subjects; `userIds` are the teacher accounts to link, in order.
+bool seedTeachers(SqliteDb &db, const QList<qint64> &userIds, qint64 now)
+{
+    const qint64 day = 24LL * 3600 * 1000;
+    for (int i = 0; i < kTeachers.size(); ++i) {
+        const DemoTeacher &t = kTeachers[i];
+        const bool linked = i < userIds.size();
+        const QString phone = QStringLiteral("+99450%1").arg(1000011 + i);
+        const QVariant email = linked ? QVariant(QStringLiteral("teacher%1@demo.dersova").arg(i + 1))
+                                      : QVariant(QStringLiteral("muellim%1@mail.az").arg(i + 1));
+        const qint64 created = now - (380 - i * 20) * day;
+        if (db.exec(QStringLiteral(
+                        "INSERT INTO teachers(uuid, user_id, first_name, last_name, father_name, birth_date, gender, "
+                        "phone, email, address, hire_date, status, leave_date, salary_type, hourly_rate, monthly_salary, "
+                        "bank_card, id_card_number, whatsapp_phone, rating, created_at, updated_at) "
+                        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                    {newUuid(), linked ? QVariant(userIds[i]) : QVariant(), t.firstName, t.lastName, t.fatherName,
+                     t.birthDate, t.male ? QStringLiteral("male") : QStringLiteral("female"), phone, email,
+                     QStringLiteral("Bakı, ") + kStreets[i % kStreets.size()] + QStringLiteral(" %1").arg(10 + i * 7),
+                     t.hireDate, t.leaveDate.isEmpty() ? QStringLiteral("active") : QStringLiteral("left"),
+                     nullWhenEmpty(t.leaveDate), t.salaryType, t.hourlyRate, t.monthlySalary,
+                     QStringLiteral("4169 7388 %1 %2").arg(1200 + i * 37).arg(5500 + i * 113),
+                     QStringLiteral("AZE%1").arg(14000000 + i * 1234567), phone,
+                     t.rating > 0 ? QVariant(t.rating) : QVariant(), created, created})
+            < 0)
+            return false;
+        const qint64 teacherId = db.lastInsertId();
+        int position = 0;
+        for (const QString &subject : t.subjects) {
+            if (db.exec(QStringLiteral("INSERT INTO teacher_subjects(teacher_id, subject_id, position) "
+                                       "SELECT ?, id, ? FROM subjects WHERE name = ? AND deleted_at IS NULL"),
+                        {teacherId, position++, subject})
+                < 1)
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool seedDemoData(SqliteDb &db, const DevServerOptions &options, QString *error)
@@ -131,9 +200,11 @@ bool seedDemoData(SqliteDb &db, const DevServerOptions &options, QString *error)
         {QStringLiteral("Rəşad Quliyev"), QStringLiteral("+994501000013")},
         {QStringLiteral("Günay Abbasova"), QStringLiteral("+994501000014")},
     };
+    QList<qint64> teacherUserIds{teacherId};
     for (int i = 0; i < moreTeachers.size(); ++i) {
-        if (addUser(QStringLiteral("teacher%1@demo.dersova").arg(i + 2), moreTeachers[i].second, moreTeachers[i].first,
-                    QStringLiteral("teacher")) < 0)
+        teacherUserIds.append(addUser(QStringLiteral("teacher%1@demo.dersova").arg(i + 2), moreTeachers[i].second,
+                                      moreTeachers[i].first, QStringLiteral("teacher")));
+        if (teacherUserIds.last() < 0)
             return fail();
     }
 
@@ -223,6 +294,9 @@ bool seedDemoData(SqliteDb &db, const DevServerOptions &options, QString *error)
                     {newUuid(), r.name, r.capacity, nullWhenEmpty(r.description), r.active, listsCreated, listsCreated}) < 0)
             return fail();
     }
+
+    if (!seedTeachers(db, teacherUserIds, now))
+        return fail();
 
     QJsonObject hours;
     const QStringList weekdays = {QStringLiteral("monday"), QStringLiteral("tuesday"), QStringLiteral("wednesday"),

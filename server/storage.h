@@ -15,6 +15,10 @@ namespace dersova::devserver {
 // bad form or file, 500 when it cannot be written.
 QString replaceStoredImage(Ctx &c, const QString &field, qsizetype maxBytes, const QString &tooLarge,
                            const QString &folder, const QVariant &previous);
+// The same for a document part (PDF, DOC or DOCX by its content; `wrongKind` is the text for any
+// other file).
+QString replaceStoredDocument(Ctx &c, const QString &field, qsizetype maxBytes, const QString &tooLarge,
+                              const QString &wrongKind, const QString &folder, const QVariant &previous);
 // Removes a stored file; paths outside the storage folder are ignored.
 void removeStored(const QString &storageRoot, const QString &relative);
 // GET of a stored file; 404 for anything outside the storage folder.

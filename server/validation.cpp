@@ -82,6 +82,29 @@ QByteArray imageContentType(const QByteArray &bytes)
     return {};
 }
 
+QString documentExtension(const QByteArray &b)
+{
+    if (b.startsWith("%PDF-"))
+        return QStringLiteral("pdf");
+    if (b.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")))
+        return QStringLiteral("doc");
+    if (b.startsWith("PK\x03\x04") && b.contains("word/"))
+        return QStringLiteral("docx");
+    return {};
+}
+
+QByteArray documentContentType(const QByteArray &bytes)
+{
+    const QString ext = documentExtension(bytes);
+    if (ext == QLatin1String("pdf"))
+        return "application/pdf";
+    if (ext == QLatin1String("doc"))
+        return "application/msword";
+    if (ext == QLatin1String("docx"))
+        return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+    return {};
+}
+
 int compareVersions(const QString &a, const QString &b)
 {
     auto parts = [](QString v) {

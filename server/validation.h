@@ -23,6 +23,10 @@ bool isSafeStoragePath(const QString &relative);
 // "png", "jpg" or "webp" by the file's signature; empty for anything else.
 QString imageExtension(const QByteArray &bytes);
 QByteArray imageContentType(const QByteArray &bytes);
+// "pdf", "doc" (an OLE compound file) or "docx" (a zip package holding "word/") by the file's
+// content; empty for anything else.
+QString documentExtension(const QByteArray &bytes);
+QByteArray documentContentType(const QByteArray &bytes);
 // Compares dotted version texts numerically ("1.10.0" > "1.9"); a leading "v" is ignored.
 int compareVersions(const QString &a, const QString &b);
 // A date text "yyyy-MM-dd" (a date-time text keeps its date part); empty when it does not parse.

@@ -13,6 +13,7 @@ void addSettingsRoutes(RouteTable &t);   // /settings/center...
 void addStudentRoutes(RouteTable &t);    // /students...
 void addSubjectRoutes(RouteTable &t);    // /subjects...
 void addRoomRoutes(RouteTable &t);       // /rooms...
+void addTeacherRoutes(RouteTable &t);    // /teachers...
 void addSyncRoutes(RouteTable &t);       // /sync/pull
 void addPdfRoutes(RouteTable &t);        // /pdf/...
 
@@ -28,5 +29,23 @@ QVariantMap settingsRow(SqliteDb &db);   // the one settings row, or empty
 void scopeStudents(Ctx &c, Where &where);
 // The live student with that uuid that the user may see; refuses with 404 or 403.
 QVariantMap requireReadableStudent(Ctx &c, const QString &uuid);
+
+// The sign-in account of a people record (a student, a teacher).
+struct RecordAccount {
+    QString table;         // "students"
+    QString role;          // the account's role, "student"
+    QString alreadyHasOne; // the 422 text when the record is linked already
+    QString ownerKey;      // the record's uuid in the answer, "student_uuid"
+};
+// Creates the account from the body ("email" and/or "phone", "password" of 6 to 200
+// characters), links it to the record through user_id and answers 201 with it.
+HttpResponse createRecordAccount(Ctx &c, const RecordAccount &kind, const QVariantMap &record);
+// Stops the sign-in of a removed record's account (deactivated, tokens revoked).
+void endRecordAccount(Ctx &c, const QVariantMap &record);
+
+QJsonObject teacherJson(Ctx &c, const QVariantMap &row);
+// The id of the live teacher record linked to the signed-in user, or 0 when there is none (the
+// user is no teacher, or his record was removed). What a teacher may reach hangs on it.
+qint64 ownTeacherId(Ctx &c);
 
 }  // namespace dersova::devserver

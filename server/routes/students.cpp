@@ -3,7 +3,6 @@
 
 #include "routes.h"
 
-#include "accounts.h"
 #include "dev_server.h"
 #include "storage.h"
 #include "validation.h"
@@ -75,16 +74,6 @@ void filterStudents(Ctx &c, Where &where)
     where.add(QStringLiteral("status = ?"), {status});
 }
 
-void endAccount(Ctx &c, const QVariantMap &student)
-{
-    const QVariant userId = student.value(QStringLiteral("user_id"));
-    if (userId.isNull())
-        return;
-    const qint64 now = nowMs();
-    c.db.exec(QStringLiteral("UPDATE users SET is_active = 0, updated_at = ? WHERE id = ?"), {now, userId});
-    c.db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE user_id = ? AND revoked_at IS NULL"), {now, userId});
-}
-
 RecordResource studentsResource()
 {
     RecordResource r;
@@ -101,7 +90,7 @@ RecordResource studentsResource()
     r.removed = QStringLiteral("Tələbə silindi.");
     r.readBody = readStudent;
     r.canRead = canReadStudent;
-    r.afterRemove = endAccount;
+    r.afterRemove = endRecordAccount;
     return r;
 }
 
@@ -129,52 +118,9 @@ HttpResponse deletePhoto(Ctx &c)
 
 HttpResponse createAccount(Ctx &c)
 {
-    const QVariantMap s = requireRecord(c, QStringLiteral("students"), c.arg(0), kNotFound);
-    if (!s.value(QStringLiteral("user_id")).isNull())
-        return message(422, QStringLiteral("Bu tələbənin artıq hesabı var."));
-
-    const QString email = c.body.value(QStringLiteral("email")).toString().trimmed();
-    const QString phone = normalizePhone(c.body.value(QStringLiteral("phone")).toString());
-    const QJsonValue passwordValue = c.body.value(QStringLiteral("password"));
-    FieldErrors errors;
-    if (email.isEmpty() && phone.isEmpty())
-        errors[QStringLiteral("email")] << QStringLiteral("Email və ya telefon mütləqdir.");
-    if (!email.isEmpty() && !isValidEmail(email))
-        errors[QStringLiteral("email")] << QStringLiteral("Email formatı yanlışdır.");
-    if (!phone.isEmpty() && !isValidPhone(phone))
-        errors[QStringLiteral("phone")] << QStringLiteral("Telefon nömrəsi yanlışdır.");
-    if (!passwordValue.isString() || passwordValue.toString().size() < 6)
-        errors[QStringLiteral("password")] << QStringLiteral("Şifrə minimum 6 simvol olmalıdır.");
-    if (!errors.isEmpty())
-        return invalid(errors);
-    if (!email.isEmpty() && !c.db.one(QStringLiteral("SELECT 1 AS x FROM users WHERE email = ? COLLATE NOCASE"), {email}).isEmpty())
-        return invalidField(QStringLiteral("email"), QStringLiteral("Bu email artıq istifadə olunur (taken)."));
-    if (!phone.isEmpty() && !c.db.one(QStringLiteral("SELECT 1 AS x FROM users WHERE phone = ?"), {phone}).isEmpty())
-        return invalidField(QStringLiteral("phone"), QStringLiteral("Bu telefon artıq istifadə olunur (taken)."));
-
-    const QVariant emailValue = email.isEmpty() ? QVariant() : QVariant(email);
-    const QVariant phoneValue = phone.isEmpty() ? QVariant() : QVariant(phone);
-    const qint64 now = nowMs();
-    const QString fullName = (s.value(QStringLiteral("first_name")).toString() + QLatin1Char(' ')
-                              + s.value(QStringLiteral("last_name")).toString()).trimmed();
-    QString userUuid;
-    const qint64 userId = insertUser(c.db,
-                                     {emailValue, phoneValue, fullName, QStringLiteral("student"), passwordValue.toString(),
-                                      c.options.passwordIterations, now},
-                                     &userUuid);
-    if (userId < 0)
-        return serverError();
-    c.db.exec(QStringLiteral("UPDATE students SET user_id = ?, updated_at = ? WHERE id = ?"),
-              {userId, now, s.value(QStringLiteral("id"))});
-    return data(201, QJsonObject{
-                         {QStringLiteral("user_id"), userId},
-                         {QStringLiteral("uuid"), userUuid},
-                         {QStringLiteral("email"), textOrNull(emailValue)},
-                         {QStringLiteral("phone"), textOrNull(phoneValue)},
-                         {QStringLiteral("full_name"), fullName},
-                         {QStringLiteral("role"), QStringLiteral("student")},
-                         {QStringLiteral("student_uuid"), s.value(QStringLiteral("uuid")).toString()},
-                     });
+    static const RecordAccount kind{QStringLiteral("students"), QStringLiteral("student"),
+                                    QStringLiteral("Bu tələbənin artıq hesabı var."), QStringLiteral("student_uuid")};
+    return createRecordAccount(c, kind, requireRecord(c, QStringLiteral("students"), c.arg(0), kNotFound));
 }
 
 }  // namespace

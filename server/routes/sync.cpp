@@ -64,15 +64,22 @@ HttpResponse syncPull(Ctx &c)
     Where studentScope;
     scopeStudents(c, studentScope);
 
-    // Tables the desktop program keeps but this server has no records of (teachers, groups) are
-    // answered empty, so that a client's pull time of every table moves on. The members of
-    // "tables" are written in this order (a JSON object would sort them).
+    // Teachers: administrators all, a teacher his own record, others none.
+    Where teacherScope;
+    if (c.user.role == QLatin1String("teacher"))
+        teacherScope.add(QStringLiteral("user_id = ?"), {c.user.id});
+    const auto teacher = [&c](const QVariantMap &row) { return teacherJson(c, row); };
+    const QJsonObject teachers = staff ? recordChanges(c, QStringLiteral("teachers"), teacher, since, teacherScope) : none;
+
+    // Tables the desktop program keeps but this server has no records of (groups) are answered
+    // empty, so that a client's pull time of every table moves on. The members of "tables" are
+    // written in this order (a JSON object would sort them).
     const QList<QPair<QString, QJsonObject>> tables = {
         {QStringLiteral("settings"), pullTable(settingsChanged, {})},
         {QStringLiteral("subjects"), staff ? recordChanges(c, QStringLiteral("subjects"), subjectJson, since) : none},
         {QStringLiteral("rooms"), staff ? recordChanges(c, QStringLiteral("rooms"), roomJson, since) : none},
         {QStringLiteral("students"), recordChanges(c, QStringLiteral("students"), studentJson, since, studentScope)},
-        {QStringLiteral("teachers"), none},
+        {QStringLiteral("teachers"), teachers},
         {QStringLiteral("groups"), none},
     };
     QByteArray body = "{\"server_time\":\"" + isoOrNull(serverTime).toString().toLatin1() + "\",\"tables\":{";

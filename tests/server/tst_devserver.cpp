@@ -187,6 +187,34 @@ private:
         return got;
     }
 
+    // The uuid of the demo teacher record linked to teacher1's account, and of another teacher.
+    QPair<QString, QString> ownAndOtherTeacher()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const QJsonArray own = call("GET", QStringLiteral("/teachers"), login(QStringLiteral("teacher1@demo.dersova")))
+                                   .json().value(QStringLiteral("data")).toArray();
+        const QString ownUuid = own.isEmpty() ? QString() : own.first()[QStringLiteral("uuid")].toString();
+        for (const auto &t : call("GET", QStringLiteral("/teachers"), admin).json().value(QStringLiteral("data")).toArray()) {
+            if (t[QStringLiteral("uuid")].toString() != ownUuid)
+                return {ownUuid, t[QStringLiteral("uuid")].toString()};
+        }
+        return {ownUuid, {}};
+    }
+
+    Reply uploadFile(const QString &path, const QString &token, const QString &field, const QByteArray &bytes,
+                     const QString &fileName)
+    {
+        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(field, fileName));
+        part.setBody(bytes);
+        multi->append(part);
+        QNetworkReply *reply = m_nam.post(request(url(QStringLiteral("/api/v1") + path), token), multi);
+        multi->setParent(reply);
+        return wait(reply);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -1016,6 +1044,196 @@ private slots:
             inactive += v.toObject().value(QStringLiteral("is_active")).toBool() ? 0 : 1;
         QVERIFY(inactive >= 1);
         QCOMPARE(call("DELETE", path, admin).status, 200);
+    }
+
+    // Who may do what with teachers: administrators everything; a teacher reads only his own
+    // record (the list holds only it); students and parents nothing. An admitted request reaches
+    // its handler (an empty create answers 422, an unknown uuid 404), so no row changes data.
+    void teacherRoles_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");  // "{own}" / "{other}": teacher1's record / another one
+        QTest::addColumn<int>("status");
+        const QString admin = QStringLiteral("admin@demo.dersova"), teacher = QStringLiteral("teacher1@demo.dersova"),
+                      student = QStringLiteral("student1@demo.dersova"), parent = QStringLiteral("parent1@demo.dersova");
+        const QString unknown = QStringLiteral("/teachers/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // method, path, admin's answer, teacher's answer
+        const QList<std::tuple<QByteArray, QString, int, int>> calls = {
+            {"GET", QStringLiteral("/teachers"), 200, 200},
+            {"POST", QStringLiteral("/teachers"), 422, 403},
+            {"GET", QStringLiteral("/teachers/{own}"), 200, 200},
+            {"GET", QStringLiteral("/teachers/{other}"), 200, 403},
+            {"PUT", QStringLiteral("/teachers/{own}"), 422, 403},
+            {"DELETE", unknown, 404, 403},
+            {"POST", unknown + QStringLiteral("/photo"), 404, 403},
+            {"DELETE", unknown + QStringLiteral("/photo"), 404, 403},
+            {"POST", QStringLiteral("/teachers/{own}/cv"), 400, 403},
+            {"DELETE", unknown + QStringLiteral("/cv"), 404, 403},
+            {"POST", QStringLiteral("/teachers/{own}/account"), 422, 403},
+        };
+        for (const auto &[method, path, adminStatus, teacherStatus] : calls) {
+            const QList<QPair<QString, int>> callers = {{admin, adminStatus}, {teacher, teacherStatus}, {student, 403},
+                                                       {parent, 403}, {QString(), 401}};
+            for (const auto &[who, status] : callers)
+                QTest::addRow("%s %s as %s", method.constData(), qPrintable(path),
+                              who.isEmpty() ? "nobody" : qPrintable(who.section(QLatin1Char('@'), 0, 0)))
+                    << who << method << path << status;
+        }
+    }
+    void teacherRoles()
+    {
+        QFETCH(QString, who);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        const auto [own, other] = ownAndOtherTeacher();
+        QVERIFY(!own.isEmpty() && !other.isEmpty());
+        path.replace(QStringLiteral("{own}"), own).replace(QStringLiteral("{other}"), other);
+        const Reply r = call(method, path, who.isEmpty() ? QString() : login(who), {});
+        QCOMPARE(r.status, status);
+        if (status >= 400)
+            QVERIFY(!r.json().value(QStringLiteral("message")).toString().isEmpty());
+        if (method == "GET" && path == QLatin1String("/teachers") && who.startsWith(QLatin1String("teacher"))) {
+            const QJsonArray list = r.json().value(QStringLiteral("data")).toArray();
+            QCOMPARE(list.size(), 1);
+            QCOMPARE(list.first()[QStringLiteral("uuid")].toString(), own);
+        }
+    }
+
+    void teacherSubjectsAndBodyRules()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        QHash<QString, qint64> subjectIds;
+        for (const auto &s : call("GET", QStringLiteral("/subjects"), admin).json().value(QStringLiteral("data")).toArray())
+            subjectIds.insert(s[QStringLiteral("name")].toString(), s[QStringLiteral("id")].toInteger());
+        const qint64 physics = subjectIds.value(QStringLiteral("Fizika")), maths = subjectIds.value(QStringLiteral("Riyaziyyat"));
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QJsonObject body{{QStringLiteral("uuid"), uuid},
+                               {QStringLiteral("first_name"), QStringLiteral("Samir")},
+                               {QStringLiteral("last_name"), QStringLiteral("Nəbiyev")},
+                               {QStringLiteral("salary_type"), QStringLiteral("mixed")},
+                               {QStringLiteral("hourly_rate"), QStringLiteral("12.5")},
+                               {QStringLiteral("monthly_salary"), 800},
+                               {QStringLiteral("cv_path"), QStringLiteral("cv/someone-else.pdf")},
+                               {QStringLiteral("callmebot_apikey"), QStringLiteral("1234567")},
+                               {QStringLiteral("subject_ids"), QJsonArray{physics, maths, physics}}};
+        Reply r = call("POST", QStringLiteral("/teachers"), admin, body);
+        QCOMPARE(r.status, 201);
+        QJsonObject t = r.json().value(QStringLiteral("data")).toObject();
+        QCOMPARE(t.value(QStringLiteral("hourly_rate")).toDouble(), 12.5);
+        QCOMPARE(t.value(QStringLiteral("status")).toString(), QStringLiteral("active"));
+        // The subjects once each, in the order given, with their names; the CV path of a body
+        // is ignored; the key is never returned.
+        QJsonArray subjects = t.value(QStringLiteral("subjects")).toArray();
+        QCOMPARE(subjects.size(), 2);
+        QCOMPARE(subjects[0][QStringLiteral("id")].toInteger(), physics);
+        QCOMPARE(subjects[1][QStringLiteral("name")].toString(), QStringLiteral("Riyaziyyat"));
+        QVERIFY(t.value(QStringLiteral("cv_path")).isNull());
+        QVERIFY(t.value(QStringLiteral("has_callmebot_apikey")).toBool());
+        QVERIFY(!t.contains(QStringLiteral("callmebot_apikey")));
+        // Sent again (a lost answer): the same record.
+        r = call("POST", QStringLiteral("/teachers"), admin, body);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("id")], t.value(QStringLiteral("id")));
+
+        // An update replaces the subjects (absent: none) and keeps the key it was not given.
+        const QString path = QStringLiteral("/teachers/") + uuid;
+        r = call("PUT", path, admin, {{QStringLiteral("first_name"), QStringLiteral("Samir")}, {QStringLiteral("last_name"), QStringLiteral("Nəbiyev")}});
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("subjects")].toArray().size(), 0);
+        QVERIFY(r.json()[QStringLiteral("data")][QStringLiteral("has_callmebot_apikey")].toBool());
+
+        // Bounded and checked input: each refused under its own key, nothing stored.
+        QJsonArray tooMany;
+        for (int i = 0; i < 51; ++i)
+            tooMany.append(maths);
+        const QList<QPair<QString, QJsonValue>> refused = {
+            {QStringLiteral("subject_ids"), QJsonArray{999999}},
+            {QStringLiteral("subject_ids"), QJsonArray{QStringLiteral("Fizika")}},
+            {QStringLiteral("subject_ids"), tooMany},
+            {QStringLiteral("hourly_rate"), -5},
+            {QStringLiteral("hourly_rate"), QStringLiteral("on iki")},
+            {QStringLiteral("monthly_salary"), 1e9},
+            {QStringLiteral("salary_type"), QStringLiteral("weekly")},
+            {QStringLiteral("status"), QStringLiteral("fired")},
+            {QStringLiteral("first_name"), QString(151, QLatin1Char('a'))},
+            {QStringLiteral("phone"), QStringLiteral("telefon")},
+        };
+        for (const auto &[key, value] : refused) {
+            QJsonObject bad{{QStringLiteral("first_name"), QStringLiteral("Samir")}, {QStringLiteral("last_name"), QStringLiteral("Nəbiyev")}};
+            bad.insert(key, value);
+            r = call("PUT", path, admin, bad);
+            QVERIFY2(r.status == 422, qPrintable(key));
+            QVERIFY2(r.json()[QStringLiteral("errors")].toObject().contains(key), qPrintable(key));
+        }
+        QCOMPARE(call("DELETE", path, admin).status, 200);
+    }
+
+    void teacherCvAccountAndRemoval()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        Reply r = call("POST", QStringLiteral("/teachers"), admin,
+                       {{QStringLiteral("first_name"), QStringLiteral("Zaur")}, {QStringLiteral("last_name"), QStringLiteral("Hacıyev")}});
+        QCOMPARE(r.status, 201);
+        const QString uuid = r.json()[QStringLiteral("data")][QStringLiteral("uuid")].toString();
+        const QString cv = QStringLiteral("/teachers/") + uuid + QStringLiteral("/cv");
+
+        // Only PDF and Word documents, up to 10 MB, each refusal in Azerbaijani under "cv".
+        const QByteArray pdf = "%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n";
+        const QByteArray docx = QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "word/document.xml";
+        const QList<QPair<QByteArray, QString>> refused = {
+            {kPng, QStringLiteral("Yalnız PDF, DOC və ya DOCX faylı yükləyin.")},
+            {QByteArray("PK\x03\x04", 4) + "xl/workbook.xml", QStringLiteral("Yalnız PDF, DOC və ya DOCX faylı yükləyin.")},
+            {pdf + QByteArray(10 * 1024 * 1024, ' '), QStringLiteral("CV faylı 10 MB-dan böyük ola bilməz.")},
+        };
+        for (const auto &[bytes, text] : refused) {
+            r = uploadFile(cv, admin, QStringLiteral("cv"), bytes, QStringLiteral("cv.pdf"));
+            QCOMPARE(r.status, 422);
+            QCOMPARE(r.json()[QStringLiteral("errors")][QStringLiteral("cv")].toArray(), QJsonArray{text});
+        }
+        r = uploadFile(cv, admin, QStringLiteral("cv"), docx, QStringLiteral("cv.docx"));
+        QCOMPARE(r.status, 200);
+        const QString first = r.json()[QStringLiteral("data")][QStringLiteral("cv_path")].toString();
+        QVERIFY(first.endsWith(QStringLiteral(".docx")));
+        // A new CV replaces the old file.
+        r = uploadFile(cv, admin, QStringLiteral("cv"), pdf, QStringLiteral("cv.pdf"));
+        const QString second = r.json()[QStringLiteral("data")][QStringLiteral("cv_path")].toString();
+        QVERIFY(second.startsWith(QStringLiteral("cv/")) && second.endsWith(QStringLiteral(".pdf")));
+        QCOMPARE(wait(m_nam.get(QNetworkRequest(url(QStringLiteral("/storage/") + first)))).status, 404);
+        Reply file = wait(m_nam.get(QNetworkRequest(url(QStringLiteral("/storage/") + second))));
+        QCOMPARE(file.body, pdf);
+        QCOMPARE(file.contentType, QByteArray("application/pdf"));
+        r = call("DELETE", cv, admin);
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.json()[QStringLiteral("data")][QStringLiteral("cv_path")].isNull());
+        QCOMPARE(wait(m_nam.get(QNetworkRequest(url(QStringLiteral("/storage/") + second)))).status, 404);
+
+        // The account: once, then its teacher reaches only this record.
+        const QJsonObject account{{QStringLiteral("email"), QStringLiteral("zaur.haciyev@demo.dersova")},
+                                  {QStringLiteral("password"), QStringLiteral("sirr12345")}};
+        r = call("POST", QStringLiteral("/teachers/") + uuid + QStringLiteral("/account"), admin, account);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("role")].toString(), QStringLiteral("teacher"));
+        QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("teacher_uuid")].toString(), uuid);
+        r = call("POST", QStringLiteral("/teachers/") + uuid + QStringLiteral("/account"), admin, account);
+        QCOMPARE(r.status, 422);
+        QCOMPARE(r.json().value(QStringLiteral("message")).toString(), QStringLiteral("Bu müəllimin artıq hesabı var."));
+        const QString token = call("POST", QStringLiteral("/auth/login"), {},
+                                   {{QStringLiteral("login"), QStringLiteral("zaur.haciyev@demo.dersova")},
+                                    {QStringLiteral("password"), QStringLiteral("sirr12345")}})
+                                  .json().value(QStringLiteral("token")).toString();
+        QVERIFY(!token.isEmpty());
+        const QJsonArray own = call("GET", QStringLiteral("/teachers"), token).json().value(QStringLiteral("data")).toArray();
+        QCOMPARE(own.size(), 1);
+        QCOMPARE(own.first()[QStringLiteral("uuid")].toString(), uuid);
+        QVERIFY(own.first()[QStringLiteral("user_id")].isDouble());
+        QCOMPARE(call("GET", QStringLiteral("/teachers/") + ownAndOtherTeacher().first, token).status, 403);
+
+        // Removing the teacher stops his sign-in.
+        QCOMPARE(call("DELETE", QStringLiteral("/teachers/") + uuid, admin).status, 200);
+        QCOMPARE(call("GET", QStringLiteral("/auth/me"), token).status, 401);
+        QCOMPARE(call("GET", QStringLiteral("/teachers/") + uuid, admin).status, 404);
     }
 
     // The shared list helper, through the subjects list: search is literal and case-blind,
