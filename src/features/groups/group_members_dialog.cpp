@@ -97,8 +97,12 @@ void clearList(QWidget *list)
 {
     QLayout *layout = list->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // Out of the dialog at once (a button of it may be what is running), deleted later.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
 }
