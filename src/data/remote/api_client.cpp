@@ -43,6 +43,7 @@ struct RequestPlan {
     qint64 maxBodyBytes = HttpClient::kMaxJsonBodyBytes;  // not for a download
     QByteArray idempotencyKey;  // a write's key: one per logical request, the same on every attempt
     QString destinationFile;  // non-empty for a download
+    UploadProgress uploadProgress;  // optional, for a multipart form
 };
 
 QByteArray encodeJson(const QJsonValue &value)
@@ -379,6 +380,13 @@ QCoro::Task<HttpResponse> sendOnce(QPointer<QNetworkAccessManager> nam, TokenSto
         timer.start(plan.sendTimeoutMs);
     });
     QObject::connect(reply, &QNetworkReply::requestSent, &timer, receiving);
+    if (plan.uploadProgress) {
+        const UploadProgress progress = plan.uploadProgress;
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [progress](qint64 sent, qint64 total) {
+            if (total > 0)
+                progress(sent, total);
+        });
+    }
 
 
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, receiving);
@@ -556,12 +564,13 @@ QCoro::Task<HttpResponse> HttpClient::del(QString path, QJsonValue body)
     return request("DELETE", std::move(path), std::move(body));
 }
 
-QCoro::Task<HttpResponse> HttpClient::postMultipart(QString path, MultipartForm form)
+QCoro::Task<HttpResponse> HttpClient::postMultipart(QString path, MultipartForm form, UploadProgress progress)
 {
     RequestPlan plan;
     plan.method = "POST";
     plan.path = std::move(path);
     plan.form = std::move(form);
+    plan.uploadProgress = std::move(progress);
     plan.maxBodyBytes = d->maxJsonBodyBytes;
     plan.idempotencyKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));

@@ -83,7 +83,8 @@ public:
     QCoro::Task<HttpResponse> patch(QString path, QJsonValue body = QJsonValue());
     QCoro::Task<HttpResponse> del(QString path, QJsonValue body = QJsonValue());
     // Sent as "multipart/form-data"; every attempt builds the body from a fresh copy of the form.
-    QCoro::Task<HttpResponse> postMultipart(QString path, MultipartForm form);
+    // progress (optional) is told as the body goes out.
+    QCoro::Task<HttpResponse> postMultipart(QString path, MultipartForm form, UploadProgress progress = {});
     // Streams a 2xx body into destinationFile (written under a temporary name in the same
     // directory, renamed on success, replacing an older file). A non-2xx status throws
     // TransportError(BadResponse) and leaves no file; an interrupted transfer leaves no file.

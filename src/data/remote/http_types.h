@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrlQuery>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace dersova {
@@ -65,5 +66,8 @@ struct MultipartPart {
     QString contentType;  // empty for a plain field
 };
 using MultipartForm = QList<MultipartPart>;
+
+// Told how much of a request body has gone out (bytes sent, bytes in all; a retry starts again).
+using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
 
 } // namespace dersova

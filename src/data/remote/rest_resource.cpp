@@ -72,7 +72,8 @@ QCoro::Task<void> RestResource::remove(QString key)
     ensureSuccess(response);
 }
 
-QCoro::Task<QJsonObject> RestResource::upload(QString key, QString sub, QString field, QString filePath)
+QCoro::Task<QJsonObject> RestResource::upload(QString key, QString sub, QString field, QString filePath,
+                                              UploadProgress progress)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -85,7 +86,7 @@ QCoro::Task<QJsonObject> RestResource::upload(QString key, QString sub, QString 
     MultipartForm form;
     form.append(part);
     const QString path = pathOf(key, sub);
-    const HttpResponse response = co_await m_client->postMultipart(path, form);
+    const HttpResponse response = co_await m_client->postMultipart(path, form, std::move(progress));
     ensureSuccess(response);
     co_return *wire::dataObject(response.body);
 }

@@ -7,6 +7,7 @@
 // Records are addressed by a key (their uuid), percent-encoded into the path; an empty key
 // addresses the resource itself (a singleton such as "/settings/center").
 #include "core/lists/list_page.h"
+#include "data/remote/http_types.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -44,8 +45,9 @@ public:
     // DELETE "<path>/<key>"; the answer's body is not read.
     QCoro::Task<void> remove(QString key);
     // POST "<path>/<key>/<sub>" as multipart with one file part named field: the "data" object.
-    // A file that cannot be read throws UnknownFailure "Fayl oxuna bilmədi: <name>".
-    QCoro::Task<QJsonObject> upload(QString key, QString sub, QString field, QString filePath);
+    // A file that cannot be read throws UnknownFailure "Fayl oxuna bilmədi: <name>"; progress
+    // (optional) is told as the body goes out.
+    QCoro::Task<QJsonObject> upload(QString key, QString sub, QString field, QString filePath, UploadProgress progress = {});
     // DELETE "<path>/<key>/<sub>": the "data" object.
     QCoro::Task<QJsonObject> removeFile(QString key, QString sub);
 

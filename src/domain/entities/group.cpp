@@ -33,16 +33,4 @@ GroupStatus groupStatusFromString(const QString &text)
     return GroupStatus::active;
 }
 
-GroupsQuery GroupsQuery::copyWith(std::optional<QString> newSearch, std::optional<GroupStatus> newStatus, bool clearSearch,
-                                  bool clearStatus) const
-{
-    GroupsQuery q;
-    q.perPage = perPage;
-    q.search = clearSearch ? std::nullopt : (newSearch ? newSearch : search);
-    if (q.search && q.search->trimmed().isEmpty())
-        q.search.reset();
-    q.status = clearStatus ? std::nullopt : (newStatus ? newStatus : status);
-    return q;
-}
-
 } // namespace dersova

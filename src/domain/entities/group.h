@@ -3,6 +3,7 @@
 // between a start and an end date, for a monthly fee. Also its status, the richer row of the
 // groups list, and the query and page of that list.
 #include "core/lists/list_page.h"
+#include "core/lists/status_query.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -58,19 +59,9 @@ struct GroupListItem {
     bool operator==(const GroupListItem &) const = default;
 };
 
-struct GroupsQuery {
-    std::optional<QString> search;  // never empty when set
-    std::optional<GroupStatus> status;
-    int page = 1;
-    int perPage = 50;
-
-    // A new query on page 1 with the same perPage. clearSearch/clearStatus drop that filter;
-    // otherwise a given value replaces it and an absent one keeps it. A blank search counts as none.
-    GroupsQuery copyWith(std::optional<QString> newSearch = std::nullopt, std::optional<GroupStatus> newStatus = std::nullopt,
-                         bool clearSearch = false, bool clearStatus = false) const;
-
-    bool operator==(const GroupsQuery &) const = default;
-};
+// Search text, status filter, page 1 and its size (50 by default). The sort members are not sent
+// for groups: the server's own order stands.
+using GroupsQuery = StatusQuery<GroupStatus>;
 
 using GroupsPage = ListPage<GroupListItem>;
 

@@ -38,20 +38,6 @@ StudentStatus studentStatusFromString(const QString &text)
     return StudentStatus::active;
 }
 
-QString genderValue(Gender gender)
-{
-    return gender == Gender::male ? QStringLiteral("male") : QStringLiteral("female");
-}
-
-std::optional<Gender> genderFromString(const QString &text)
-{
-    if (text == QLatin1String("male"))
-        return Gender::male;
-    if (text == QLatin1String("female"))
-        return Gender::female;
-    return std::nullopt;
-}
-
 QString Student::fullName() const
 {
     return (firstName + QLatin1Char(' ') + lastName).trimmed();
@@ -68,24 +54,6 @@ bool Student::operator==(const Student &o) const
         && leaveReason == o.leaveReason && idCardNumber == o.idCardNumber
         && discountPercent == o.discountPercent && discountReason == o.discountReason
         && whatsappPhone == o.whatsappPhone && notifyParent == o.notifyParent;
-}
-
-StudentsQuery StudentsQuery::copyWith(std::optional<QString> newSearch, std::optional<StudentStatus> newStatus,
-                                      bool clearSearch, bool clearStatus) const
-{
-    StudentsQuery q;
-    q.perPage = perPage;
-    q.search = search;
-    q.status = status;
-    if (clearSearch)
-        q.search.reset();
-    else if (newSearch)
-        q.search = newSearch->trimmed().isEmpty() ? std::nullopt : std::optional<QString>(*newSearch);
-    if (clearStatus)
-        q.status.reset();
-    else if (newStatus)
-        q.status = newStatus;
-    return q;
 }
 
 } // namespace dersova

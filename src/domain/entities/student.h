@@ -1,6 +1,8 @@
 #pragma once
 // A student of the centre, its status and gender, and the query and page of the students list.
 #include "core/lists/list_page.h"
+#include "core/lists/status_query.h"
+#include "domain/entities/gender.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,12 +22,6 @@ QString studentStatusValue(StudentStatus status);
 QString studentStatusLabel(StudentStatus status);
 // The status whose wire text equals the text; active for any other text.
 StudentStatus studentStatusFromString(const QString &text);
-
-enum class Gender { male, female };
-
-QString genderValue(Gender gender);  // "male", "female"
-// "male" or "female"; any other text gives none.
-std::optional<Gender> genderFromString(const QString &text);
 
 struct Student {
     std::optional<qint64> id;
@@ -69,23 +65,8 @@ struct Student {
     bool operator==(const Student &o) const;
 };
 
-struct StudentsQuery {
-    std::optional<QString> search;  // never empty when set
-    std::optional<StudentStatus> status;
-    QString sortBy = QStringLiteral("created_at");
-    QString sortDir = QStringLiteral("desc");
-    int page = 1;
-    int perPage = 50;
-
-    // A new query on page 1 with the default sort and the same perPage. clearSearch/clearStatus
-    // drop that filter; otherwise a given value replaces it and an absent one keeps it.
-    // An empty or blank search text counts as no search.
-    StudentsQuery copyWith(std::optional<QString> newSearch = std::nullopt,
-                           std::optional<StudentStatus> newStatus = std::nullopt,
-                           bool clearSearch = false, bool clearStatus = false) const;
-
-    bool operator==(const StudentsQuery &) const = default;
-};
+// Search, status filter and page of the students list (newest first, 50 a page).
+using StudentsQuery = StatusQuery<StudentStatus>;
 
 // One page of the students list: items, total, currentPage, lastPage.
 using StudentsPage = ListPage<Student>;

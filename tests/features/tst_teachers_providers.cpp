@@ -1,0 +1,54 @@
+// The teachers providers: the pickers' list is the first 200 newest teachers, and a change made
+// through the screen's controller reloads it for every picker.
+#include "features/teachers/teachers_controller.h"
+#include "features/teachers/teachers_providers.h"
+#include "support/await.h"
+#include "tst_students_fixture.h"
+
+#include <QTest>
+
+using namespace dersova;
+using namespace dersova::test;
+
+namespace {
+
+QJsonObject teachers(const QStringList &names)
+{
+    QJsonArray items;
+    int id = 0;
+    for (const QString &name : names) {
+        ++id;
+        items.append(QJsonObject{{"id", id}, {"uuid", ContainerFixture::uuidN(id)}, {"first_name", name}, {"last_name", "X"}});
+    }
+    return {{"data", items}, {"meta", QJsonObject{{"total", int(items.size())}}}};
+}
+
+} // namespace
+
+class TestTeachersProviders : public QObject {
+    Q_OBJECT
+private slots:
+    void pickersListFollowsChanges()
+    {
+        ContainerFixture f;
+        f.server.on("GET", "/teachers", FakeResponse::json(teachers({"Kamran"})));
+        AsyncValue<QList<Teacher>> *pickers = teachersList(*f.container);
+        QVERIFY(waitUntil([&] { return pickers->hasData(); }));
+        QCOMPARE(pickers->value()->first().firstName, QString("Kamran"));
+        const QUrlQuery asked = f.server.requests("GET", "/teachers").first().query;
+        QCOMPARE(asked.queryItemValue("per_page"), "200");
+        QCOMPARE(asked.queryItemValue("sort_dir"), "desc");
+
+        TeachersController *screen = teachersController(*f.container);
+        QVERIFY(waitUntil([&] { return screen->kind() == ListControllerBase::Kind::Loaded; }));
+        f.server.on("GET", "/teachers", FakeResponse::json(teachers({"Kamran", "Leyla"})));
+        f.server.on("POST", "/teachers", FakeResponse::json(201, QJsonObject{{"data", teachers({"Leyla"})["data"][0]}}));
+        Teacher leyla;
+        leyla.firstName = "Leyla";
+        QVERIFY(await(screen->create(leyla)).value->ok());
+        QVERIFY(waitUntil([&] { return pickers->hasData() && pickers->value()->size() == 2; }));
+    }
+};
+
+QTEST_MAIN(TestTeachersProviders)
+#include "tst_teachers_providers.moc"
