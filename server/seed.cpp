@@ -247,20 +247,16 @@ bool seedGroups(SqliteDb &db, const QList<qint64> &activeIds, qint64 now)
                 return false;
         }
     }
-    // Each student joins the next groups with room, two for every third student.
-    QList<int> members(groupIds.size(), 0);
+    // Each group takes the next active students in turn (the student account's record first), up
+    // to a few places short of its capacity, so that students are in one to three groups.
     int next = 0;
-    for (int i = 0; i < activeIds.size(); ++i) {
-        const int wanted = i % 3 == 0 ? 2 : 1;
-        for (int joined = 0, tries = 0; joined < wanted && tries < groupIds.size(); ++tries, next = (next + 1) % groupIds.size()) {
-            if (members[next] >= capacities[next])
-                continue;
+    for (int g = 0; g < groupIds.size(); ++g) {
+        const int wanted = qMin(capacities[g] - (g % 4) * 2, int(activeIds.size()));
+        for (int k = 0; k < wanted; ++k, next = (next + 1) % int(activeIds.size())) {
             if (db.exec(QStringLiteral("INSERT OR IGNORE INTO group_students(group_id, student_id, joined_at) VALUES(?,?,?)"),
-                        {groupIds[next], activeIds[i], now - 20 * day})
+                        {groupIds[g], activeIds[next], now - (20 + k) * day})
                 < 0)
                 return false;
-            ++members[next];
-            ++joined;
         }
     }
     return true;

@@ -92,7 +92,8 @@ void refuseClashes(Ctx &c, const QVariantMap &v, const QVariant &selfId)
     else
         text = QStringLiteral("Otaq %1 %2 günü %3 \"%4\" qrupu ilə məşğuldur.")
                    .arg(other.value(QStringLiteral("room_name")).toString(), day, when, otherGroup);
-    refuse(invalid({{QStringLiteral("start_time"), {text}}}, text));
+    // The whole lesson is in the way, not one field: the message alone.
+    refuse(invalid({}, text));
 }
 
 QVariantMap readSchedule(Ctx &c, BodyReader &in, const QVariantMap &current)

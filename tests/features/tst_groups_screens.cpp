@@ -149,7 +149,7 @@ private slots:
         QTest::newRow("fee 0") << "feeField" << "0" << "feeField" << "Aylıq ödəniş müsbət olmalıdır";
         QTest::newRow("fee not a number") << "feeField" << "abc" << "feeField" << "Aylıq ödəniş rəqəm olmalıdır";
         QTest::newRow("blank name") << "nameField" << "   " << "nameField" << "Qrup adı mütləqdir";
-        QTest::newRow("end before start") << "endDate" << "" << "endDateField" << "Bitmə tarixi başlama tarixindən əvvəl ola bilməz";
+        QTest::newRow("end before start") << "endDate" << "" << "endDateField" << "Başlama tarixindən əvvəl ola bilməz";
         QTest::newRow("empty capacity is 15") << "capacityField" << "" << "" << "";
     }
     void newGroupRules()

@@ -28,8 +28,9 @@ QHBoxLayout *pair(QWidget *left, QWidget *right)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(left, 1);
-    row->addWidget(right, 1);
+    // Top-aligned: an error line under one field does not move its neighbour.
+    row->addWidget(left, 1, Qt::AlignTop);
+    row->addWidget(right, 1, Qt::AlignTop);
     return row;
 }
 
@@ -95,6 +96,7 @@ GroupFormDialog::GroupFormDialog(AppContainer &container, std::optional<GroupLis
     const std::optional<qint64> teacher = g.teacherId ? std::optional<qint64>(g.teacherId) : std::nullopt;
     m_teacher->select(teacher);
     bindTeacherPicker(m_teacher, container, teacher, item ? item->teacherName : QString());
+    m_teacher->addSideSpace();  // lined up with the pickers that have an add button
     form->addWidget(m_teacher);
 
     m_room = new PickerField(QStringLiteral("Otaq"), QStringLiteral("— Seçilməyib"));
@@ -156,7 +158,7 @@ GroupFormDialog::GroupFormDialog(AppContainer &container, std::optional<GroupLis
     connect(m_start, &FormDateField::dateChanged, this, endRange);
     m_end->setValidator([this](const QString &) -> std::optional<QString> {
         if (m_start->date() && m_end->date() && *m_end->date() < *m_start->date())
-            return QStringLiteral("Bitmə tarixi başlama tarixindən əvvəl ola bilməz");
+            return QStringLiteral("Başlama tarixindən əvvəl ola bilməz");
         return std::nullopt;
     });
     form->addLayout(pair(m_start, m_end));

@@ -84,8 +84,8 @@ ScheduleFormDialog::ScheduleFormDialog(AppContainer &container, std::optional<Sc
     connect(m_start, &TimeField::timeChosen, this, [this](TimeOfDay t) { m_end->setTime(t.plusMinutes(90)); });
     auto *times = new QHBoxLayout;
     times->setSpacing(12);
-    times->addWidget(m_start, 1);
-    times->addWidget(m_end, 1);
+    times->addWidget(m_start, 1, Qt::AlignTop);
+    times->addWidget(m_end, 1, Qt::AlignTop);
     form->addLayout(times);
 
     m_room = new PickerField(QStringLiteral("Otaq"), QStringLiteral("— Seçilməyib"));

@@ -148,6 +148,13 @@ QWidget *ScheduleWeekView::lessonCard(const ScheduleListItem &item)
     setTextStyle(time, TextRole::labelLarge);
     setTextTone(time, TextTone::brand);
     top->addWidget(time, 1);
+    if (!s.isActive) {
+        auto *inactive = new QLabel(QStringLiteral("Aktiv deyil"));
+        inactive->setObjectName(QStringLiteral("lessonInactive"));
+        setTextStyle(inactive, TextRole::labelSmall);
+        setTextTone(inactive, TextTone::muted);
+        top->addWidget(inactive);
+    }
     if (m_canEdit) {
         auto *remove = smallButton(QStringLiteral("close"), fixedColor(FixedColors::danger), QStringLiteral("Sil"),
                                    QStringLiteral("deleteLessonButton"));

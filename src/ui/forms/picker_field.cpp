@@ -66,6 +66,13 @@ QToolButton *PickerField::addSideButton(const QString &iconName, const QString &
     return button;
 }
 
+void PickerField::addSideSpace()
+{
+    auto *space = new QWidget;
+    space->setFixedSize(40, 40);
+    static_cast<QHBoxLayout *>(layout())->addWidget(space, 0, Qt::AlignTop);
+}
+
 void PickerField::showLoading()
 {
     m_combo->hide();

@@ -43,6 +43,8 @@ public:
     FormComboField *combo() const { return m_combo; }
     // A small button after the drop-down (e.g. "add a subject"); the caller connects clicked().
     QToolButton *addSideButton(const QString &iconName, const QString &toolTip);
+    // Empty room of a side button's width, to line up with pickers that have one.
+    void addSideSpace();
 
     void showLoading();
     void showError(const QString &text);
