@@ -7,6 +7,7 @@
 #include "features/settings/settings_screen.h"
 #include "features/students/students_screen.h"
 #include "features/subjects/subjects_screen.h"
+#include "features/teachers/teachers_screen.h"
 
 namespace dersova {
 
@@ -26,7 +27,7 @@ FeatureTable makeAppFeatureTable()
             {"home", "Ana səhifə", "home"},
             {"children", "Uşaqlarım", "home"},
             {"students", "Tələbələr", "school", screenOf<StudentsScreen>()},
-            {"teachers", "Müəllimlər", "person"},
+            {"teachers", "Müəllimlər", "person", screenOf<TeachersScreen>()},
             {"subjects", "Fənlər", "book", [](const SectionContext &c) -> QWidget * {
                  return new SubjectsScreen(c.container, c.user.role == UserRole::admin);
              }},

@@ -6,6 +6,7 @@
 #include "features/students/students_controller.h"
 #include "features/students/students_providers.h"
 #include "ui/forms/confirm_dialog.h"
+#include "ui/forms/form_parts.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/form_field.h"
@@ -20,45 +21,9 @@
 
 namespace dersova {
 
-namespace {
-
-QLabel *sectionTitle(const QString &text)
-{
-    auto *l = new QLabel(text);
-    setTextStyle(l, TextRole::titleSmall);
-    l->setContentsMargins(0, 8, 0, 0);
-    return l;
-}
-
-QHBoxLayout *pair(QWidget *left, QWidget *right, int leftStretch = 1, int rightStretch = 1)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(left, leftStretch);
-    row->addWidget(right, rightStretch);
-    return row;
-}
-
-FormField *textField(const QString &label, const QString &name, const std::optional<QString> &value)
-{
-    auto *f = new FormField(label);
-    f->setObjectName(name);
-    f->setText(value.value_or(QString()));
-    return f;
-}
-
-// An optional phone: empty passes, anything else must be a phone number.
-std::optional<QString> optionalPhone(const QString &v)
-{
-    return v.trimmed().isEmpty() ? std::nullopt : AppValidators::phone(v);
-}
-
-} // namespace
-
 std::optional<QString> StudentFormDialog::emptyToNull(const QString &text)
 {
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+    return trimmedOrNone(text);
 }
 
 StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Student> student, QWidget *parent)
@@ -77,7 +42,7 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
         save->setIcon(Icons::icon(QStringLiteral("save"), fixedColor(FixedColors::onAccent), 18));
 
     QVBoxLayout *form = bodyLayout();
-    form->addWidget(sectionTitle(QStringLiteral("Şəxsi məlumatlar")));
+    form->addWidget(formSectionTitle(QStringLiteral("Şəxsi məlumatlar")));
 
     PhotoUploadWidget::Options photo;
     photo.recordUuid = editing ? s.uuid : QString();
@@ -92,13 +57,13 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     if (editing)
         form->addWidget(buildAccountBlock());
 
-    m_firstNameCtrl = textField(QStringLiteral("Ad *"), QStringLiteral("firstNameField"), s.firstName);
+    m_firstNameCtrl = formTextField(QStringLiteral("Ad *"), QStringLiteral("firstNameField"), s.firstName);
     m_firstNameCtrl->setValidator([](const QString &v) { return AppValidators::required(v, QStringLiteral("Ad")); });
-    m_lastNameCtrl = textField(QStringLiteral("Soyad *"), QStringLiteral("lastNameField"), s.lastName);
+    m_lastNameCtrl = formTextField(QStringLiteral("Soyad *"), QStringLiteral("lastNameField"), s.lastName);
     m_lastNameCtrl->setValidator([](const QString &v) { return AppValidators::required(v, QStringLiteral("Soyad")); });
-    form->addLayout(pair(m_firstNameCtrl, m_lastNameCtrl));
+    form->addLayout(formPair(m_firstNameCtrl, m_lastNameCtrl));
 
-    m_fatherNameCtrl = textField(QStringLiteral("Ata adı"), QStringLiteral("fatherNameField"), s.fatherName);
+    m_fatherNameCtrl = formTextField(QStringLiteral("Ata adı"), QStringLiteral("fatherNameField"), s.fatherName);
     m_genderCtrl = new FormComboField(QStringLiteral("Cins"));
     m_genderCtrl->setObjectName(QStringLiteral("genderField"));
     m_genderCtrl->addItem(QStringLiteral("—"));
@@ -106,39 +71,39 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     m_genderCtrl->addItem(QStringLiteral("Qız"), int(Gender::female));
     if (!s.gender || !m_genderCtrl->setCurrentData(int(*s.gender)))
         m_genderCtrl->setCurrentIndex(0);
-    form->addLayout(pair(m_fatherNameCtrl, m_genderCtrl));
+    form->addLayout(formPair(m_fatherNameCtrl, m_genderCtrl));
 
     m_birthDateCtrl = new FormDateField(QStringLiteral("Doğum tarixi"));
     m_birthDateCtrl->setObjectName(QStringLiteral("birthDateField"));
     m_birthDateCtrl->setRange(QDate(1950, 1, 1), QDate::currentDate());
     m_birthDateCtrl->setPickerStart(QDate(2010, 1, 1));
     m_birthDateCtrl->setDate(s.birthDate);
-    m_idCardCtrl = textField(QStringLiteral("Ş.V № / Doğum şəhad."), QStringLiteral("idCardField"), s.idCardNumber);
-    form->addLayout(pair(m_birthDateCtrl, m_idCardCtrl));
+    m_idCardCtrl = formTextField(QStringLiteral("Ş.V № / Doğum şəhad."), QStringLiteral("idCardField"), s.idCardNumber);
+    form->addLayout(formPair(m_birthDateCtrl, m_idCardCtrl));
 
-    form->addWidget(sectionTitle(QStringLiteral("Əlaqə")));
-    m_phoneCtrl = textField(QStringLiteral("Telefon"), QStringLiteral("phoneField"), s.phone);
-    m_phoneCtrl->setValidator(optionalPhone);
-    m_emailCtrl = textField(QStringLiteral("Email"), QStringLiteral("emailField"), s.email);
+    form->addWidget(formSectionTitle(QStringLiteral("Əlaqə")));
+    m_phoneCtrl = formTextField(QStringLiteral("Telefon"), QStringLiteral("phoneField"), s.phone);
+    m_phoneCtrl->setValidator(optionalPhoneError);
+    m_emailCtrl = formTextField(QStringLiteral("Email"), QStringLiteral("emailField"), s.email);
     m_emailCtrl->setValidator([](const QString &v) { return v.trimmed().isEmpty() ? std::nullopt : AppValidators::email(v); });
-    form->addLayout(pair(m_phoneCtrl, m_emailCtrl));
+    form->addLayout(formPair(m_phoneCtrl, m_emailCtrl));
     m_addressCtrl = new FormTextArea(QStringLiteral("Ünvan"), 2);
     m_addressCtrl->setObjectName(QStringLiteral("addressField"));
     m_addressCtrl->setText(s.address.value_or(QString()));
     form->addWidget(m_addressCtrl);
 
-    form->addWidget(sectionTitle(QStringLiteral("Valideyn")));
-    m_parentNameCtrl = textField(QStringLiteral("Valideyn adı"), QStringLiteral("parentNameField"), s.parentName);
-    m_parentPhoneCtrl = textField(QStringLiteral("Valideyn telefonu"), QStringLiteral("parentPhoneField"), s.parentPhone);
-    m_parentPhoneCtrl->setValidator(optionalPhone);
-    form->addLayout(pair(m_parentNameCtrl, m_parentPhoneCtrl));
+    form->addWidget(formSectionTitle(QStringLiteral("Valideyn")));
+    m_parentNameCtrl = formTextField(QStringLiteral("Valideyn adı"), QStringLiteral("parentNameField"), s.parentName);
+    m_parentPhoneCtrl = formTextField(QStringLiteral("Valideyn telefonu"), QStringLiteral("parentPhoneField"), s.parentPhone);
+    m_parentPhoneCtrl->setValidator(optionalPhoneError);
+    form->addLayout(formPair(m_parentNameCtrl, m_parentPhoneCtrl));
 
-    form->addWidget(sectionTitle(QStringLiteral("Məktəb")));
-    m_schoolCtrl = textField(QStringLiteral("Məktəb"), QStringLiteral("schoolField"), s.schoolName);
-    m_schoolGradeCtrl = textField(QStringLiteral("Sinif"), QStringLiteral("schoolGradeField"), s.schoolGrade);
-    form->addLayout(pair(m_schoolCtrl, m_schoolGradeCtrl, 3, 1));
+    form->addWidget(formSectionTitle(QStringLiteral("Məktəb")));
+    m_schoolCtrl = formTextField(QStringLiteral("Məktəb"), QStringLiteral("schoolField"), s.schoolName);
+    m_schoolGradeCtrl = formTextField(QStringLiteral("Sinif"), QStringLiteral("schoolGradeField"), s.schoolGrade);
+    form->addLayout(formPair(m_schoolCtrl, m_schoolGradeCtrl, 3, 1));
 
-    form->addWidget(sectionTitle(QStringLiteral("Status")));
+    form->addWidget(formSectionTitle(QStringLiteral("Status")));
     m_statusCtrl = new FormComboField(QStringLiteral("Status"));
     m_statusCtrl->setObjectName(QStringLiteral("statusField"));
     for (StudentStatus st : allStudentStatuses())
@@ -146,39 +111,15 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     m_statusCtrl->setCurrentData(int(s.status));
     form->addWidget(m_statusCtrl);
 
-    form->addWidget(sectionTitle(QStringLiteral("CallMeBot (WhatsApp bildirişləri)")));
-    m_whatsappCtrl = textField(QStringLiteral("WhatsApp nömrəsi"), QStringLiteral("whatsappField"), s.whatsappPhone);
+    form->addWidget(formSectionTitle(QStringLiteral("CallMeBot (WhatsApp bildirişləri)")));
+    m_whatsappCtrl = formTextField(QStringLiteral("WhatsApp nömrəsi"), QStringLiteral("whatsappField"), s.whatsappPhone);
     m_whatsappCtrl->setLeadingIcon(QStringLiteral("message"));
     m_whatsappCtrl->setPlaceholder(QStringLiteral("+994501234567"));
     form->addWidget(m_whatsappCtrl);
-    auto *keyCaption = new QHBoxLayout;
-    auto *keyLabel = new QLabel(QStringLiteral("API açarı"));
-    setTextStyle(keyLabel, TextRole::labelMedium);
-    keyCaption->addWidget(keyLabel);
-    if (s.hasCallmebotApikey) {
-        auto *badge = new QLabel(QStringLiteral("Açar təyin olunub"));
-        badge->setObjectName(QStringLiteral("keySetBadge"));
-        badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 2px 8px; font-size: 11px;")
-                                 .arg(fixedColor(FixedColors::success).name()));
-        keyCaption->addWidget(badge);
-    }
-    keyCaption->addStretch();
-    form->addLayout(keyCaption);
-    m_apiKeyCtrl = new FormField(s.hasCallmebotApikey ? QStringLiteral("Yeni API açar (dəyişmək üçün)")
-                                                      : QStringLiteral("CallMeBot API açarı"));
-    m_apiKeyCtrl->setObjectName(QStringLiteral("apiKeyField"));
-    m_apiKeyCtrl->setLeadingIcon(QStringLiteral("key"));
-    m_apiKeyCtrl->setPasswordMode(true);
-    if (s.hasCallmebotApikey) {
-        m_apiKeyCtrl->setPlaceholder(QStringLiteral("Boş saxla — köhnə açar qalsın"));
-        m_apiKeyCtrl->setHelperText(QStringLiteral("Boş saxlasanız mövcud açar dəyişdirilməyəcək"));
-    } else {
-        m_apiKeyCtrl->setPlaceholder(QStringLiteral("7-rəqəmli açar (CallMeBot-dan al)"));
-        m_apiKeyCtrl->setHelperText(QStringLiteral(
-            "Açarı almaq üçün CallMeBot xidmətinin WhatsApp nömrəsinə \"I allow callmebot to send me messages\" "
-            "mesajını göndərin; açar cavab mesajında gələcək."));
-    }
-    form->addWidget(m_apiKeyCtrl);
+    m_apiKeyCtrl = addMessagingKeyField(
+        form, QStringLiteral("API açarı"), s.hasCallmebotApikey,
+        QStringLiteral("Açarı almaq üçün CallMeBot xidmətinin WhatsApp nömrəsinə \"I allow callmebot to send me messages\" "
+                       "mesajını göndərin; açar cavab mesajında gələcək."));
     form->addStretch();
 
     // In the order of the form: Tab follows it, and the server's errors find their fields.

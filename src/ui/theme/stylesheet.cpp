@@ -231,6 +231,14 @@ QString buildStyleSheet(const AppTheme &t)
                        " QPushButton[variant=\"icon\"]:disabled { background: transparent; }")
             .arg(css(t.mutedTextColor), css(t.surfaceVariantColor), css(t.borderColor)));
     add(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0; }"));
+    // Selectable chips (checkable buttons with the "chip" property): a pill, tinted when chosen.
+    add(QStringLiteral("QPushButton[chip=\"true\"] { background: transparent; color: %1; border: 1px solid %2;"
+                       " border-radius: 15px; padding: 5px 12px; font-size: 13px; font-weight: 500; min-height: 18px; }"
+                       " QPushButton[chip=\"true\"]:hover { background: %3; }"
+                       " QPushButton[chip=\"true\"]:checked { background: %4; color: %5; border-color: %5; }"
+                       " QPushButton[chip=\"true\"]:disabled { color: %6; }")
+            .arg(css(t.textColor), css(t.borderColor), css(t.surfaceVariantColor), css(withAlpha(t.brandColor, 0.14)),
+                 css(t.brandColor), css(t.tertiaryTextColor)));
 
     // Check boxes and radio buttons.
     add(QStringLiteral("QCheckBox, QRadioButton { spacing: 10px; background: transparent; }"

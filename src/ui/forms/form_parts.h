@@ -1,0 +1,31 @@
+#pragma once
+// Small parts the people forms (students, teachers) are built of.
+#include <QString>
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace dersova {
+
+class FormField;
+
+// A section's title over its fields.
+QLabel *formSectionTitle(const QString &text);
+// Two inputs side by side, sharing the width by the stretches.
+QHBoxLayout *formPair(QWidget *left, QWidget *right, int leftStretch = 1, int rightStretch = 1);
+// A text field with its object name and value (empty when none).
+FormField *formTextField(const QString &label, const QString &objectName, const std::optional<QString> &value);
+// The text trimmed, or none when nothing is left.
+std::optional<QString> trimmedOrNone(const QString &text);
+// An optional phone: empty passes, anything else must be a phone number.
+std::optional<QString> optionalPhoneError(const QString &text);
+
+// The messaging key of a record: a caption (with the green "Açar təyin olunub" badge when the
+// server holds a key) and a hidden-text field ("apiKeyField") whose label, hint and helper say
+// whether an empty field keeps the stored key; `howToGetKey` is the helper without a key.
+FormField *addMessagingKeyField(QVBoxLayout *form, const QString &caption, bool hasKey, const QString &howToGetKey);
+
+} // namespace dersova
