@@ -12,6 +12,7 @@
 #include "ui/forms/picker_field.h"
 #include "ui/lists/list_toolbar.h"
 #include "ui/lists/record_table_view.h"
+#include "ui/theme/stylesheet.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -282,6 +283,30 @@ private slots:
         dialog->findChild<QToolButton *>("addMemberButton")->click();
         QVERIFY(waitUntil([&] { return snackShown("Qrup doludur (15 yer).", SnackKind::error); }));
         QCOMPARE(dialog->members().size(), 1);
+    }
+
+    // A theme change re-styles in place: what was typed and chosen stays.
+    void themeChangeKeepsWhatWasTyped()
+    {
+        GroupsFixture f;
+        GroupFormDialog form(*f.container, std::nullopt);
+        form.show();
+        PickerField *subject = loadedPicker(&form, "subjectPicker");
+        QVERIFY(subject);
+        subject->combo()->setCurrentIndex(1);
+        QTest::keyClicks(form.findChild<FormField *>("nameField")->lineEdit(), "Fizika 9");
+        QWidget host;
+        host.show();
+        auto *members = new GroupMembersDialog(*f.container, Group{}, "Fizika 9", &host);
+        members->show();
+        QVERIFY(waitUntil([&] { return !members->isLoading(); }));
+        members->findChild<FormField *>("candidateSearch")->setText("Ay");
+        applyTheme(AppTheme::dark());
+        QTest::qWait(50);
+        const bool kept = form.findChild<FormField *>("nameField")->text() == "Fizika 9" && subject->selectedId() == 2
+                          && members->findChild<FormField *>("candidateSearch")->text() == "Ay";
+        applyTheme(AppTheme::light());
+        QVERIFY(kept);
     }
 
     void deleteAndAttendanceDocument()

@@ -178,6 +178,16 @@ GroupMembersDialog::GroupMembersDialog(AppContainer &container, Group group, con
     layout->addLayout(header);
     layout->addWidget(m_pages, 1);
 
+    // The theme's colours in place: the icons painted again, the rows (avatars) made again; the
+    // filter's text stays.
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this, icon, close] {
+        const AppTheme &t = AppTheme::current();
+        icon->setPixmap(Icons::pixmap(QStringLiteral("groups"), t.brandColor, 24));
+        m_refresh->setIcon(Icons::icon(QStringLiteral("refresh"), t.mutedTextColor, 20));
+        close->setIcon(Icons::icon(QStringLiteral("close"), t.mutedTextColor, 20));
+        rebuildMembers();
+        rebuildCandidates();
+    });
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     connect(m_refresh, &QToolButton::clicked, this, [this] { loadAll(); });
     connect(m_search, &FormField::textChanged, this, [this] { rebuildCandidates(); });

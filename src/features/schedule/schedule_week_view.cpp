@@ -58,6 +58,7 @@ ScheduleWeekView::ScheduleWeekView(bool canEdit, QWidget *parent) : QScrollArea(
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
+    setCornerWidget(new QWidget);  // nothing drawn where the two scroll bars meet
     rebuild();
     // Icons are painted in the theme's colours: made again on a theme change (nothing typed here).
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ScheduleWeekView::rebuild);

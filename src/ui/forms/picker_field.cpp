@@ -57,7 +57,9 @@ PickerField::PickerField(const QString &label, const QString &noneText, QWidget 
 QToolButton *PickerField::addSideButton(const QString &iconName, const QString &toolTip)
 {
     auto *button = new QToolButton;
-    button->setIcon(Icons::icon(iconName, AppTheme::current().brandColor, 20));
+    auto paint = [button, iconName] { button->setIcon(Icons::icon(iconName, AppTheme::current().brandColor, 20)); };
+    paint();
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, button, paint);
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
     button->setFixedSize(40, 40);
