@@ -10,6 +10,7 @@
 #include "features/rooms/rooms_providers.h"
 #include "features/subjects/subject_form_dialog.h"
 #include "features/subjects/subjects_providers.h"
+#include "ui/forms/form_parts.h"
 #include "ui/forms/picker_field.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
@@ -23,22 +24,6 @@
 namespace dersova {
 
 namespace {
-
-QHBoxLayout *pair(QWidget *left, QWidget *right)
-{
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    // Top-aligned: an error line under one field does not move its neighbour.
-    row->addWidget(left, 1, Qt::AlignTop);
-    row->addWidget(right, 1, Qt::AlignTop);
-    return row;
-}
-
-std::optional<QString> emptyToNull(const QString &text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
 
 QVariant idValue(const std::optional<qint64> &id) { return id ? QVariant(*id) : QVariant(); }
 
@@ -123,7 +108,7 @@ GroupFormDialog::GroupFormDialog(AppContainer &container, std::optional<GroupLis
     m_capacity->setObjectName(QStringLiteral("capacityField"));
     m_capacity->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     m_capacity->setText(QString::number(g.maxCapacity));
-    form->addLayout(pair(m_level, m_capacity));
+    form->addLayout(formPair(m_level, m_capacity));
 
     m_fee = new FormField(QStringLiteral("Aylıq ödəniş (AZN) *"));
     m_fee->setObjectName(QStringLiteral("feeField"));
@@ -139,7 +124,7 @@ GroupFormDialog::GroupFormDialog(AppContainer &container, std::optional<GroupLis
     for (GroupStatus s : allGroupStatuses())
         m_status->addItem(groupStatusLabel(s), int(s));
     m_status->setCurrentData(int(g.status));
-    form->addLayout(pair(m_fee, m_status));
+    form->addLayout(formPair(m_fee, m_status));
 
     const QDate today = QDate::currentDate();
     m_start = new FormDateField(QStringLiteral("Başlama tarixi"));
@@ -161,7 +146,7 @@ GroupFormDialog::GroupFormDialog(AppContainer &container, std::optional<GroupLis
             return QStringLiteral("Başlama tarixindən əvvəl ola bilməz");
         return std::nullopt;
     });
-    form->addLayout(pair(m_start, m_end));
+    form->addLayout(formPair(m_start, m_end));
 
     m_description = new FormTextArea(QStringLiteral("Qeyd"), 2);
     m_description->setObjectName(QStringLiteral("descriptionField"));
@@ -199,8 +184,8 @@ Group GroupFormDialog::groupFromForm() const
     g.teacherId = m_teacher->selectedId().value_or(0);
     // Every field takes the form's value, an emptied one included: the update then clears it.
     g.roomId = m_room->selectedId();
-    g.level = emptyToNull(m_level->text());
-    g.description = emptyToNull(m_description->text());
+    g.level = trimmedOrNone(m_level->text());
+    g.description = trimmedOrNone(m_description->text());
     g.maxCapacity = parseWholeNumber(m_capacity->text().trimmed()).value_or(15);
     g.monthlyFee = parseFee(m_fee->text()).value_or(0.0);
     g.status = GroupStatus(m_status->currentData().toInt());
