@@ -1,37 +1,18 @@
 #pragma once
 // A service container over the fake server for the groups and timetable screen tests, the
 // server's records of those screens as JSON, and the small helpers to find what a screen shows.
-#include "app/app_container.h"
-#include "data/local/memory_secure_store.h"
 #include "support/await.h"
-#include "support/fake_server.h"
-#include "support/quick_retries.h"
+#include "tst_students_fixture.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QSettings>
-#include <QTemporaryDir>
-
 namespace dersova::test {
 
-struct GroupsFixture {
-    FakeServer server;
-    QTemporaryDir dir;
-    std::unique_ptr<AppContainer> container;
-
+struct GroupsFixture : ContainerFixture {
     // Subjects "Riyaziyyat" (1) and "Fizika" (2); rooms "101" (1, active) and "103" (3, inactive);
     // teachers Kamran Əlizadə (5, active) and Aytən Rzayeva (8, left); no groups, no lessons.
     GroupsFixture()
     {
-        AppConfig config;
-        config.baseUrl = server.baseUrl();
-        config.secureStore = std::make_shared<MemorySecureStore>();
-        config.databasePath = dir.filePath(QStringLiteral("local.sqlite"));
-        config.settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-        config.retryDelaysMs = kQuickRetryDelaysMs;
-        container = std::make_unique<AppContainer>(config);
         server.on("GET", QStringLiteral("/subjects"), list({named(1, "Riyaziyyat"), named(2, "Fizika")}));
         QJsonObject inactive = named(3, "103");
         inactive.insert("is_active", false);
@@ -44,7 +25,6 @@ struct GroupsFixture {
         server.on("GET", QStringLiteral("/schedules"), list({}));
     }
 
-    static QString uuidN(int n) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
     static QJsonObject named(int id, const char *name)
     {
         return {{"id", id}, {"uuid", uuidN(id)}, {"name", QString::fromUtf8(name)}, {"capacity", 12}};

@@ -12,6 +12,7 @@
 #include "features/schedule/schedule_week_view.h"
 #include "support/app_harness.h"
 #include "support/await.h"
+#include "support/screenshots.h"
 #include "ui/forms/picker_field.h"
 #include "ui/lists/list_toolbar.h"
 #include "ui/lists/record_table_model.h"
@@ -22,8 +23,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,26 +32,6 @@ using devserver::DevServer;
 using devserver::DevServerOptions;
 
 namespace {
-
-QString shotDir() { return qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR"); }
-
-void save(const QPixmap &pm, const QString &name, bool dark)
-{
-    QVERIFY(!pm.isNull());
-    if (!shotDir().isEmpty())
-        QVERIFY(pm.save(QDir(shotDir()).filePath(name + (dark ? "-dark.png" : "-light.png"))));
-}
-
-// The window dimmed, with the dialogs over it where they stand.
-QPixmap composite(QWidget *window, const QList<QWidget *> &dialogs)
-{
-    QPixmap pm = window->grab();
-    QPainter p(&pm);
-    p.fillRect(pm.rect(), QColor(0, 0, 0, 90));
-    for (QWidget *d : dialogs)
-        p.drawPixmap(d->frameGeometry().topLeft() - window->geometry().topLeft(), d->grab());
-    return pm;
-}
 
 template<typename T>
 T *shown(AppHarness &app, const QString &name)
@@ -117,7 +96,7 @@ private slots:
         auto *table = screen->findChild<RecordTableView *>(QStringLiteral("groupsTable"));
         QVERIFY(waitUntil([&] { return table->isVisible() && table->model()->rowCount() >= 11; }));
         QTest::qWait(400);  // past the theme's cross-fade
-        save(app.window().grab(), QStringLiteral("groups-loaded"), dark);
+        saveScreenshot(app.window().grab(), QStringLiteral("groups-loaded"), dark);
 
         // The finished group whose teacher has left and whose room is inactive, in its form.
         const std::optional<GroupListItem> old = rowNamed(table, QStringLiteral("Rus dili 8"));
@@ -129,7 +108,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !teacher->isLoading() && !form->findChild<PickerField *>(QStringLiteral("roomPicker"))->isLoading(); }));
         QCOMPARE(teacher->combo()->currentText(), QStringLiteral("Aytən Rzayeva"));
         QTest::qWait(150);
-        save(composite(&app.window(), {form}), QStringLiteral("groups-form"), dark);
+        saveScreenshot(withDialogs(&app.window(), {form}, true), QStringLiteral("groups-form"), dark);
         form->done(QDialog::Rejected);
 
         // A new group with the rules said under their fields.
@@ -148,7 +127,7 @@ private slots:
         fresh->findChild<FormDateField *>(QStringLiteral("endDateField"))->setDate(QDate(2026, 9, 1));
         QTest::mouseClick(fresh->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
         QTest::qWait(300);
-        save(composite(&app.window(), {fresh}), QStringLiteral("groups-form-rules"), dark);
+        saveScreenshot(withDialogs(&app.window(), {fresh}, true), QStringLiteral("groups-form-rules"), dark);
         fresh->done(QDialog::Rejected);
 
         // The members of the first group.
@@ -159,12 +138,12 @@ private slots:
         QVERIFY(members);
         QVERIFY(waitUntil([&] { return !members->isLoading() && !members->candidates().isEmpty(); }));
         QTest::qWait(200);
-        save(composite(&app.window(), {members}), QStringLiteral("groups-members"), dark);
+        saveScreenshot(withDialogs(&app.window(), {members}, true), QStringLiteral("groups-members"), dark);
         members->done(QDialog::Rejected);
 
         app.window().resize(960, 600);
         QTest::qWait(250);
-        save(app.window().grab(), QStringLiteral("groups-narrow"), dark);
+        saveScreenshot(app.window().grab(), QStringLiteral("groups-narrow"), dark);
     }
 
     void schedule_data() { groups_data(); }
@@ -180,7 +159,7 @@ private slots:
         QVERIFY(screen);
         QVERIFY(waitUntil([&] { return screen->weekView()->items().size() >= 15; }));
         QTest::qWait(400);
-        save(app.window().grab(), QStringLiteral("schedule-week"), dark);
+        saveScreenshot(app.window().grab(), QStringLiteral("schedule-week"), dark);
 
         // A lesson in a room another group has then: the server's words in the form.
         screen->addLesson(DayOfWeek::monday);
@@ -194,12 +173,12 @@ private slots:
         QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !form->formError().isEmpty() || form->findChild<FormFieldBase *>(QStringLiteral("startTimeField"))->hasError(); }));
         QTest::qWait(200);
-        save(composite(&app.window(), {form}), QStringLiteral("schedule-form"), dark);
+        saveScreenshot(withDialogs(&app.window(), {form}, true), QStringLiteral("schedule-form"), dark);
         form->done(QDialog::Rejected);
 
         app.window().resize(960, 600);
         QTest::qWait(250);
-        save(app.window().grab(), QStringLiteral("schedule-narrow"), dark);
+        saveScreenshot(app.window().grab(), QStringLiteral("schedule-narrow"), dark);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "domain/repositories/students_repository.h"
 #include "support/app_harness.h"
 #include "support/await.h"
+#include "support/screenshots.h"
 #include "tst_students_fixture.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/list_toolbar.h"
@@ -32,25 +33,6 @@ using devserver::DevServer;
 using devserver::DevServerOptions;
 
 namespace {
-
-QString shotDir() { return qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR"); }
-
-void save(const QPixmap &pm, const QString &name, bool dark)
-{
-    QVERIFY(!pm.isNull());
-    if (!shotDir().isEmpty())
-        QVERIFY(pm.save(QDir(shotDir()).filePath(name + (dark ? "-dark.png" : "-light.png"))));
-}
-
-// The window with the dialogs over it where they stand (offscreen, each is its own window).
-QPixmap composite(QWidget *window, const QList<QWidget *> &dialogs)
-{
-    QPixmap pm = window->grab();
-    QPainter p(&pm);
-    for (QWidget *d : dialogs)
-        p.drawPixmap(d->frameGeometry().topLeft() - window->geometry().topLeft(), d->grab());
-    return pm;
-}
 
 // The visible direct parts of a toolbar overlap nowhere and stay inside it.
 bool partsApart(QWidget *toolbar, QString *why)
@@ -147,7 +129,7 @@ private slots:
         // The shell gives the section its margin; the screen adds none.
         auto *area = app.dashboard()->findChild<QWidget *>(QStringLiteral("sectionArea"));
         QCOMPARE(app.section()->findChild<ListToolbar *>()->mapTo(area, QPoint(0, 0)), QPoint(24, 24));
-        save(app.window().grab(), QStringLiteral("students-loaded"), dark);
+        saveScreenshot(app.window().grab(), QStringLiteral("students-loaded"), dark);
 
         // The form of the newest student with its birth-date picker open.
         const QRect actions = table->visualRect(table->model()->index(0, 5));
@@ -157,7 +139,7 @@ private slots:
         QDialog *picker = form->findChild<FormDateField *>(QStringLiteral("birthDateField"))->openPicker();
         QVERIFY(picker && QTest::qWaitForWindowExposed(picker));
         QTest::qWait(150);
-        save(composite(&app.window(), {form, picker}), QStringLiteral("students-datepicker"), dark);
+        saveScreenshot(withDialogs(&app.window(), {form, picker}), QStringLiteral("students-datepicker"), dark);
         picker->reject();
         form->reject();
         QVERIFY(waitUntil([&] { return !form->isVisible(); }));
@@ -167,14 +149,14 @@ private slots:
         QTest::qWait(200);
         QString why;
         QVERIFY2(partsApart(app.section()->findChild<ListToolbar *>(), &why), qPrintable(why));
-        save(app.window().grab(), QStringLiteral("students-narrow"), dark);
+        saveScreenshot(app.window().grab(), QStringLiteral("students-narrow"), dark);
 
         // The settings page, tall enough to show all of it.
         app.window().resize(1280, 1500);
         QVERIFY(app.openSection(QStringLiteral("Tənzimləmələr")));
         QVERIFY(waitUntil([&] { return app.section()->findChild<AsyncStateView *>()->page() == AsyncStateView::Page::content; }));
         QTest::qWait(200);
-        save(app.window().grab(), QStringLiteral("settings"), dark);
+        saveScreenshot(app.window().grab(), QStringLiteral("settings"), dark);
     }
 
     void standalone_data() { inShell_data(); }
@@ -193,7 +175,7 @@ private slots:
             screen.show();
             QVERIFY(waitUntil([&] { return screen.findChild<AsyncStateView *>()->page() != AsyncStateView::Page::loading; }));
             QTest::qWait(150);
-            save(screen.grab(), QLatin1String(name), dark);
+            saveScreenshot(screen.grab(), QLatin1String(name), dark);
         }
         {
             ContainerFixture f;
@@ -204,7 +186,7 @@ private slots:
             form.findChild<FormField *>("firstNameField")->setText(" ");
             QVERIFY(await(form.submit()).ok());
             QTest::qWait(100);
-            save(form.grab(), QStringLiteral("form-new"), dark);
+            saveScreenshot(form.grab(), QStringLiteral("form-new"), dark);
         }
         {
             ContainerFixture f;
@@ -225,7 +207,7 @@ private slots:
             form.resize(720, 720);
             form.QWidget::show();
             QTest::qWait(100);
-            save(form.grab(), QStringLiteral("form-edit"), dark);
+            saveScreenshot(form.grab(), QStringLiteral("form-edit"), dark);
         }
     }
 };

@@ -196,19 +196,10 @@ Group GroupFormDialog::groupFromForm() const
 
 QCoro::Task<SubmitResult> GroupFormDialog::save()
 {
-    QPointer<GroupFormDialog> self(this);
     GroupsController *controller = groupsController(m_container);
     const Group group = groupFromForm();
     QCoro::Task<Outcome<Group>> saving = isEditing() ? controller->update(group) : controller->create(group);
-    const Outcome<Group> saved = co_await std::move(saving);
-    if (saved) {
-        if (self)
-            m_stored = saved.value();
-        co_return SubmitResult::success();
-    }
-    if (self)
-        SnackBar::error(this, saved.errorText());
-    co_return SubmitResult::fromFailure(*saved.failure());
+    return submitOutcome<Group>(this, std::move(saving), [this](const Group &stored) { m_stored = stored; });
 }
 
 QCoro::Task<void> GroupFormDialog::addSubject()

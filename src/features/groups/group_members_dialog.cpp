@@ -30,18 +30,6 @@ namespace dersova {
 
 namespace {
 
-QToolButton *iconButton(const QString &icon, const QColor &color, const QString &toolTip, const QString &name)
-{
-    auto *b = new QToolButton;
-    b->setObjectName(name);
-    b->setIcon(Icons::icon(icon, color, 20));
-    b->setToolTip(toolTip);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFixedSize(36, 36);
-    return b;
-}
-
 // One student: initial avatar, full name, phone under it, and the panel's button.
 QWidget *studentRow(const Student &s, QToolButton *button, const QString &name)
 {
@@ -132,9 +120,9 @@ GroupMembersDialog::GroupMembersDialog(AppContainer &container, Group group, con
     icon->setPixmap(Icons::pixmap(QStringLiteral("groups"), AppTheme::current().brandColor, 24));
     auto *heading = new ElidedLabel(QStringLiteral("Qrup üzvləri: ") + title);
     setTextStyle(heading, TextRole::titleMedium);
-    m_refresh = iconButton(QStringLiteral("refresh"), AppTheme::current().mutedTextColor, QStringLiteral("Yenidən yüklə"),
+    m_refresh = Icons::button(QStringLiteral("refresh"), AppTheme::current().mutedTextColor, QStringLiteral("Yenidən yüklə"),
                            QStringLiteral("membersRefresh"));
-    auto *close = iconButton(QStringLiteral("close"), AppTheme::current().mutedTextColor, QStringLiteral("Bağla"),
+    auto *close = Icons::button(QStringLiteral("close"), AppTheme::current().mutedTextColor, QStringLiteral("Bağla"),
                              QStringLiteral("closeButton"));
     header->addWidget(icon);
     header->addWidget(heading, 1);
@@ -283,7 +271,7 @@ void GroupMembersDialog::rebuildMembers()
     if (m_members.isEmpty())
         layout->addWidget(emptyLine(QStringLiteral("Bu qrupda hələ tələbə yoxdur")));
     for (const Student &s : std::as_const(m_members)) {
-        auto *remove = iconButton(QStringLiteral("person_remove"), fixedColor(FixedColors::danger), QStringLiteral("Çıxar"),
+        auto *remove = Icons::button(QStringLiteral("person_remove"), fixedColor(FixedColors::danger), QStringLiteral("Çıxar"),
                                   QStringLiteral("removeMemberButton"));
         connect(remove, &QToolButton::clicked, this, [this, s] { removeMember(s); });
         layout->addWidget(studentRow(s, remove, QStringLiteral("memberRow")));
@@ -300,7 +288,7 @@ void GroupMembersDialog::rebuildCandidates()
     if (shown.isEmpty())
         layout->addWidget(emptyLine(QStringLiteral("Bütün aktiv tələbələr artıq qrupdadır")));
     for (const Student &s : shown) {
-        auto *add = iconButton(QStringLiteral("person_add"), fixedColor(FixedColors::success), QStringLiteral("Qrupa əlavə et"),
+        auto *add = Icons::button(QStringLiteral("person_add"), fixedColor(FixedColors::success), QStringLiteral("Qrupa əlavə et"),
                                QStringLiteral("addMemberButton"));
         connect(add, &QToolButton::clicked, this, [this, s] { addMember(s); });
         layout->addWidget(studentRow(s, add, QStringLiteral("candidateRow")));
@@ -312,18 +300,10 @@ QCoro::Task<void> GroupMembersDialog::addMember(Student student)
 {
     if (m_loading || !student.id)
         co_return;
-    QPointer<GroupMembersDialog> self(this);
+    // Named locals: g++ 12 mishandles temporaries made inside a co_await expression.
     QCoro::Task<void> request = groupsRepository(m_container)->addMember(m_group.uuid, *student.id);
-    const Outcome<void> added = co_await attempt(std::move(request));
-    if (!self)
-        co_return;
-    if (!added) {
-        SnackBar::error(this, added.errorText());
-        co_return;
-    }
-    co_await loadAll();
-    if (self)
-        SnackBar::success(this, student.fullName() + QStringLiteral(" qrupa əlavə edildi"), 2000);
+    const QString done = student.fullName() + QStringLiteral(" qrupa əlavə edildi");
+    co_await change(std::move(request), done, 2000);
 }
 
 QCoro::Task<void> GroupMembersDialog::removeMember(Student student)
@@ -340,16 +320,23 @@ QCoro::Task<void> GroupMembersDialog::removeMember(Student student)
     if (!self || !confirmed)
         co_return;
     QCoro::Task<void> request = groupsRepository(m_container)->removeMember(m_group.uuid, *student.id);
-    const Outcome<void> removed = co_await attempt(std::move(request));
+    const QString done = student.fullName() + QStringLiteral(" çıxarıldı");
+    co_await change(std::move(request), done, 3000);
+}
+
+QCoro::Task<void> GroupMembersDialog::change(QCoro::Task<void> request, QString done, int durationMs)
+{
+    QPointer<GroupMembersDialog> self(this);
+    const Outcome<void> changed = co_await attempt(std::move(request));
     if (!self)
         co_return;
-    if (!removed) {
-        SnackBar::error(this, removed.errorText());
+    if (!changed) {
+        SnackBar::error(this, changed.errorText());
         co_return;
     }
     co_await loadAll();
     if (self)
-        SnackBar::success(this, student.fullName() + QStringLiteral(" çıxarıldı"));
+        SnackBar::success(this, done, durationMs);
 }
 
 } // namespace dersova

@@ -46,6 +46,8 @@ public:
     static bool matches(const Student &student, const QString &filter);
 
 private:
+    // Runs a membership change; then loads again and says `done` (green), or says the failure (red).
+    QCoro::Task<void> change(QCoro::Task<void> request, QString done, int durationMs);
     void setLoading(bool loading);
     void rebuildMembers();
     void rebuildCandidates();

@@ -11,8 +11,8 @@
 #include "ui/lists/list_toolbar.h"
 #include "ui/lists/record_table_model.h"
 #include "ui/lists/record_table_view.h"
+#include "ui/lists/status_table_screen.h"
 #include "ui/theme/stylesheet.h"
-#include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QPointer>
@@ -22,7 +22,6 @@ namespace dersova {
 
 namespace {
 
-const QString kStatusFilter = QStringLiteral("statusFilter");
 const QString kDash = QStringLiteral("—");
 
 using Column = RecordColumn<GroupListItem>;
@@ -88,38 +87,17 @@ GroupsScreen::GroupsScreen(AppContainer &container, QWidget *parent)
 
     m_toolbar = new ListToolbar;
     m_toolbar->setSearchPlaceholder(QStringLiteral("Qrup adı və ya səviyyə..."));
-    QList<FilterItem> statuses{{QStringLiteral("Hamısı"), {}}};
-    for (GroupStatus s : allGroupStatuses())
-        statuses.append({groupStatusLabel(s), int(s)});
-    m_toolbar->addFilter(kStatusFilter, QStringLiteral("Status"), statuses);
     m_toolbar->setAddAction(QStringLiteral("Yeni qrup"), QStringLiteral("group_add"));
-
     m_table = new RecordTableView;
     m_table->setObjectName(QStringLiteral("groupsTable"));
     m_table->setModel(m_model);
-    auto *card = new QFrame;
-    makeCard(card);
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(4, 4, 4, 4);
-    cardLayout->addWidget(m_table);
-
     m_state = new AsyncStateView;
     m_state->setEmptyIcon(QStringLiteral("group_work"));
     m_state->setEmptyTitle(QStringLiteral("Hələ heç bir qrup yaradılmayıb"));
     m_state->setEmptyText(QStringLiteral("\"Yeni qrup\" düyməsinə bas"));
-    m_state->setContent(card);
+    layOutTableScreen(this, m_toolbar, m_state, m_table);
+    bindStatusToolbar(m_toolbar, m_controller, allGroupStatuses(), groupStatusLabel);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(m_toolbar);
-    layout->addWidget(m_state, 1);
-
-    restoreQuery();
-    connect(m_toolbar, &ListToolbar::searchChanged, this, [this](const QString &text) { m_controller->search(text); });
-    connect(m_toolbar, &ListToolbar::filterChanged, this, [this](const QString &, const QVariant &data) {
-        m_controller->filterByStatus(data.isValid() ? std::optional<GroupStatus>(GroupStatus(data.toInt())) : std::nullopt);
-    });
     connect(m_toolbar, &ListToolbar::refreshRequested, this, [this] { m_controller->refresh(); });
     connect(m_toolbar, &ListToolbar::addRequested, this, [this] { addGroup(); });
     connect(m_table, &RecordTableView::actionTriggered, this, &GroupsScreen::runAction);
@@ -136,19 +114,6 @@ QColor GroupsScreen::statusColor(GroupStatus status)
     case GroupStatus::paused: return fixedColor(FixedColors::warning);
     }
     return {};
-}
-
-// The controller outlives the screen: coming back shows the search and filter its list was
-// asked for.
-void GroupsScreen::restoreQuery()
-{
-    const GroupsQuery &query = m_controller->requestedQuery();
-    m_toolbar->setSearchText(query.search.value_or(QString()));
-    if (auto *filter = findChild<FormComboField *>(kStatusFilter)) {
-        const QSignalBlocker quiet(filter);
-        if (!query.status || !filter->setCurrentData(int(*query.status)))
-            filter->setCurrentIndex(0);
-    }
 }
 
 void GroupsScreen::showState()

@@ -38,7 +38,6 @@ public:
     QCoro::Task<void> downloadAttendance(GroupListItem item);
 
 private:
-    void restoreQuery();
     void showState();
     void runAction(const QString &actionId, int row);
 

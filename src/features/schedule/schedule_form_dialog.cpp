@@ -139,20 +139,10 @@ Schedule ScheduleFormDialog::scheduleFromForm() const
 
 QCoro::Task<SubmitResult> ScheduleFormDialog::save()
 {
-    QPointer<ScheduleFormDialog> self(this);
     SchedulesController *controller = schedulesController(m_container);
     const Schedule schedule = scheduleFromForm();
     QCoro::Task<Outcome<Schedule>> saving = isEditing() ? controller->update(schedule) : controller->create(schedule);
-    const Outcome<Schedule> saved = co_await std::move(saving);
-    if (saved) {
-        if (self)
-            m_stored = saved.value();
-        co_return SubmitResult::success();
-    }
-    // A clash refused by the server reads as the server wrote it.
-    if (self)
-        SnackBar::error(this, saved.errorText());
-    co_return SubmitResult::fromFailure(*saved.failure());
+    return submitOutcome<Schedule>(this, std::move(saving), [this](const Schedule &stored) { m_stored = stored; });
 }
 
 QCoro::Task<std::optional<Schedule>> ScheduleFormDialog::showDialog(QWidget *parent, AppContainer &container,

@@ -38,18 +38,6 @@ protected:
     }
 };
 
-QToolButton *smallButton(const QString &icon, const QColor &color, const QString &toolTip, const QString &name)
-{
-    auto *b = new QToolButton;
-    b->setObjectName(name);
-    b->setIcon(Icons::icon(icon, color, 18));
-    b->setToolTip(toolTip);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFixedSize(28, 28);
-    return b;
-}
-
 } // namespace
 
 ScheduleWeekView::ScheduleWeekView(bool canEdit, QWidget *parent) : QScrollArea(parent), m_canEdit(canEdit)
@@ -111,8 +99,8 @@ QWidget *ScheduleWeekView::dayColumn(DayOfWeek day, const QList<ScheduleListItem
     header->addWidget(name, 1);
     header->addWidget(count);
     if (m_canEdit) {
-        auto *add = smallButton(QStringLiteral("add"), AppTheme::current().brandColor, QStringLiteral("Dərs vaxtı əlavə et"),
-                                QStringLiteral("addLessonButton"));
+        auto *add = Icons::button(QStringLiteral("add"), AppTheme::current().brandColor, QStringLiteral("Dərs vaxtı əlavə et"),
+                                QStringLiteral("addLessonButton"), 18, 28);
         connect(add, &QToolButton::clicked, this, [this, day] { emit addRequested(day); });
         header->addWidget(add);
     }
@@ -157,8 +145,8 @@ QWidget *ScheduleWeekView::lessonCard(const ScheduleListItem &item)
         top->addWidget(inactive);
     }
     if (m_canEdit) {
-        auto *remove = smallButton(QStringLiteral("close"), fixedColor(FixedColors::danger), QStringLiteral("Sil"),
-                                   QStringLiteral("deleteLessonButton"));
+        auto *remove = Icons::button(QStringLiteral("close"), fixedColor(FixedColors::danger), QStringLiteral("Sil"),
+                                   QStringLiteral("deleteLessonButton"), 18, 28);
         connect(remove, &QToolButton::clicked, this, [this, item] { emit deleteRequested(item); });
         top->addWidget(remove);
     }

@@ -32,7 +32,6 @@ public:
     QCoro::Task<void> downloadReport(Student student);
 
 private:
-    void restoreQuery();
     void showState();
     void runAction(const QString &actionId, int row);
     QCoro::Task<void> addStudent();

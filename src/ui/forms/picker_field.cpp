@@ -56,14 +56,9 @@ PickerField::PickerField(const QString &label, const QString &noneText, QWidget 
 
 QToolButton *PickerField::addSideButton(const QString &iconName, const QString &toolTip)
 {
-    auto *button = new QToolButton;
-    auto paint = [button, iconName] { button->setIcon(Icons::icon(iconName, AppTheme::current().brandColor, 20)); };
-    paint();
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, button, paint);
-    button->setToolTip(toolTip);
-    button->setAutoRaise(true);
-    button->setFixedSize(40, 40);
-    button->setCursor(Qt::PointingHandCursor);
+    QToolButton *button = Icons::button(iconName, AppTheme::current().brandColor, toolTip, {}, 20, 40);
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, button,
+            [button, iconName] { button->setIcon(Icons::icon(iconName, AppTheme::current().brandColor, 20)); });
     static_cast<QHBoxLayout *>(layout())->addWidget(button, 0, Qt::AlignTop);
     return button;
 }
