@@ -3,7 +3,6 @@
 // process, at 1280×800 (and the sections at 960×600). Written only when DERSOVA_SCREENSHOT_DIR
 // names a folder; otherwise each case still builds, shows and checks its screens.
 #include "app/app_container.h"
-#include "dev_server.h"
 #include "features/groups/group_form_dialog.h"
 #include "features/groups/group_members_dialog.h"
 #include "features/groups/groups_screen.h"
@@ -12,6 +11,7 @@
 #include "features/schedule/schedule_week_view.h"
 #include "support/app_harness.h"
 #include "support/await.h"
+#include "support/in_process_server.h"
 #include "support/screenshots.h"
 #include "ui/forms/picker_field.h"
 #include "ui/lists/list_toolbar.h"
@@ -28,8 +28,6 @@
 
 using namespace dersova;
 using namespace dersova::test;
-using devserver::DevServer;
-using devserver::DevServerOptions;
 
 namespace {
 
@@ -57,25 +55,17 @@ std::optional<GroupListItem> rowNamed(RecordTableView *table, const QString &nam
 class TestGroupsScreenshots : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<DevServer> m_server;
+    InProcessServer m_server;
 
-    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(m_server->port())); }
+    QUrl baseUrl() const { return m_server.baseUrl(); }
 
 private slots:
     void initTestCase()
     {
         loadAppFonts();
-        DevServerOptions o;
-        o.port = 0;
-        o.dbPath = m_dir.filePath(QStringLiteral("dev.sqlite"));
-        o.passwordIterations = 5000;
-        o.logRequests = false;
-        m_server = std::make_unique<DevServer>(o);
-        QString error;
-        QVERIFY2(m_server->start(&error), qPrintable(error));
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
     }
-    void cleanupTestCase() { m_server.reset(); }
+    void cleanupTestCase() { m_server.stop(); }
 
     void groups_data()
     {

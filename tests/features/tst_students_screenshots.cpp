@@ -3,7 +3,6 @@
 // against the development server started in this process, at 1280×800 and at 960×600; the
 // state views and the forms on their own. Written only when DERSOVA_SCREENSHOT_DIR names a
 // folder; otherwise each case still builds, shows and checks its screen.
-#include "dev_server.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/students/student_form_dialog.h"
@@ -12,6 +11,7 @@
 #include "domain/repositories/students_repository.h"
 #include "support/app_harness.h"
 #include "support/await.h"
+#include "support/in_process_server.h"
 #include "support/screenshots.h"
 #include "tst_students_fixture.h"
 #include "ui/lists/async_state_view.h"
@@ -29,8 +29,6 @@
 
 using namespace dersova;
 using namespace dersova::test;
-using devserver::DevServer;
-using devserver::DevServerOptions;
 
 namespace {
 
@@ -72,23 +70,15 @@ QJsonObject richPage()
 class TestStudentsScreenshots : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<DevServer> m_server;
+    InProcessServer m_server;
 
-    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(m_server->port())); }
+    QUrl baseUrl() const { return m_server.baseUrl(); }
 
 private slots:
     void initTestCase()
     {
         loadAppFonts();
-        DevServerOptions o;
-        o.port = 0;
-        o.dbPath = m_dir.filePath(QStringLiteral("dev.sqlite"));
-        o.passwordIterations = 5000;
-        o.logRequests = false;
-        m_server = std::make_unique<DevServer>(o);
-        QString error;
-        QVERIFY2(m_server->start(&error), qPrintable(error));
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
 
         // The newest student has a name longer than its column.
         AppHarness app(baseUrl());
@@ -107,7 +97,7 @@ private slots:
         QVERIFY(await(studentsRepository(app.container())->create(s)).ok());
     }
 
-    void cleanupTestCase() { m_server.reset(); }
+    void cleanupTestCase() { m_server.stop(); }
 
     void inShell_data()
     {
