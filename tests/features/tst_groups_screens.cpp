@@ -123,6 +123,7 @@ private slots:
         QCOMPARE(teacher->selectedId(), row.value("teacher_id").toInteger());
         QCOMPARE(teacher->combo()->currentText().isEmpty(), false);
         QCOMPARE(room->selectedId(), row.value("room_id").toInteger());
+        QVERIFY(!dialog.isDirty());  // the lists arriving change nothing the user did
         if (change == "clear") {
             room->combo()->setCurrentIndex(0);  // "— Seçilməyib"
             dialog.findChild<FormField *>("levelField")->setText("  ");

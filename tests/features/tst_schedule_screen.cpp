@@ -155,6 +155,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !group->isLoading() && !room->isLoading(); }));
         QCOMPARE(group->combo()->currentText(), "Köhnə qrup (Fizika)");
         QCOMPARE(room->combo()->currentText(), "103");
+        QVERIFY(!dialog.isDirty());
         if (clearRoom)
             room->combo()->setCurrentIndex(0);
         const auto saved = await(dialog.submit());

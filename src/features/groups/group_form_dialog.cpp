@@ -25,8 +25,6 @@ namespace dersova {
 
 namespace {
 
-QVariant idValue(const std::optional<qint64> &id) { return id ? QVariant(*id) : QVariant(); }
-
 const QDate kFirstDay(2020, 1, 1);
 
 } // namespace
@@ -162,12 +160,6 @@ GroupFormDialog::GroupFormDialog(AppContainer &container, std::optional<GroupLis
     };
     for (const auto &[field, key] : fields)
         addField(field, QLatin1String(key));
-    // The choices, not the drop-downs' positions (which move as the lists load).
-    trackValue([this] { return idValue(m_subject->selectedId()); });
-    trackValue([this] { return idValue(m_teacher->selectedId()); });
-    trackValue([this] { return idValue(m_room->selectedId()); });
-    trackValue([this] { return m_start->date() ? QVariant(*m_start->date()) : QVariant(); });
-    trackValue([this] { return m_end->date() ? QVariant(*m_end->date()) : QVariant(); });
 
     connect(findChild<QToolButton *>(QStringLiteral("addSubjectButton")), &QToolButton::clicked, this, [this] { addSubject(); });
     connect(findChild<QToolButton *>(QStringLiteral("addRoomButton")), &QToolButton::clicked, this, [this] { addRoom(); });

@@ -107,8 +107,6 @@ ScheduleFormDialog::ScheduleFormDialog(AppContainer &container, std::optional<Sc
     addField(m_start, QStringLiteral("start_time"));
     addField(m_end, QStringLiteral("end_time"));
     addField(m_room->combo(), QStringLiteral("room_id"));
-    trackValue([this] { return m_group->selectedId() ? QVariant(*m_group->selectedId()) : QVariant(); });
-    trackValue([this] { return m_room->selectedId() ? QVariant(*m_room->selectedId()) : QVariant(); });
     setSubmitTask([this] { return save(); });
     resize(520, sizeHint().height());
 }

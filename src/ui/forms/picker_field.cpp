@@ -13,10 +13,29 @@
 
 namespace dersova {
 
+namespace {
+
+// The drop-down of a picker: its value for unsaved-change checks is the chosen id, not the
+// position, which moves as the list loads.
+class PickerCombo : public FormComboField {
+public:
+    PickerCombo(const QString &label, const PickerField *picker) : FormComboField(label), m_picker(picker) {}
+    QVariant value() const override
+    {
+        const std::optional<qint64> id = m_picker->selectedId();
+        return id ? QVariant(*id) : QVariant();
+    }
+
+private:
+    const PickerField *m_picker;
+};
+
+} // namespace
+
 PickerField::PickerField(const QString &label, const QString &noneText, QWidget *parent)
     : QWidget(parent), m_noneText(noneText)
 {
-    m_combo = new FormComboField(label);
+    m_combo = new PickerCombo(label, this);
     // The drop-down may be narrower than its longest entry: cut, never widen the form.
     m_combo->comboBox()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->comboBox()->setMinimumContentsLength(8);

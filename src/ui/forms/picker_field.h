@@ -12,6 +12,7 @@
 //   });
 //   room->select(group.roomId);   // kept until the entries arrive
 //
+// The drop-down's value() (what a form compares for unsaved changes) is the chosen id.
 // The chosen id is kept across reloads of the list: a choice made before the list arrived (an
 // edited record's, or a record just added through a side button) is selected once it is there.
 // The drop-down takes the wheel only when focused, and its text is cut with "…" and given whole as
