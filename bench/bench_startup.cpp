@@ -1,166 +1,64 @@
-// Start-up time: from the creation of the QApplication to the first painted frame of the main
-// window showing the sign-in screen (offscreen platform), in the light and the dark theme, next to
-// a bare window for reference. Every run is a fresh process (the parent re-runs this program with
-// --once <mode>), so fonts, styles and plugins load cold-in-process as they do at a real start.
-// Prints the median of the runs and the median peak resident memory.
-#include "data/local/memory_secure_store.h"
-#include "data/local/token_storage.h"
-#include "data/remote/api_client.h"
-#include "data/remote/endpoints/auth_api.h"
-#include "data/remote/endpoints/branding_api.h"
-#include "data/repositories/auth_repository_impl.h"
-#include "shell/main_window.h"
-#include "features/auth/auth_controller.h"
-#include "features/auth/login_screen.h"
-#include "ui/theme/stylesheet.h"
+// Start-up of the real program against the floor, whole processes side by side: the `dersova`
+// executable with --quit-at-sign-in (main, container, database, router, sign-in screen; a fresh
+// home folder each run, so no stored sign-in, theme or cache; the credential store's bus hidden as
+// in scripts/run.sh; the build's server address, which the sign-in screen only asks in the
+// background) against `bare_window`, a bare QWidget window that quits on its first paint. Both
+// on the offscreen platform. Time from the spawn to the end of the child; peak memory is the
+// child's ru_maxrss. The runs alternate; the first pair warms the disk cache. Medians.
+#include "bench_support.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTimer>
-#include <QWidget>
-#include <algorithm>
+#include <QDir>
+#include <QTemporaryDir>
 #include <cstdio>
-#include <cstring>
-
-using namespace dersova;
 
 namespace {
 
-constexpr int kRuns = 7;
-
-// Peak resident memory of this process in MB, or -1 where it cannot be read.
-double peakRssMb()
-{
-#ifdef Q_OS_LINUX
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-#endif
-    return -1;
-}
-
-// A port on 127.0.0.1 where nothing listens, so the sign-in stack never reaches a server.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-// Notes the first paint of any widget in `window`; once the event loop is back (the whole frame
-// painted and flushed) it stops the loop.
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QWidget *window) : m_window(window) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == m_window) {
-            m_seen = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_window;
-    bool m_seen = false;
-};
-
-int runOnce(int argc, char **argv, const QByteArray &mode)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QElapsedTimer timer;
-    timer.start();
-    QApplication app(argc, argv);
-
-    std::unique_ptr<QWidget> window;
-    MemorySecureStore store;
-    TokenStorage tokens(&store);
-    std::unique_ptr<ApiClient> client;
-    std::unique_ptr<AuthApi> authApi;
-    std::unique_ptr<BrandingApi> branding;
-    std::unique_ptr<AuthRepositoryImpl> repo;
-    std::unique_ptr<AuthController> controller;
-
-    if (mode == "bare") {
-        window = std::make_unique<QWidget>();
-    } else {
-        loadAppFonts();
-        applyTheme(mode == "dark" ? AppTheme::dark() : AppTheme::light());
-        client = std::make_unique<ApiClient>(
-            QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(closedPort())), &tokens);
-        authApi = std::make_unique<AuthApi>(client.get());
-        branding = std::make_unique<BrandingApi>(client.get());
-        repo = std::make_unique<AuthRepositoryImpl>(authApi.get(), &tokens);
-        controller = std::make_unique<AuthController>(repo.get());
-        auto main = std::make_unique<MainWindow>();
-        main->setContent(new LoginScreen(controller.get(), branding.get(), true));
-        window = std::move(main);
-    }
-    window->resize(1280, 800);
-    FirstPaint watcher(window.get());
-    app.installEventFilter(&watcher);
-    window->show();
-    QTimer::singleShot(10000, &app, &QCoreApplication::quit);  // never wait for ever
-    app.exec();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("%.3f %.1f\n", ms, peakRssMb());
-    std::fflush(stdout);
-    return 0;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+constexpr double kTimeTarget = 1.5;     // × the bare window
+constexpr double kMemoryTargetMb = 15;  // MB above the bare window
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "--once") == 0)
-        return runOnce(argc, argv, QByteArray(argv[2]));
-
     QCoreApplication app(argc, argv);
-    const QString self = QCoreApplication::applicationFilePath();
-    std::printf("start-up to the first painted frame (offscreen, %d fresh processes each, median)\n", kRuns);
-    for (const char *mode : {"bare", "light", "dark"}) {
-        std::vector<double> times, rss;
-        for (int i = 0; i < kRuns + 1; ++i) {
-            QProcess child;
-            child.start(self, {QStringLiteral("--once"), QString::fromLatin1(mode)});
-            if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-                std::printf("%s: run failed\n", mode);
-                return 1;
-            }
-            const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split('\n').constLast().split(' ');
-            if (i == 0)
-                continue;  // the first run warms the disk cache
-            times.push_back(parts.value(0).toDouble());
-            rss.push_back(parts.value(1).toDouble());
+    const int runs = qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 10;
+    const QString program = QStringLiteral(DERSOVA_EXE);
+    const QString bare = QStringLiteral(BARE_WINDOW_EXE);
+    QTemporaryDir scratch;
+
+    std::vector<double> realMs, realMb, bareMs, bareMb, realCpu, bareCpu;
+    for (int i = 0; i <= runs; ++i) {
+        const QString home = scratch.filePath(QStringLiteral("home%1").arg(i));
+        QDir().mkpath(home);
+        const QStringList env = {QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("HOME=") + home,
+                                 QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config"),
+                                 QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share"),
+                                 QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache"),
+                                 QStringLiteral("DBUS_SESSION_BUS_ADDRESS=disabled:")};
+        const bench::ChildRun b = bench::runChild(bare, {}, env);
+        const bench::ChildRun r = bench::runChild(program, {QStringLiteral("--quit-at-sign-in")}, env);
+        if (!b.ok || !r.ok) {
+            std::printf("start-up run failed (bare exit %d, program exit %d)\n", b.exitCode, r.exitCode);
+            return 1;
         }
-        const double r = median(rss);
-        const char *what = std::strcmp(mode, "bare") == 0 ? "bare QWidget window" :
-                           std::strcmp(mode, "light") == 0 ? "sign-in screen, light theme" :
-                                                              "sign-in screen, dark theme";
-        if (r < 0)
-            std::printf("%-30s %8.1f ms   peak RSS n/a\n", what, median(times));
-        else
-            std::printf("%-30s %8.1f ms   peak RSS %.1f MB\n", what, median(times), r);
+        if (i == 0)
+            continue;
+        bareMs.push_back(b.wallMs);
+        bareMb.push_back(b.peakRssMb);
+        bareCpu.push_back(b.cpuMs);
+        realCpu.push_back(r.cpuMs);
+        realMs.push_back(r.wallMs);
+        realMb.push_back(r.peakRssMb);
     }
+    const double bt = bench::median(bareMs), rt = bench::median(realMs);
+    const double bm = bench::median(bareMb), rm = bench::median(realMb);
+    std::printf("start-up to the first painted frame of the sign-in screen, then quit (offscreen, %d runs each, medians)\n", runs);
+    std::printf("  bare QWidget window        %7.1f ms   peak RSS %6.1f MB   CPU %6.1f ms\n", bt, bm, bench::median(bareCpu));
+    std::printf("  dersova --quit-at-sign-in  %7.1f ms   peak RSS %6.1f MB   CPU %6.1f ms\n", rt, rm, bench::median(realCpu));
+    bench::result("startup-time", QStringLiteral("%1 ms").arg(rt, 0, 'f', 1), QStringLiteral("%1 ms").arg(bt, 0, 'f', 1),
+                  QStringLiteral("%1x").arg(rt / bt, 0, 'f', 2), QStringLiteral("<= %1x").arg(kTimeTarget));
+    bench::result("startup-memory", QStringLiteral("%1 MB").arg(rm, 0, 'f', 1), QStringLiteral("%1 MB").arg(bm, 0, 'f', 1),
+                  QStringLiteral("+%1 MB").arg(rm - bm, 0, 'f', 1), QStringLiteral("<= +%1 MB").arg(kMemoryTargetMb));
     return 0;
 }

@@ -13,10 +13,14 @@
 #include <QCoro/QCoroTimer>
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QUrlQuery>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <stdexcept>
 
 namespace dersova {
@@ -35,78 +39,326 @@ QString typeError(const QString &key, const char *expected)
     return QStringLiteral("\"%1\" %2 olmalıdır").arg(key, QString::fromLatin1(expected));
 }
 
-bool absent(const QJsonValue &v)
-{
-    return v.isUndefined() || v.isNull();
-}
+// A strict reader of JSON text that only finds where values lie: the pull's answer is checked
+// whole, then read one table, and one changed record, at a time (QJsonDocument would hold the
+// whole answer as parsed values next to its text). Members are listed in the order the text
+// gives them, which is the order the server wants its tables applied in.
+class Skim {
+public:
+    struct Span {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+    };
+    struct Member {
+        QString key;
+        Span value;
+    };
 
-// The keys of the top-level member `member` (an object) in the order the text gives them.
-// Empty when the text cannot be scanned; the caller then falls back to QJsonObject's order.
-QStringList memberKeysInOrder(const QByteArray &json, const QString &member)
-{
-    QStringList keys;
-    int depth = 0;
-    int targetDepth = -1;
-    bool expectKey = false;
-    QByteArray lastString;
-    bool lastWasKeyAtDepth1 = false;
-    QByteArray pendingKey;
-    for (qsizetype i = 0; i < json.size(); ++i) {
-        const char c = json.at(i);
-        if (c == '"') {
-            QByteArray raw;
-            ++i;
-            while (i < json.size() && json.at(i) != '"') {
-                if (json.at(i) == '\\' && i + 1 < json.size()) {
-                    raw.append(json.at(i));
-                    ++i;
-                }
-                raw.append(json.at(i));
-                ++i;
+    explicit Skim(const QByteArray &text) : m_text(text.constData()), m_size(text.size()) {}
+
+    // The first character of a value: its JSON type.
+    char first(Span span) const { return m_text[span.begin]; }
+
+    // The whole text is one JSON value and nothing else.
+    bool wholeIsValid(Span &span)
+    {
+        qsizetype at = 0;
+        space(at);
+        span.begin = at;
+        if (!value(at, 0))
+            return false;
+        span.end = at;
+        space(at);
+        return at == m_size;
+    }
+    // The members of a valid object, in text order; a repeated key keeps its first place and its
+    // last value, as a decoded object keeps the last.
+    QList<Member> members(Span object) const
+    {
+        QList<Member> out;
+        items(object, [&](Span keySpan, Span v) {
+            const QString key = decodeString(keySpan);
+            const auto same = std::find_if(out.begin(), out.end(), [&](const Member &m) { return m.key == key; });
+            if (same != out.end())
+                same->value = v;
+            else
+                out.append(Member{key, v});
+        });
+        return out;
+    }
+    // The elements of a valid array.
+    QList<Span> elements(Span array) const
+    {
+        QList<Span> out;
+        items(array, [&](Span, Span v) { out.append(v); });
+        return out;
+    }
+    QByteArray bytes(Span span) const { return QByteArray::fromRawData(m_text + span.begin, span.end - span.begin); }
+    QString decodeString(Span span) const
+    {
+        const QByteArray raw = bytes(span);
+        if (!raw.contains('\\'))
+            return QString::fromUtf8(raw.constData() + 1, raw.size() - 2);
+        return QJsonDocument::fromJson("[" + raw + "]").array().at(0).toString();
+    }
+
+private:
+    static constexpr int kMaxDepth = 512;
+    // Containers down to the records of a table's "changed" (the answer, tables, a table, its
+    // lists, their elements) have their ends noted by the check.
+    static constexpr int kNotedDepth = 4;
+
+    // Steps over a value of the checked text.
+    void skip(qsizetype &at) const
+    {
+        if (const auto end = m_ends.constFind(at); end != m_ends.constEnd())
+            at = *end;
+        else
+            value(at, kNotedDepth + 1);
+    }
+
+    // Calls f(key, value) for each item of a valid object or array (the key empty in an array).
+    template<typename F>
+    void items(Span container, F f) const
+    {
+        const bool object = m_text[container.begin] == '{';
+        qsizetype at = container.begin + 1;
+        for (;;) {
+            space(at);
+            if (m_text[at] == '}' || m_text[at] == ']')
+                return;
+            if (m_text[at] == ',') {
+                ++at;
+                space(at);
             }
-            // Decode escapes through the JSON parser itself.
-            const QJsonDocument doc = QJsonDocument::fromJson("[\"" + raw + "\"]");
-            const QString decoded = doc.array().at(0).toString();
-            if (expectKey) {
-                if (depth == 1) {
-                    pendingKey = decoded.toUtf8();
-                    lastWasKeyAtDepth1 = true;
-                } else if (depth == targetDepth) {
-                    keys.append(decoded);
-                }
-                expectKey = false;
+            Span key;
+            if (object) {
+                key.begin = at;
+                string(at);
+                key.end = at;
+                space(at);
+                ++at;  // ':'
+                space(at);
             }
-            lastString = raw;
-            continue;
-        }
-        if (c == '{') {
-            ++depth;
-            if (depth == 2 && lastWasKeyAtDepth1 && QString::fromUtf8(pendingKey) == member)
-                targetDepth = 2;
-            lastWasKeyAtDepth1 = false;
-            expectKey = true;
-        } else if (c == '[') {
-            ++depth;
-            lastWasKeyAtDepth1 = false;
-        } else if (c == '}' || c == ']') {
-            if (depth == targetDepth)
-                return keys;
-            --depth;
-        } else if (c == ',') {
-            // A comma inside an object introduces the next key; inside an array it does not.
-            qsizetype j = i + 1;
-            while (j < json.size() && QChar::isSpace(uchar(json.at(j))))
-                ++j;
-            expectKey = j < json.size() && json.at(j) == '"' && (depth == 1 || depth == targetDepth);
-            if (depth == 1)
-                lastWasKeyAtDepth1 = false;
-        } else if (c == ':') {
-            expectKey = false;
-        } else if (!QChar::isSpace(uchar(c)) && depth == 1) {
-            lastWasKeyAtDepth1 = false;
+            Span v{at, 0};
+            skip(at);
+            v.end = at;
+            f(key, v);
         }
     }
-    return {};
+
+    bool at_end(qsizetype at) const { return at >= m_size; }
+    void space(qsizetype &at) const
+    {
+        const char *p = m_text + at;
+        const char *const end = m_text + m_size;
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+            ++p;
+        at = p - m_text;
+    }
+    bool literal(qsizetype &at, const char *word) const
+    {
+        const qsizetype n = qsizetype(std::strlen(word));
+        if (m_size - at < n || std::memcmp(m_text + at, word, size_t(n)) != 0)
+            return false;
+        at += n;
+        return true;
+    }
+    bool digits(qsizetype &at) const
+    {
+        const qsizetype from = at;
+        while (at < m_size && m_text[at] >= '0' && m_text[at] <= '9')
+            ++at;
+        return at > from;
+    }
+    bool number(qsizetype &at) const
+    {
+        if (m_text[at] == '-')
+            ++at;
+        if (at_end(at))
+            return false;
+        if (m_text[at] == '0')
+            ++at;
+        else if (!digits(at))
+            return false;
+        if (at < m_size && m_text[at] == '.') {
+            ++at;
+            if (!digits(at))
+                return false;
+        }
+        if (at < m_size && (m_text[at] == 'e' || m_text[at] == 'E')) {
+            ++at;
+            if (at < m_size && (m_text[at] == '+' || m_text[at] == '-'))
+                ++at;
+            if (!digits(at))
+                return false;
+        }
+        return true;
+    }
+    bool string(qsizetype &at) const
+    {
+        // Local pointers: the compiler need not reload the position after each byte read.
+        const char *p = m_text + at + 1;  // past the opening quote
+        const char *const end = m_text + m_size;
+        while (p < end) {
+            const auto c = uchar(*p);
+            if (c == '"') {
+                at = p + 1 - m_text;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                if (++p == end)
+                    return false;
+                if (*p == 'u') {
+                    if (end - p <= 4)
+                        return false;
+                    for (int i = 1; i <= 4; ++i)
+                        if (!std::isxdigit(uchar(p[i])))
+                            return false;
+                    p += 4;
+                } else if (*p == 0 || !std::strchr("\"\\/bfnrt", *p)) {
+                    return false;
+                }
+            }
+            ++p;
+        }
+        return false;
+    }
+    bool value(qsizetype &at, int depth) const
+    {
+        if (at_end(at) || depth > kMaxDepth)
+            return false;
+        switch (m_text[at]) {
+        case '{':
+        case '[': {
+            const qsizetype begin = at;
+            const bool object = m_text[at] == '{';
+            const char close = object ? '}' : ']';
+            // Noted for the walks after the check, which then step over the container at once.
+            auto closed = [&] {
+                ++at;
+                if (depth <= kNotedDepth)
+                    m_ends.insert(begin, at);
+                return true;
+            };
+            ++at;
+            space(at);
+            if (at < m_size && m_text[at] == close)
+                return closed();
+            for (;;) {
+                if (object) {
+                    if (at_end(at) || m_text[at] != '"' || !string(at))
+                        return false;
+                    space(at);
+                    if (at_end(at) || m_text[at] != ':')
+                        return false;
+                    ++at;
+                    space(at);
+                }
+                if (!value(at, depth + 1))
+                    return false;
+                space(at);
+                if (at_end(at))
+                    return false;
+                if (m_text[at] == close)
+                    return closed();
+                if (m_text[at] != ',')
+                    return false;
+                ++at;
+                space(at);
+            }
+        }
+        case '"':
+            return string(at);
+        case 't':
+            return literal(at, "true");
+        case 'f':
+            return literal(at, "false");
+        case 'n':
+            return literal(at, "null");
+        default:
+            return number(at);
+        }
+    }
+
+    const char *m_text;
+    qsizetype m_size;
+    mutable QHash<qsizetype, qsizetype> m_ends;  // where each noted container ends
+};
+
+bool absentSpan(const std::optional<Skim::Span> &span, const Skim &skim)
+{
+    return !span || skim.bytes(*span) == "null";
+}
+
+// Applies a whole pull answer on the database worker: the text is checked first, then each
+// table is applied in the server's order in a transaction of its own, together with its new pull
+// time. A table that fails is rolled back; the tables before it stay applied.
+PullResult applyAnswer(DatabaseSession &session, const QByteArray &text)
+{
+    Skim skim(text);
+    Skim::Span whole;
+    if (!skim.wholeIsValid(whole) || skim.first(whole) != '{')
+        throw PullFormatError(QStringLiteral("JSON obyekt deyil"));
+    std::optional<Skim::Span> serverTimeSpan, tablesSpan;
+    for (const Skim::Member &m : skim.members(whole)) {
+        if (m.key == QLatin1String("server_time"))
+            serverTimeSpan = m.value;
+        else if (m.key == QLatin1String("tables"))
+            tablesSpan = m.value;
+    }
+    const std::optional<QDateTime> serverTime = serverTimeSpan && skim.first(*serverTimeSpan) == '"'
+        ? parseDateTime(skim.decodeString(*serverTimeSpan)) : std::nullopt;
+    if (!serverTime)
+        throw PullFormatError(typeError(QStringLiteral("server_time"), "tarix-vaxt"));
+    const qint64 serverTimeMs = serverTime->toMSecsSinceEpoch();
+    if (!tablesSpan || skim.first(*tablesSpan) != '{')
+        throw PullFormatError(typeError(QStringLiteral("tables"), "obyekt"));
+
+    PullResult result;
+    for (const Skim::Member &entry : skim.members(*tablesSpan)) {
+        const QString &name = entry.key;
+        if (skim.first(entry.value) != '{')
+            throw PullFormatError(typeError(QStringLiteral("tables.") + name, "obyekt"));
+        std::optional<Skim::Span> changedSpan, deletedSpan;
+        for (const Skim::Member &m : skim.members(entry.value)) {
+            if (m.key == QLatin1String("changed"))
+                changedSpan = m.value;
+            else if (m.key == QLatin1String("deleted"))
+                deletedSpan = m.value;
+        }
+        if (!absentSpan(changedSpan, skim) && skim.first(*changedSpan) != '[')
+            throw PullFormatError(typeError(name + QStringLiteral(".changed"), "massiv"));
+        if (!absentSpan(deletedSpan, skim) && skim.first(*deletedSpan) != '[')
+            throw PullFormatError(typeError(name + QStringLiteral(".deleted"), "massiv"));
+        const QList<Skim::Span> changed = absentSpan(changedSpan, skim) ? QList<Skim::Span>() : skim.elements(*changedSpan);
+        for (const Skim::Span &item : changed)
+            if (skim.first(item) != '{')
+                throw PullFormatError(typeError(name + QStringLiteral(".changed[]"), "obyekt"));
+        QStringList deleted;
+        if (!absentSpan(deletedSpan, skim))
+            for (const QJsonValue &item : QJsonDocument::fromJson(skim.bytes(*deletedSpan)).array())
+                deleted.append(wire::asText(item));
+
+        const PulledRows rows{changed.size(), [&skim, &changed, &name](qsizetype i) {
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(skim.bytes(changed.at(i)), &error);
+            if (error.error != QJsonParseError::NoError || !doc.isObject())
+                throw PullFormatError(typeError(name + QStringLiteral(".changed[]"), "obyekt"));
+            return doc.object();
+        }};
+        // The table's changes and its new pull time are committed together or not at all.
+        SqliteTransaction guard(session.connection());
+        PullEngine::applyChanges(session, name, rows, deleted);
+        session.setLastPullAt(name, serverTimeMs);
+        guard.commit();
+        result.changed += int(changed.size());
+        result.deleted += int(deleted.size());
+    }
+    result.success = true;
+    return result;
 }
 
 } // namespace
@@ -238,70 +490,24 @@ QCoro::Task<PullResult> PullEngine::pullOnce()
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("since"), QDateTime::fromMSecsSinceEpoch(since, Qt::UTC).toString(Qt::ISODateWithMs));
     const QString path = QStringLiteral("/sync/pull");
-    HttpResponse response = co_await m_apiClient->get(path, query);
+    // The answer stays text here: it is read and applied on the database worker, so a large pull
+    // never holds up the UI thread.
+    RequestOptions options;
+    options.decodeBody = false;
+    options.maxBodyBytes = kMaxAnswerBytes;
+    HttpResponse response = co_await m_apiClient->get(path, query, options);
     ensureSuccess(response);
-
-    if (!response.body.isObject())
-        throw PullFormatError(QStringLiteral("JSON obyekt deyil"));
-    // Only the table order is read from the text; it is released before anything is applied, so
-    // a large pull is held once as text (while parsed) and then once as parsed values.
-    QStringList order = memberKeysInOrder(response.rawBody, QStringLiteral("tables"));
-    response.rawBody = QByteArray();
-    const QJsonObject body = response.body.toObject();
-    response.body = QJsonValue();
-    const QJsonValue serverTimeValue = body.value(QStringLiteral("server_time"));
-    const std::optional<QDateTime> serverTime = serverTimeValue.isString() ? parseDateTime(serverTimeValue.toString()) : std::nullopt;
-    if (!serverTime)
-        throw PullFormatError(typeError(QStringLiteral("server_time"), "tarix-vaxt"));
-    const qint64 serverTimeMs = serverTime->toMSecsSinceEpoch();
-    const QJsonValue tablesValue = body.value(QStringLiteral("tables"));
-    if (!tablesValue.isObject())
-        throw PullFormatError(typeError(QStringLiteral("tables"), "obyekt"));
-    const QJsonObject tables = tablesValue.toObject();
-
-    // Tables are applied in the order the server lists them.
-    for (const QString &key : tables.keys())
-        if (!order.contains(key))
-            order.append(key);
-
-    PullResult result;
-    for (const QString &name : order) {
-        if (!tables.contains(name))
-            continue;
-        const QJsonValue entry = tables.value(name);
-        if (!entry.isObject())
-            throw PullFormatError(typeError(QStringLiteral("tables.") + name, "obyekt"));
-        const QJsonObject table = entry.toObject();
-        const QJsonValue changedValue = table.value(QStringLiteral("changed"));
-        const QJsonValue deletedValue = table.value(QStringLiteral("deleted"));
-        if (!absent(changedValue) && !changedValue.isArray())
-            throw PullFormatError(typeError(name + QStringLiteral(".changed"), "massiv"));
-        if (!absent(deletedValue) && !deletedValue.isArray())
-            throw PullFormatError(typeError(name + QStringLiteral(".deleted"), "massiv"));
-        const QJsonArray changed = changedValue.toArray();
-        for (const QJsonValue &item : changed)
-            if (!item.isObject())
-                throw PullFormatError(typeError(name + QStringLiteral(".changed[]"), "obyekt"));
-        QStringList deleted;
-        for (const QJsonValue &item : deletedValue.toArray())
-            deleted.append(wire::asText(item));
-
-        // The table's changes and its new pull time are committed together or not at all.
-        // (A named task: g++ 12 mishandles lambda temporaries inside co_await expressions.)
-        auto apply = [name, changed, deleted, serverTimeMs](DatabaseSession &s) {
-            applyChanges(s, name, changed, deleted);
-            s.setLastPullAt(name, serverTimeMs);
-        };
-        QCoro::Task<void> applied = m_database->transaction(std::move(apply));
-        co_await std::move(applied);
-        result.changed += int(changed.size());
-        result.deleted += int(deleted.size());
-    }
-    result.success = true;
-    co_return result;
+    auto apply = [text = std::move(response.rawBody)](DatabaseSession &s) { return applyAnswer(s, text); };
+    QCoro::Task<PullResult> applied = m_database->run(std::move(apply));
+    co_return co_await std::move(applied);
 }
 
 void PullEngine::applyChanges(DatabaseSession &session, const QString &tableName, const QJsonArray &changed, const QStringList &deleted)
+{
+    applyChanges(session, tableName, PulledRows::of(changed), deleted);
+}
+
+void PullEngine::applyChanges(DatabaseSession &session, const QString &tableName, const PulledRows &changed, const QStringList &deleted)
 {
     if (changed.isEmpty() && deleted.isEmpty())
         return;

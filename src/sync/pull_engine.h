@@ -1,6 +1,7 @@
 #pragma once
 // The pull engine: fetches the server's changes since the last pull ("/sync/pull") and applies
-// the students and the centre's settings to the local database, one transaction per table.
+// the students and the centre's settings to the local database, one transaction per table. The
+// answer is read and applied on the database worker; the UI thread only receives its bytes.
 #include "sync/connectivity_service.h"
 
 #include <QCoro/QCoroTask>
@@ -18,6 +19,7 @@ class ApiClient;
 class SyncEngine;
 class AppDatabase;
 class DatabaseSession;
+struct PulledRows;
 
 enum class PullStatus { idle, pulling, error };
 
@@ -54,6 +56,11 @@ public:
     // Applies one table's changes inside the caller's transaction by the table's entry in the
     // sync table registry (public for tests of the data rules; pullNow() is the one caller).
     static void applyChanges(DatabaseSession &session, const QString &tableName, const QJsonArray &changed, const QStringList &deleted);
+    static void applyChanges(DatabaseSession &session, const QString &tableName, const PulledRows &changed, const QStringList &deleted);
+
+    // The largest pull answer read (every record of every table since the first pull): 256 MB,
+    // about 300,000 fully filled students.
+    static constexpr qint64 kMaxAnswerBytes = 256LL * 1024 * 1024;
 
 signals:
     void statusChanged(dersova::PullStatus status);

@@ -15,12 +15,6 @@ namespace dersova {
 
 namespace {
 
-bool hasPendingChange(DatabaseSession &session, const RecordTable &table, const QString &uuid)
-{
-    const std::optional<QVariantMap> row = table.findByUuid(session, uuid);
-    return row && row->value(QStringLiteral("sync_status")).toString() == QLatin1String("pending");
-}
-
 // A pulled record's row: written now, and its deletion stamp left as the row has it.
 template<typename T>
 Columns pulledRow(const RecordSpec<T> &decl, const T &record)
@@ -36,20 +30,30 @@ Columns pulledRow(const RecordSpec<T> &decl, const T &record)
 // Records kept one row per uuid. A record with a local change not yet pushed ("pending") wins
 // over the server's change and over its deletion. A changed object without a uuid is skipped.
 template<typename T>
-void applyRecords(DatabaseSession &session, const RecordSpec<T> &decl, const QJsonArray &changed,
+void applyRecords(DatabaseSession &session, const RecordSpec<T> &decl, const PulledRows &changed,
                   const QStringList &deleted)
 {
     const RecordTable &table = RecordTable::of(decl.table());
     for (const QString &uuid : deleted) {
-        if (!hasPendingChange(session, table, uuid))
+        if (!table.hasPendingChange(session, uuid))
             table.deleteByUuid(session, uuid);
     }
-    for (const QJsonValue &item : changed) {
-        const QJsonObject object = item.toObject();
+    RecordTable::UpsertWriter writer(table, session, RecordTable::UpsertWriter::Pending::spare);
+    for (qsizetype i = 0; i < changed.count; ++i) {
+        const QJsonObject object = changed.at(i);
         const QString uuid = wire::text(object, QStringLiteral("uuid")).value_or(QString());
-        if (uuid.isEmpty() || hasPendingChange(session, table, uuid))
+        if (uuid.isEmpty())
             continue;
-        table.upsertByUuid(session, pulledRow(decl, decl.fromJson(object)));
+        std::optional<T> record;
+        try {
+            record = decl.fromJson(object);
+        } catch (...) {
+            // A malformed record fails the pull, unless its local change wins anyway.
+            if (table.hasPendingChange(session, uuid))
+                continue;
+            throw;
+        }
+        writer.write(pulledRow(decl, *record));
     }
 }
 
@@ -57,11 +61,11 @@ void applyRecords(DatabaseSession &session, const RecordSpec<T> &decl, const QJs
 // carry keeps the old row's value (NULL in a nullable column when there was no row), so a pull
 // that sends part of the record never blanks the rest; the identity always comes from the object.
 template<typename T>
-void applySingle(DatabaseSession &session, const RecordSpec<T> &decl, const QJsonArray &changed)
+void applySingle(DatabaseSession &session, const RecordSpec<T> &decl, const PulledRows &changed)
 {
     if (changed.isEmpty())
         return;
-    const QJsonObject object = changed.first().toObject();
+    const QJsonObject object = changed.at(0);
     const RecordTable &table = RecordTable::of(decl.table());
     Columns row = pulledRow(decl, decl.fromJson(object));
     const std::optional<QVariantMap> previous = table.latest(session);
@@ -83,7 +87,7 @@ const QHash<QString, SyncTable> &registered()
         QHash<QString, SyncTable> out;
         SyncTable students;
         students.name = students.resource = QStringLiteral("students");
-        students.applyPull = [](DatabaseSession &s, const QJsonArray &changed, const QStringList &deleted) {
+        students.applyPull = [](DatabaseSession &s, const PulledRows &changed, const QStringList &deleted) {
             applyRecords(s, StudentDto::record(), changed, deleted);
         };
         out.insert(students.name, students);
@@ -91,7 +95,7 @@ const QHash<QString, SyncTable> &registered()
         SyncTable settings;
         settings.name = QStringLiteral("settings");
         settings.resource = QStringLiteral("settings/center");
-        settings.applyPull = [](DatabaseSession &s, const QJsonArray &changed, const QStringList &) {
+        settings.applyPull = [](DatabaseSession &s, const PulledRows &changed, const QStringList &) {
             applySingle(s, SettingDto::record(), changed);
         };
         settings.pendingSecret = SyncTable::PendingSecret{QStringLiteral("update"),
@@ -105,6 +109,11 @@ const QHash<QString, SyncTable> &registered()
 }
 
 } // namespace
+
+PulledRows PulledRows::of(const QJsonArray &array)
+{
+    return PulledRows{array.size(), [array](qsizetype i) { return array.at(i).toObject(); }};
+}
 
 SyncTable syncTable(const QString &name)
 {

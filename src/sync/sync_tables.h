@@ -18,6 +18,17 @@ namespace dersova {
 
 class DatabaseSession;
 
+// The changed objects of one pulled table, read one at a time, so that a large pull is never
+// held as parsed values all at once. at(i) throws when the i-th element is not a JSON object.
+struct PulledRows {
+    qsizetype count = 0;
+    std::function<QJsonObject(qsizetype)> at;
+
+    bool isEmpty() const { return count == 0; }
+    // The elements of a decoded array; an element that is not an object reads as an empty one.
+    static PulledRows of(const QJsonArray &array);
+};
+
 struct SyncTable {
     // A value the queue must not hold (a secret): it waits in the secure store under storeKey and
     // is put into the body as member when a queued operation of this kind is sent.
@@ -33,7 +44,7 @@ struct SyncTable {
     // The server resource of queued changes, relative to the base URL, without the leading "/".
     QString resource;
     // Applies one pulled table inside the caller's transaction; empty for a table not kept locally.
-    std::function<void(DatabaseSession &, const QJsonArray &changed, const QStringList &deleted)> applyPull;
+    std::function<void(DatabaseSession &, const PulledRows &changed, const QStringList &deleted)> applyPull;
     std::optional<PendingSecret> pendingSecret;
 };
 

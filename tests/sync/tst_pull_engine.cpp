@@ -279,6 +279,41 @@ private slots:
         QCOMPARE(engine.status(), PullStatus::idle);
     }
 
+    // The answer is read as text on the database worker: it is checked whole before anything is
+    // applied, its member names are decoded, and its size is judged by the pull's own limit, not
+    // by the client's limit for ordinary answers.
+    void answerReadAsText_data()
+    {
+        const QByteArray student = QJsonDocument(studentJson(1, "Anar")).toJson(QJsonDocument::Compact);
+        const QByteArray whole = "{\"server_time\":\"2025-03-07T10:00:00.000Z\",\"tables\":{\"students\":{\"changed\":["
+                                 + student + "],\"deleted\":[]}}}";
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("over the ordinary limit") << whole << true;
+        QTest::newRow("escaped table name") << QByteArray(whole).replace("\"students\"", "\"stu\\u0064ents\"") << true;
+        QTest::newRow("broken after the table") << QByteArray(whole).replace("}}}", "}},}") << false;
+        QTest::newRow("cut short") << whole.left(whole.size() - 1) << false;
+        QTest::newRow("bad escape in a record") << QByteArray(whole).replace("Anar", "An\\qar") << false;
+    }
+
+    void answerReadAsText()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, applied);
+        SyncBench bench;
+        QVERIFY(bench.goOnline());
+        bench.api.setMaxJsonBodyBytes(64);
+        bench.server.enqueue("GET", "/sync/pull", FakeResponse::raw(200, answer, "application/json"));
+        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+        auto r = await(engine.pullNow());
+        QVERIFY(r.ok());
+        QVERIFY2(r.value->success == applied, qPrintable(r.value->message.value_or(QString())));
+        QCOMPARE(studentCount(bench), applied ? 1 : 0);
+        QCOMPARE(*await(bench.db->getLastPullAt("students")).value, applied ? kServerTimeMs : 0);
+        if (!applied)
+            QVERIFY(r.value->message->startsWith("Yanlış sinxronizasiya cavabı"));
+    }
+
     void offlineAndBusy()
     {
         SyncBench bench;

@@ -236,13 +236,12 @@ qint64 DatabaseSession::execute(const QString &sql, const QVariantList &params)
 
 void DatabaseSession::checkRow(const QString &table, const Columns &columns) const
 {
-    const QStringList known = tables::columnsOf(table);
-    if (known.isEmpty())
+    if (tables::columnsOf(table).isEmpty())
         throw DatabaseError(QStringLiteral("Naməlum cədvəl: ") + table);
     if (columns.isEmpty())
         throw DatabaseError(QStringLiteral("Boş yazı: ") + table);
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-        if (!known.contains(it.key()))
+        if (!tables::hasColumn(table, it.key()))
             throw DatabaseError(QStringLiteral("Naməlum sütun: %1.%2").arg(table, it.key()));
     if (!tables::isEntityTable(table) || !columns.contains(QStringLiteral("uuid")))
         return;

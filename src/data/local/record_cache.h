@@ -105,18 +105,17 @@ private:
     {
         if (!m_database)
             return noop();
-        QList<Columns> rows;
-        for (const T &record : records) {
-            if (isUuid36(uuidOf(record)))
-                rows.append(rowOf(*m_spec, record));
-        }
-        const QString table = m_spec->table();
-        auto work = [table, rows, replaceAll](DatabaseSession &s) {
-            const RecordTable &t = RecordTable::of(table);
+        // The rows are made on the worker: the caller (often the UI thread) only hands the records over.
+        const RecordSpec<T> *spec = m_spec;
+        auto work = [spec, records, replaceAll](DatabaseSession &s) {
+            const RecordTable &t = RecordTable::of(spec->table());
             if (replaceAll)
                 t.deleteAll(s);
-            for (const Columns &row : rows)
-                t.upsertByUuid(s, row);
+            RecordTable::UpsertWriter writer(t, s, RecordTable::UpsertWriter::Pending::overwrite);
+            for (const T &record : records) {
+                if (isUuid36(uuidOf(record)))
+                    writer.write(rowOf(*spec, record));
+            }
         };
         return m_database->transaction(std::move(work));
     }

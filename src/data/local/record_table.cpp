@@ -3,6 +3,7 @@
 #include "data/local/app_database.h"
 
 #include <QHash>
+#include <sqlite3.h>
 #include <memory>
 
 namespace dersova {
@@ -47,6 +48,12 @@ RecordTable::RecordTable(QString name)
     m_deleteByUuid = QStringLiteral("DELETE FROM %1 WHERE \"uuid\" = ?").arg(m_quoted);
     m_deleteAll = QStringLiteral("DELETE FROM %1").arg(m_quoted);
     m_latest = QStringLiteral("SELECT * FROM %1 ORDER BY \"id\" DESC LIMIT 1").arg(m_quoted);
+    m_pendingByUuid = QStringLiteral("SELECT \"sync_status\" = 'pending' FROM %1 WHERE \"uuid\" = ? ORDER BY \"id\" LIMIT 1").arg(m_quoted);
+    // A unique index on the uuid column alone (what an UPSERT on uuid needs).
+    m_uniqueUuidIndex = QStringLiteral(
+        "SELECT COUNT(*) FROM pragma_index_list(?) AS l WHERE l.\"unique\" = 1 "
+        "AND (SELECT COUNT(*) FROM pragma_index_info(l.\"name\")) = 1 "
+        "AND (SELECT \"name\" FROM pragma_index_info(l.\"name\")) = 'uuid'");
 }
 
 void RecordTable::requireColumn(const QString &column) const
@@ -75,6 +82,67 @@ std::optional<QVariantMap> RecordTable::findByUuid(DatabaseSession &session, con
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
+}
+
+bool RecordTable::hasPendingChange(DatabaseSession &session, const QString &uuid) const
+{
+    return session.connection().scalar(m_pendingByUuid, {uuid}).toLongLong() == 1;
+}
+
+RecordTable::UpsertWriter::UpsertWriter(const RecordTable &table, DatabaseSession &session, Pending pending)
+    : m_table(table), m_session(session), m_pending(pending)
+{
+    m_uniqueUuid = session.connection().scalar(table.m_uniqueUuidIndex, {table.m_name}).toLongLong() > 0;
+}
+
+bool RecordTable::UpsertWriter::write(Columns columns)
+{
+    if (!columns.contains(QStringLiteral("uuid")))
+        throw DatabaseError(QStringLiteral("Yanlış uuid (%1): 36 simvol olmalıdır").arg(m_table.m_name));
+    columns.remove(QStringLiteral("id"));  // the local id is never taken from outside
+    if (!m_uniqueUuid) {
+        if (m_pending == Pending::spare
+            && m_table.hasPendingChange(m_session, columns.value(QStringLiteral("uuid")).toString()))
+            return false;
+        m_table.upsertByUuid(m_session, columns);
+        return true;
+    }
+    bool same = m_columns.size() == columns.size();
+    qsizetype at = 0;
+    for (auto it = columns.cbegin(); same && it != columns.cend(); ++it)
+        same = it.key() == m_columns.at(at++);
+    if (same) {
+        // The names were checked with the first row of this column set; the uuid rule is per row.
+        const QVariant uuid = columns.value(QStringLiteral("uuid"));
+        if (uuid.isNull() || uuid.toString().length() != 36)
+            throw DatabaseError(QStringLiteral("Yanlış uuid (%1): 36 simvol olmalıdır").arg(m_table.m_name));
+        m_session.connection().countStatement();  // every row is one statement, as elsewhere
+    } else {
+        m_session.checkRow(m_table.m_name, columns);
+        QStringList names, marks, sets;
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+            names.append(quoted(it.key()));
+            marks.append(QStringLiteral("?"));
+            if (it.key() != QLatin1String("uuid"))
+                sets.append(quoted(it.key()) + QStringLiteral(" = excluded.") + quoted(it.key()));
+        }
+        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (\"uuid\") DO UPDATE SET %4")
+                          .arg(m_table.m_quoted, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                               sets.isEmpty() ? QStringLiteral("\"uuid\" = excluded.\"uuid\"") : sets.join(QStringLiteral(", ")));
+        if (m_pending == Pending::spare)
+            sql += QStringLiteral(" WHERE %1.\"sync_status\" IS NOT 'pending'").arg(m_table.m_quoted);
+        m_columns.clear();
+        m_statement.reset();
+        m_statement = std::make_unique<SqliteStatement>(m_session.connection(), sql);
+        m_columns = columns.keys();
+    }
+    m_statement->reset();
+    int index = 1;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        m_statement->bind(index++, it.value());
+    while (m_statement->step()) {
+    }
+    return sqlite3_changes(m_session.connection().handle()) > 0;
 }
 
 qint64 RecordTable::deleteByUuid(DatabaseSession &session, const QString &uuid) const

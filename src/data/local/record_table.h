@@ -5,6 +5,7 @@
 //
 // Column names never come from outside unchecked: filters, search columns and the order must be
 // columns of the table, and values are always bound.
+#include "data/local/sqlite_handle.h"
 #include "data/local/tables.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 namespace dersova {
@@ -45,6 +47,29 @@ public:
     // columns not given stay) or inserts a new row; answers the local id. One row per uuid.
     qint64 upsertByUuid(DatabaseSession &session, Columns columns) const;
     std::optional<QVariantMap> findByUuid(DatabaseSession &session, const QString &uuid) const;
+    // Whether the row with that uuid holds a local change not yet pushed (sync_status "pending").
+    bool hasPendingChange(DatabaseSession &session, const QString &uuid) const;
+
+    // Writes many rows inside the caller's transaction, as upsertByUuid() does each: inserted, or
+    // updating the row with its uuid (its local id and the columns not given stay), checked the
+    // same way. With Pending::spare a row holding a local change not yet pushed is left alone (a
+    // pull). Where the table keeps one row per uuid by a unique index, each row is one prepared
+    // UPSERT, made once for the writer's column set; otherwise the row is looked up first.
+    class UpsertWriter {
+    public:
+        enum class Pending { overwrite, spare };
+        UpsertWriter(const RecordTable &table, DatabaseSession &session, Pending pending);
+        // False when the row was left alone for its local change.
+        bool write(Columns row);
+
+    private:
+        const RecordTable &m_table;
+        DatabaseSession &m_session;
+        Pending m_pending;
+        bool m_uniqueUuid = false;
+        QStringList m_columns;  // of m_statement, in the rows' (sorted) order
+        std::unique_ptr<SqliteStatement> m_statement;  // kept for every row of the column set
+    };
     qint64 deleteByUuid(DatabaseSession &session, const QString &uuid) const;
     void deleteAll(DatabaseSession &session) const;
     // For the one-row tables: every row is deleted, then the given one inserted. The row is
@@ -70,6 +95,8 @@ private:
     QString m_deleteByUuid;
     QString m_deleteAll;
     QString m_latest;
+    QString m_pendingByUuid;
+    QString m_uniqueUuidIndex;
 };
 
 } // namespace dersova

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <stdexcept>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -51,6 +52,7 @@ private:
     SqliteConnection &m_connection;
     QString m_sql;
     sqlite3_stmt *m_stmt = nullptr;
+    std::vector<QByteArray> m_bound;  // bound texts and blobs, alive until reset or the end
 };
 
 class SqliteConnection {

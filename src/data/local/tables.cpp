@@ -1,6 +1,7 @@
 #include "data/local/tables.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace dersova {
 namespace tables {
@@ -31,6 +32,9 @@ struct TableDef {
     bool entity;
     QList<ColumnDef> columns;
     QString tableConstraint;
+    // Made once from columns: the names in order and as a set (a row's check asks per column).
+    QStringList columnNames = {};
+    QSet<QString> columnSet = {};
 };
 
 QList<TableDef> buildTables()
@@ -152,7 +156,15 @@ QList<TableDef> buildTables()
 
 const QList<TableDef> &definitions()
 {
-    static const QList<TableDef> defs = buildTables();
+    static const QList<TableDef> defs = [] {
+        QList<TableDef> out = buildTables();
+        for (TableDef &def : out) {
+            for (const ColumnDef &column : def.columns)
+                def.columnNames.append(QString::fromLatin1(column.name));
+            def.columnSet = QSet<QString>(def.columnNames.cbegin(), def.columnNames.cend());
+        }
+        return out;
+    }();
     return defs;
 }
 
@@ -176,11 +188,14 @@ QStringList allTables()
 
 QStringList columnsOf(const QString &table)
 {
-    QStringList out;
-    if (const TableDef *def = find(table))
-        for (const ColumnDef &column : def->columns)
-            out.append(QString::fromLatin1(column.name));
-    return out;
+    const TableDef *def = find(table);
+    return def ? def->columnNames : QStringList();
+}
+
+bool hasColumn(const QString &table, const QString &column)
+{
+    const TableDef *def = find(table);
+    return def && def->columnSet.contains(column);
 }
 
 bool isEntityTable(const QString &table)

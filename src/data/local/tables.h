@@ -17,6 +17,8 @@ constexpr int kSchemaVersion = 1;
 QStringList allTables();
 // The columns of a table in declaration order (empty for an unknown table).
 QStringList columnsOf(const QString &table);
+// Whether the table has the column (false for an unknown table).
+bool hasColumn(const QString &table, const QString &column);
 // The six record tables (they carry the 36-character uuid rule).
 bool isEntityTable(const QString &table);
 // Whether the schema lets the column hold NULL.

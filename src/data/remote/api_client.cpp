@@ -41,6 +41,7 @@ struct RequestPlan {
     int sendTimeoutMs = HttpClient::kSendTimeoutMs;
     int receiveTimeoutMs = HttpClient::kReceiveTimeoutMs;
     qint64 maxBodyBytes = HttpClient::kMaxJsonBodyBytes;  // not for a download
+    bool decodeBody = true;  // false: a 2xx body stays raw
     QByteArray idempotencyKey;  // a write's key: one per logical request, the same on every attempt
     QString destinationFile;  // non-empty for a download
     UploadProgress uploadProgress;  // optional, for a multipart form
@@ -65,6 +66,7 @@ void applyOptions(RequestPlan &plan, const RequestOptions &options)
         plan.sendTimeoutMs = *options.sendTimeoutMs;
     if (options.receiveTimeoutMs)
         plan.receiveTimeoutMs = *options.receiveTimeoutMs;
+    plan.decodeBody = options.decodeBody;
 }
 
 QString kindMessage(TransportErrorKind kind)
@@ -486,7 +488,8 @@ QCoro::Task<HttpResponse> sendOnce(QPointer<QNetworkAccessManager> nam, TokenSto
     }
 
     response.rawBody = std::move(body);
-    response.body = decodeJsonBody(response.rawBody);
+    if (plan.decodeBody || response.status < 200 || response.status > 299)
+        response.body = decodeJsonBody(response.rawBody);
     if (response.status == 0 || response.status >= 500)
         throw TransportError(TransportErrorKind::BadResponse, statusMessage(response.status), response);
     co_return response;
@@ -535,7 +538,7 @@ QCoro::Task<HttpResponse> HttpClient::request(QByteArray method, QString path, Q
     if (plan.method != "GET" && plan.method != "HEAD")
         plan.idempotencyKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     applyOptions(plan, options);
-    plan.maxBodyBytes = d->maxJsonBodyBytes;
+    plan.maxBodyBytes = options.maxBodyBytes.value_or(d->maxJsonBodyBytes);
     return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
 }
 

@@ -40,6 +40,11 @@ struct RequestOptions {
     std::optional<int> sendTimeoutMs;     // default 30 s
     std::optional<int> receiveTimeoutMs;  // default 30 s (120 s for download())
     std::optional<int> connectTimeoutMs;  // default 15 s
+    // This request's body limit in place of the client's (an answer that is large by nature).
+    std::optional<qint64> maxBodyBytes;
+    // False: a 2xx answer's body is left in rawBody undecoded (body stays Undefined), for a caller
+    // that reads a large answer away from the UI thread. Other answers are decoded as usual.
+    bool decodeBody = true;
 };
 
 class HttpClient : public QObject {

@@ -41,8 +41,11 @@ QCoro::Task<StudentsPage> StudentsRepositoryImpl::fetch(StudentsQuery query)
     const ListPage<QJsonObject> answer = co_await m_api.list(query.perPage, query.search, query.status);
     StudentsPage page = StudentDto::record().fromJson(answer);
     if (!query.search) {
+        // The page is shown without waiting for its local copy, whose commit waits for the disk;
+        // a later read of the cache queues behind it on the database worker. Best effort, as before.
         QCoro::Task<void> write = query.status ? m_cache.upsertByUuid(page.items) : m_cache.replaceAll(page.items);
-        co_await attempt(std::move(write));
+        QCoro::Task<Outcome<void>> kept = attempt(std::move(write));
+        Q_UNUSED(kept);
     }
     co_return page;
 }
