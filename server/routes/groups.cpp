@@ -124,20 +124,12 @@ void removeLessons(Ctx &c, const QVariantMap &group)
 void filterGroups(Ctx &c, Where &where)
 {
     scopeGroups(c, where);
-    const QString status = c.query(QStringLiteral("status"));
-    if (status.isEmpty())
-        return;
-    if (!kStatuses.contains(status))
-        refuse(invalidField(QStringLiteral("status"), QStringLiteral("Status yanlışdır.")));
-    where.add(QStringLiteral("status = ?"), {status});
+    narrowByStatus(c, where, kStatuses);
 }
 
 bool canReadGroup(Ctx &c, const QVariantMap &group)
 {
-    Where where;
-    scopeGroups(c, where);
-    where.add(QStringLiteral("id = ?"), {group.value(QStringLiteral("id"))});
-    return !c.db.one(QStringLiteral("SELECT 1 AS x FROM groups WHERE ") + where.sql(), where.params).isEmpty();
+    return scopeAdmits(c, kTable, scopeGroups, group.value(QStringLiteral("id")));
 }
 
 RecordResource groupsResource()

@@ -183,10 +183,7 @@ void filterSchedules(Ctx &c, Where &where)
 
 bool canReadSchedule(Ctx &c, const QVariantMap &row)
 {
-    Where where;
-    filterSchedules(c, where);
-    where.add(QStringLiteral("id = ?"), {row.value(QStringLiteral("id"))});
-    return !c.db.one(QStringLiteral("SELECT 1 AS x FROM schedules WHERE ") + where.sql(), where.params).isEmpty();
+    return scopeAdmits(c, kTable, filterSchedules, row.value(QStringLiteral("id")));
 }
 
 RecordResource schedulesResource()
