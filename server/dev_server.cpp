@@ -59,6 +59,8 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
     addSubjectRoutes(m_routes);
     addRoomRoutes(m_routes);
     addTeacherRoutes(m_routes);
+    addGroupRoutes(m_routes);
+    addScheduleRoutes(m_routes);
     addAttendanceRoutes(m_routes);
     addExamRoutes(m_routes);
     addSyncRoutes(m_routes);

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <functional>
+
 namespace dersova::devserver {
 
 namespace {
@@ -37,9 +39,26 @@ QString statusLabel(const QString &status)
     return QStringLiteral("Aktiv");
 }
 
-}  // namespace
+struct Fonts {
+    QFont title, heading, body, muted;
+    Fonts()
+    {
+        title = QFont(QStringLiteral("Inter"));
+        title.setPixelSize(70);
+        title.setBold(true);
+        heading = title;
+        heading.setPixelSize(50);
+        body = QFont(QStringLiteral("Inter"));
+        body.setPixelSize(40);
+        muted = body;
+        muted.setPixelSize(34);
+    }
+};
 
-QByteArray renderStudentReport(const QVariantMap &s, const QVariantMap &settings)
+// One A4 page at 300 dpi: the centre's name and contacts at the top, then draw(painter, width, y
+// under the header, fonts). Empty without a GUI application or when painting fails.
+QByteArray renderPage(const QString &title, const QVariantMap &settings, QPageLayout::Orientation orientation,
+                      const std::function<void(QPainter &, int, int, const Fonts &)> &draw)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return {};
@@ -49,35 +68,24 @@ QByteArray renderStudentReport(const QVariantMap &s, const QVariantMap &settings
     {
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(orientation);
         writer.setResolution(300);
         writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
-        const QString fullName = (s.value(QStringLiteral("first_name")).toString() + QLatin1Char(' ')
-                                  + s.value(QStringLiteral("last_name")).toString()).trimmed();
-        writer.setTitle(QStringLiteral("Tələbə hesabatı — ") + fullName);
+        writer.setTitle(title);
         writer.setCreator(QStringLiteral("Dersova"));
 
         QPainter p;
         if (!p.begin(&writer))
             return {};
         const int width = writer.width();
+        const Fonts f;
         int y = 0;
-        QFont title(QStringLiteral("Inter"));
-        title.setPixelSize(70);
-        title.setBold(true);
-        QFont heading(QStringLiteral("Inter"));
-        heading.setPixelSize(50);
-        heading.setBold(true);
-        QFont body(QStringLiteral("Inter"));
-        body.setPixelSize(40);
-        QFont muted = body;
-        muted.setPixelSize(34);
-
         const QString center = settings.value(QStringLiteral("center_name"), QStringLiteral("Dersova")).toString();
-        p.setFont(title);
+        p.setFont(f.title);
         p.setPen(QColor(0x14, 0x15, 0x17));
         p.drawText(QRect(0, y, width, 100), Qt::AlignLeft | Qt::AlignVCenter, center);
         y += 100;
-        p.setFont(muted);
+        p.setFont(f.muted);
         p.setPen(QColor(0x6B, 0x72, 0x80));
         QStringList contact;
         if (!settings.value(QStringLiteral("address")).toString().isEmpty())
@@ -92,7 +100,27 @@ QByteArray renderStudentReport(const QVariantMap &s, const QVariantMap &settings
         p.setPen(QPen(QColor(0x15, 0x80, 0x3D), 6));
         p.drawLine(0, y, width, y);
         y += 60;
+        draw(p, width, y, f);
+        p.setFont(f.muted);
+        p.setPen(QColor(0x6B, 0x72, 0x80));
+        p.drawText(QRect(0, writer.height() - 60, width, 60), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Hazırlanma tarixi: ")
+                       + QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        p.end();
+    }
+    buffer.close();
+    return bytes;
+}
 
+}  // namespace
+
+QByteArray renderStudentReport(const QVariantMap &s, const QVariantMap &settings)
+{
+    const QString fullName = (s.value(QStringLiteral("first_name")).toString() + QLatin1Char(' ')
+                              + s.value(QStringLiteral("last_name")).toString()).trimmed();
+    return renderPage(QStringLiteral("Tələbə hesabatı — ") + fullName, settings, QPageLayout::Portrait,
+                      [&](QPainter &p, int width, int y, const Fonts &f) {
+        const QFont &heading = f.heading, &body = f.body, &muted = f.muted;
         p.setFont(heading);
         p.setPen(QColor(0x14, 0x15, 0x17));
         p.drawText(QRect(0, y, width, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tələbə hesabatı"));
@@ -142,16 +170,62 @@ QByteArray renderStudentReport(const QVariantMap &s, const QVariantMap &settings
                        p.fontMetrics().elidedText(rows[i].second, Qt::ElideRight, width - labelWidth - 20));
             y += 80;
         }
-        y += 80;
-        p.setFont(muted);
-        p.setPen(QColor(0x6B, 0x72, 0x80));
-        p.drawText(QRect(0, y, width, 60), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Hazırlanma tarixi: ")
-                       + QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
-        p.end();
+    });
+}
+
+QByteArray renderGroupAttendance(const QVariantMap &group, const QStringList &subjectAndTeacher, const QList<int> &weekdays,
+                                 const QStringList &students, const QVariantMap &settings)
+{
+    const QString name = group.value(QStringLiteral("name")).toString();
+    const QDate today = QDate::currentDate();
+    // The month's lesson days, from the group's weekly lesson times.
+    QList<QDate> days;
+    for (QDate d(today.year(), today.month(), 1); d.month() == today.month(); d = d.addDays(1)) {
+        if (weekdays.contains(d.dayOfWeek()))
+            days.append(d);
     }
-    buffer.close();
-    return bytes;
+    return renderPage(QStringLiteral("Davamiyyət — ") + name, settings, QPageLayout::Landscape,
+                      [&](QPainter &p, int width, int y, const Fonts &f) {
+        p.setFont(f.heading);
+        p.setPen(QColor(0x14, 0x15, 0x17));
+        p.drawText(QRect(0, y, width, 80), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(QStringLiteral("Davamiyyət cədvəli — ") + name, Qt::ElideRight, width));
+        y += 90;
+        p.setFont(f.muted);
+        p.setPen(QColor(0x4B, 0x55, 0x63));
+        const QString line = subjectAndTeacher.join(QStringLiteral(" • ")) + QStringLiteral(" • ")
+                             + today.toString(QStringLiteral("MM.yyyy"));
+        p.drawText(QRect(0, y, width, 60), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += 90;
+
+        const int rowHeight = 70, numberWidth = 90, nameWidth = width / 3;
+        const int dayWidth = days.isEmpty() ? 0 : (width - numberWidth - nameWidth) / int(days.size());
+        auto cell = [&](int x, int w, const QString &text, bool head) {
+            p.setPen(QPen(QColor(0xD1, 0xD5, 0xDB), 3));
+            p.drawRect(QRect(x, y, w, rowHeight));
+            p.setFont(head ? f.muted : f.body);
+            p.setPen(QColor(0x14, 0x15, 0x17));
+            p.drawText(QRect(x + 12, y, w - 24, rowHeight), Qt::AlignVCenter | (head ? Qt::AlignHCenter : Qt::AlignLeft),
+                       p.fontMetrics().elidedText(text, Qt::ElideRight, w - 24));
+        };
+        p.fillRect(QRect(0, y, width, rowHeight), QColor(0xF3, 0xF4, 0xF6));
+        cell(0, numberWidth, QStringLiteral("№"), true);
+        cell(numberWidth, nameWidth, QStringLiteral("Ad Soyad"), true);
+        for (int i = 0; i < days.size(); ++i)
+            cell(numberWidth + nameWidth + i * dayWidth, dayWidth, days[i].toString(QStringLiteral("dd.MM")), true);
+        y += rowHeight;
+        for (int r = 0; r < students.size() && y + rowHeight < p.device()->height() - 120; ++r) {
+            cell(0, numberWidth, QString::number(r + 1), false);
+            cell(numberWidth, nameWidth, students[r], false);
+            for (int i = 0; i < days.size(); ++i)
+                cell(numberWidth + nameWidth + i * dayWidth, dayWidth, QString(), false);
+            y += rowHeight;
+        }
+        if (students.isEmpty()) {
+            p.setFont(f.body);
+            p.drawText(QRect(0, y + 20, width, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Qrupda tələbə yoxdur."));
+        }
+    });
 }
 
 }  // namespace dersova::devserver

@@ -1,11 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace dersova::devserver {
 
 // Renders a student's one-page report as PDF bytes (needs a QGuiApplication); empty on failure.
 QByteArray renderStudentReport(const QVariantMap &student, const QVariantMap &settings);
+// A group's attendance sheet for the current month (landscape): one row per student name, one
+// column per lesson day (the days of `weekdays`, 1 = Monday), to be filled in by hand.
+QByteArray renderGroupAttendance(const QVariantMap &group, const QStringList &subjectAndTeacher, const QList<int> &weekdays,
+                                 const QStringList &students, const QVariantMap &settings);
 
 }  // namespace dersova::devserver

@@ -34,6 +34,24 @@ QString Where::sql() const
     return clauses.isEmpty() ? QStringLiteral("1") : clauses.join(QStringLiteral(" AND "));
 }
 
+bool scopeAdmits(Ctx &c, const QString &table, const std::function<void(Ctx &, Where &)> &scope, const QVariant &id)
+{
+    Where where;
+    scope(c, where);
+    where.add(QStringLiteral("id = ?"), {id});
+    return !c.db.one(QStringLiteral("SELECT 1 AS x FROM %1 WHERE ").arg(table) + where.sql(), where.params).isEmpty();
+}
+
+void narrowByStatus(Ctx &c, Where &where, const QStringList &statuses)
+{
+    const QString status = c.query(QStringLiteral("status"));
+    if (status.isEmpty())
+        return;
+    if (!statuses.contains(status))
+        refuse(invalidField(QStringLiteral("status"), QStringLiteral("Status yanlışdır.")));
+    where.add(QStringLiteral("status = ?"), {status});
+}
+
 QString escapeLike(const QString &text)
 {
     QString out;

@@ -36,6 +36,12 @@ struct Where {
     QString sql() const;  // "1" when there is no condition
 };
 
+// Whether `scope` (a list's narrowing to what the user may see) lets the row of `table` with that
+// id through.
+bool scopeAdmits(Ctx &c, const QString &table, const std::function<void(Ctx &, Where &)> &scope, const QVariant &id);
+// The list query's "status", when given, narrows to it; one not in `statuses` is refused with 422.
+void narrowByStatus(Ctx &c, Where &where, const QStringList &statuses);
+
 // The text with "\", "%" and "_" escaped, for LIKE ... ESCAPE '\'.
 QString escapeLike(const QString &text);
 

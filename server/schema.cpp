@@ -1,6 +1,6 @@
 // The tables of the development store. The tables of records reached by uuid (students,
-// teachers, subjects, rooms) have id, uuid (lower case), created_at, updated_at and deleted_at
-// (milliseconds), which the record helpers rely on.
+// teachers, subjects, rooms, groups, schedules) have id, uuid (lower case), created_at,
+// updated_at and deleted_at (milliseconds), which the record helpers rely on.
 // New tables are added with CREATE TABLE IF NOT EXISTS, so older stores gain them on start;
 // raise user_version when a change needs a migration.
 
@@ -118,6 +118,47 @@ CREATE TABLE IF NOT EXISTS teacher_subjects (
   position INTEGER NOT NULL,
   PRIMARY KEY (teacher_id, subject_id)
 );
+-- A group of one subject, taught by one teacher, usually in one room.
+CREATE TABLE IF NOT EXISTS groups (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  subject_id INTEGER NOT NULL REFERENCES subjects(id),
+  teacher_id INTEGER NOT NULL REFERENCES teachers(id),
+  room_id INTEGER REFERENCES rooms(id),
+  level TEXT,
+  max_capacity INTEGER NOT NULL DEFAULT 15,
+  start_date TEXT, end_date TEXT,
+  monthly_fee REAL NOT NULL DEFAULT 0,
+  status TEXT NOT NULL DEFAULT 'active',
+  description TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE TABLE IF NOT EXISTS group_students (
+  group_id INTEGER NOT NULL REFERENCES groups(id),
+  student_id INTEGER NOT NULL REFERENCES students(id),
+  joined_at INTEGER NOT NULL,
+  PRIMARY KEY (group_id, student_id)
+);
+CREATE INDEX IF NOT EXISTS group_students_student ON group_students(student_id);
+-- Weekly lesson times: day_of_week 1 = Monday ... 7 = Sunday, times "HH:MM".
+CREATE TABLE IF NOT EXISTS schedules (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  group_id INTEGER NOT NULL REFERENCES groups(id),
+  room_id INTEGER REFERENCES rooms(id),
+  day_of_week INTEGER NOT NULL CHECK (day_of_week BETWEEN 1 AND 7),
+  start_time TEXT NOT NULL,
+  end_time TEXT NOT NULL,
+  valid_from TEXT, valid_until TEXT,
+  is_active INTEGER NOT NULL DEFAULT 1,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE INDEX IF NOT EXISTS schedules_day ON schedules(day_of_week);
 CREATE TABLE IF NOT EXISTS attendance (
   id INTEGER PRIMARY KEY,
   uuid TEXT NOT NULL UNIQUE,

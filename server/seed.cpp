@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <tuple>
 
 namespace dersova::devserver {
 
@@ -161,6 +162,102 @@ bool seedTeachers(SqliteDb &db, const QList<qint64> &userIds, qint64 now)
                                        "SELECT ?, id, ? FROM subjects WHERE name = ? AND deleted_at IS NULL"),
                         {teacherId, position++, subject})
                 < 1)
+                return false;
+        }
+    }
+    return true;
+}
+
+struct DemoGroup {
+    QString name, subject, teacherLastName, room, level;
+    int capacity;
+    double fee;
+    QString status;
+    int startMonthsAgo;
+    // Lessons: weekday (1 = Monday), start, end; the group's room.
+    QList<std::tuple<int, QString, QString>> lessons;
+};
+// Lesson times never overlap for a group, a teacher or a room. "Rus dili 8" keeps its teacher who
+// has left and its room that is now inactive (a finished group).
+const QList<DemoGroup> kGroups = {
+    {QStringLiteral("Riyaziyyat A-1"), QStringLiteral("Riyaziyyat"), QStringLiteral("Əlizadə"), QStringLiteral("101"),
+     QStringLiteral("Buraxılış"), 12, 80, QStringLiteral("active"), 3,
+     {{1, QStringLiteral("16:00"), QStringLiteral("17:30")}, {3, QStringLiteral("16:00"), QStringLiteral("17:30")}}},
+    {QStringLiteral("Riyaziyyat B-2"), QStringLiteral("Riyaziyyat"), QStringLiteral("Quliyev"), QStringLiteral("201"),
+     QStringLiteral("9-cu sinif"), 15, 70, QStringLiteral("active"), 3,
+     {{2, QStringLiteral("16:00"), QStringLiteral("17:30")}, {5, QStringLiteral("16:00"), QStringLiteral("17:30")}}},
+    {QStringLiteral("Fizika 10"), QStringLiteral("Fizika"), QStringLiteral("Quliyev"), QStringLiteral("102"),
+     QStringLiteral("10-cu sinif"), 14, 75, QStringLiteral("active"), 2,
+     {{1, QStringLiteral("18:00"), QStringLiteral("19:30")}, {4, QStringLiteral("16:00"), QStringLiteral("17:30")}}},
+    {QStringLiteral("İngilis dili B1"), QStringLiteral("İngilis dili"), QStringLiteral("Hüseynova"), QStringLiteral("202"),
+     QStringLiteral("B1"), 10, 90, QStringLiteral("active"), 4,
+     {{1, QStringLiteral("10:00"), QStringLiteral("11:30")}, {3, QStringLiteral("10:00"), QStringLiteral("11:30")},
+      {6, QStringLiteral("11:00"), QStringLiteral("12:30")}}},
+    {QStringLiteral("IELTS hazırlığı"), QStringLiteral("İngilis dili"), QStringLiteral("Hüseynova"), QStringLiteral("202"),
+     QStringLiteral("B2–C1"), 8, 150, QStringLiteral("active"), 2,
+     {{2, QStringLiteral("18:00"), QStringLiteral("20:00")}, {5, QStringLiteral("18:00"), QStringLiteral("20:00")}}},
+    {QStringLiteral("Kimya 11"), QStringLiteral("Kimya"), QStringLiteral("Abbasova"), QStringLiteral("Laboratoriya"),
+     QStringLiteral("Qəbul"), 12, 70, QStringLiteral("active"), 3,
+     {{3, QStringLiteral("14:00"), QStringLiteral("15:30")}, {6, QStringLiteral("10:00"), QStringLiteral("11:30")}}},
+    {QStringLiteral("Biologiya 9"), QStringLiteral("Biologiya"), QStringLiteral("Abbasova"), QStringLiteral("Laboratoriya"),
+     QString(), 12, 65, QStringLiteral("paused"), 5, {{4, QStringLiteral("14:00"), QStringLiteral("15:30")}}},
+    {QStringLiteral("Python başlanğıc"), QStringLiteral("İnformatika"), QStringLiteral("Kərimov"), QStringLiteral("Kompüter otağı"),
+     QStringLiteral("Başlanğıc"), 12, 100, QStringLiteral("active"), 1,
+     {{1, QStringLiteral("14:00"), QStringLiteral("15:30")}, {4, QStringLiteral("14:00"), QStringLiteral("15:30")}}},
+    {QStringLiteral("Azərbaycan dili 11"), QStringLiteral("Azərbaycan dili"), QStringLiteral("Səfərova"), QStringLiteral("102"),
+     QStringLiteral("11-ci sinif"), 15, 60, QStringLiteral("active"), 2,
+     {{2, QStringLiteral("09:30"), QStringLiteral("11:00")}, {5, QStringLiteral("09:30"), QStringLiteral("11:00")}}},
+    {QStringLiteral("Məntiq qəbul"), QStringLiteral("Məntiq"), QStringLiteral("Əlizadə"), QStringLiteral("101"),
+     QString(), 12, 60, QStringLiteral("active"), 1,
+     {{2, QStringLiteral("18:00"), QStringLiteral("19:30")}, {4, QStringLiteral("18:00"), QStringLiteral("19:30")}}},
+    {QStringLiteral("Rus dili 8"), QStringLiteral("Rus dili"), QStringLiteral("Rzayeva"), QStringLiteral("103"),
+     QString(), 8, 55, QStringLiteral("completed"), 14, {}},
+};
+
+// The demo groups, their lesson times and members: every active student (`activeIds`, the
+// student account's record first) in one or two groups, within each group's capacity.
+bool seedGroups(SqliteDb &db, const QList<qint64> &activeIds, qint64 now)
+{
+    const qint64 day = 24LL * 3600 * 1000;
+    QList<qint64> groupIds;
+    QList<int> capacities;
+    for (const DemoGroup &g : kGroups) {
+        const QDate start = QDate::currentDate().addMonths(-g.startMonthsAgo).addDays(1 - QDate::currentDate().day());
+        const QVariant end = g.status == QLatin1String("completed") ? QVariant(start.addMonths(9).toString(Qt::ISODate))
+                                                                     : QVariant(start.addMonths(10).toString(Qt::ISODate));
+        const qint64 created = now - qint64(g.startMonthsAgo) * 30 * day;
+        if (db.exec(QStringLiteral(
+                        "INSERT INTO groups(uuid, name, subject_id, teacher_id, room_id, level, max_capacity, start_date, "
+                        "end_date, monthly_fee, status, description, created_at, updated_at) VALUES(?, ?, "
+                        "(SELECT id FROM subjects WHERE name = ?), (SELECT id FROM teachers WHERE last_name = ?), "
+                        "(SELECT id FROM rooms WHERE name = ?), ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {newUuid(), g.name, g.subject, g.teacherLastName, g.room, nullWhenEmpty(g.level), g.capacity,
+                     start.toString(Qt::ISODate), end, g.fee, g.status,
+                     g.status == QLatin1String("paused") ? QVariant(QStringLiteral("Müəllim məzuniyyətdədir")) : QVariant(),
+                     created, created})
+            < 0)
+            return false;
+        const qint64 groupId = db.lastInsertId();
+        groupIds.append(groupId);
+        capacities.append(g.status == QLatin1String("completed") ? 0 : g.capacity - 2);
+        for (const auto &[weekday, from, to] : g.lessons) {
+            if (db.exec(QStringLiteral("INSERT INTO schedules(uuid, group_id, room_id, day_of_week, start_time, end_time, "
+                                       "is_active, created_at, updated_at) VALUES(?, ?, (SELECT room_id FROM groups WHERE "
+                                       "id = ?), ?, ?, ?, ?, ?, ?)"),
+                        {newUuid(), groupId, groupId, weekday, from, to, g.status == QLatin1String("active"), created, created})
+                < 0)
+                return false;
+        }
+    }
+    // Each group takes the next active students in turn (the student account's record first), up
+    // to a few places short of its capacity, so that students are in one to three groups.
+    int next = 0;
+    for (int g = 0; g < groupIds.size(); ++g) {
+        const int wanted = qMin(capacities[g] - (g % 4) * 2, int(activeIds.size()));
+        for (int k = 0; k < wanted; ++k, next = (next + 1) % int(activeIds.size())) {
+            if (db.exec(QStringLiteral("INSERT OR IGNORE INTO group_students(group_id, student_id, joined_at) VALUES(?,?,?)"),
+                        {groupIds[g], activeIds[next], now - (20 + k) * day})
+                < 0)
                 return false;
         }
     }
@@ -376,6 +473,8 @@ bool seedDemoData(SqliteDb &db, const DevServerOptions &options, QString *error)
     }
 
     if (!seedTeachers(db, teacherUserIds, now))
+        return fail();
+    if (!seedGroups(db, ids.mid(0, 45), now))
         return fail();
 
     QJsonObject hours;

@@ -96,7 +96,10 @@ HttpResponse listExams(Ctx &c)
 {
     Where where;
     where.add(QStringLiteral("deleted_at IS NULL"));
-    scopeGroupIds(c, where, QStringLiteral("group_id"));
+    Where groups;
+    scopeGroups(c, groups);
+    if (!groups.clauses.isEmpty())
+        where.add(QStringLiteral("group_id IN (SELECT id FROM groups WHERE ") + groups.sql() + QLatin1Char(')'), groups.params);
     if (const QString group = c.query(QStringLiteral("group_id")); !group.isEmpty())
         where.add(QStringLiteral("group_id = ?"), {group.toLongLong()});
     if (const QString type = c.query(QStringLiteral("type")); !type.isEmpty())
@@ -140,10 +143,7 @@ HttpResponse examStudents(Ctx &c)
 {
     const QVariantMap exam = requireRecord(c, QStringLiteral("exams"), c.arg(0), kNotFound);
     const qint64 groupId = exam.value(QStringLiteral("group_id")).toLongLong();
-    Where visible;
-    visible.add(QStringLiteral("id = ?"), {groupId});
-    scopeGroupIds(c, visible, QStringLiteral("id"));
-    if (c.db.one(QStringLiteral("SELECT 1 AS x FROM groups WHERE ") + visible.sql(), visible.params).isEmpty())
+    if (!scopeAdmits(c, QStringLiteral("groups"), scopeGroups, groupId))
         return forbiddenRecord();
     Where own;
     scopeStudents(c, own);

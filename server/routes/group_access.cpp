@@ -27,25 +27,6 @@ QVariantMap requireWorkableGroup(Ctx &c, qint64 groupId)
     refuse(forbiddenRecord());
 }
 
-void scopeGroupIds(Ctx &c, Where &where, const QString &column)
-{
-    const QString &role = c.user.role;
-    if (role == QLatin1String("admin"))
-        return;
-    if (role == QLatin1String("teacher"))
-        where.add(column + QStringLiteral(" IN (SELECT id FROM groups WHERE teacher_id = ?)"), {ownTeacherId(c)});
-    else if (role == QLatin1String("student"))
-        where.add(column + QStringLiteral(" IN (SELECT gs.group_id FROM group_students gs JOIN students s "
-                                          "ON s.id = gs.student_id WHERE s.user_id = ?)"),
-                  {c.user.id});
-    else if (role == QLatin1String("parent"))
-        where.add(column + QStringLiteral(" IN (SELECT gs.group_id FROM group_students gs JOIN parent_children pc "
-                                          "ON pc.student_id = gs.student_id WHERE pc.parent_user_id = ?)"),
-                  {c.user.id});
-    else
-        where.add(QStringLiteral("0"));
-}
-
 QList<QVariantMap> groupMembers(Ctx &c, qint64 groupId)
 {
     return c.db.query(QStringLiteral("SELECT s.* FROM students s JOIN group_students gs ON gs.student_id = s.id "

@@ -14,6 +14,8 @@ void addStudentRoutes(RouteTable &t);    // /students...
 void addSubjectRoutes(RouteTable &t);    // /subjects...
 void addRoomRoutes(RouteTable &t);       // /rooms...
 void addTeacherRoutes(RouteTable &t);    // /teachers...
+void addGroupRoutes(RouteTable &t);      // /groups...
+void addScheduleRoutes(RouteTable &t);   // /schedules...
 void addSyncRoutes(RouteTable &t);       // /sync/pull
 void addPdfRoutes(RouteTable &t);        // /pdf/...
 void addAttendanceRoutes(RouteTable &t); // /attendance/...
@@ -53,12 +55,17 @@ qint64 ownTeacherId(Ctx &c);
 // The live group with that id that the user may work with (administrators: any; a teacher: one
 // he teaches); refuses with 404 or 403.
 QVariantMap requireWorkableGroup(Ctx &c, qint64 groupId);
-// Narrows `column` (a group id) to the groups the user may read: administrators all, a teacher
-// those he teaches, a student his own groups, a parent the groups of the linked children.
-void scopeGroupIds(Ctx &c, Where &where, const QString &column);
 // The group's live students, by last and first name.
 QList<QVariantMap> groupMembers(Ctx &c, qint64 groupId);
 // {"id", "name", "subject_name", "teacher_name"}.
 QJsonObject groupSummaryJson(Ctx &c, const QVariantMap &group);
+
+// A group with its subject, teacher and room (id, uuid and name each) and "students_count".
+QJsonObject groupJson(Ctx &c, const QVariantMap &row);
+// Narrows groups to those the user may reach (administrators: all; a teacher: those he teaches;
+// a student: those he is in; a parent: his children's).
+void scopeGroups(Ctx &c, Where &where);
+// The live group with that uuid that the user may reach; refuses with 404 or 403.
+QVariantMap requireReadableGroup(Ctx &c, const QString &uuid);
 
 }  // namespace dersova::devserver

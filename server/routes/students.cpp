@@ -29,10 +29,7 @@ const QStringList kStatuses = {QStringLiteral("active"), QStringLiteral("frozen"
 
 bool canReadStudent(Ctx &c, const QVariantMap &student)
 {
-    Where where;
-    scopeStudents(c, where);
-    where.add(QStringLiteral("id = ?"), {student.value(QStringLiteral("id"))});
-    return !c.db.one(QStringLiteral("SELECT 1 AS x FROM students WHERE ") + where.sql(), where.params).isEmpty();
+    return scopeAdmits(c, QStringLiteral("students"), scopeStudents, student.value(QStringLiteral("id")));
 }
 
 // The whole record from the body. The messaging key is write-only: without one in the body the
@@ -66,12 +63,7 @@ QVariantMap readStudent(Ctx &, BodyReader &in, const QVariantMap &current)
 void filterStudents(Ctx &c, Where &where)
 {
     scopeStudents(c, where);
-    const QString status = c.query(QStringLiteral("status"));
-    if (status.isEmpty())
-        return;
-    if (!kStatuses.contains(status))
-        refuse(invalidField(QStringLiteral("status"), QStringLiteral("Status yanlışdır.")));
-    where.add(QStringLiteral("status = ?"), {status});
+    narrowByStatus(c, where, kStatuses);
 }
 
 RecordResource studentsResource()

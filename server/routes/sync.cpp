@@ -71,16 +71,19 @@ HttpResponse syncPull(Ctx &c)
     const auto teacher = [&c](const QVariantMap &row) { return teacherJson(c, row); };
     const QJsonObject teachers = staff ? recordChanges(c, QStringLiteral("teachers"), teacher, since, teacherScope) : none;
 
-    // Tables the desktop program keeps but this server has no records of (groups) are answered
-    // empty, so that a client's pull time of every table moves on. The members of "tables" are
-    // written in this order (a JSON object would sort them).
+    // Groups: those the user may reach (scopeGroups).
+    Where groupScope;
+    scopeGroups(c, groupScope);
+    const auto group = [&c](const QVariantMap &row) { return groupJson(c, row); };
+
+    // The members of "tables" are written in this order (a JSON object would sort them).
     const QList<QPair<QString, QJsonObject>> tables = {
         {QStringLiteral("settings"), pullTable(settingsChanged, {})},
         {QStringLiteral("subjects"), staff ? recordChanges(c, QStringLiteral("subjects"), subjectJson, since) : none},
         {QStringLiteral("rooms"), staff ? recordChanges(c, QStringLiteral("rooms"), roomJson, since) : none},
         {QStringLiteral("students"), recordChanges(c, QStringLiteral("students"), studentJson, since, studentScope)},
         {QStringLiteral("teachers"), teachers},
-        {QStringLiteral("groups"), none},
+        {QStringLiteral("groups"), recordChanges(c, QStringLiteral("groups"), group, since, groupScope)},
     };
     QByteArray body = "{\"server_time\":\"" + isoOrNull(serverTime).toString().toLatin1() + "\",\"tables\":{";
     for (qsizetype i = 0; i < tables.size(); ++i) {

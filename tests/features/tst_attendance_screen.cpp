@@ -4,10 +4,10 @@
 // change that keeps them, and the letter colours of the status buttons.
 #include "app/app_container.h"
 #include "features/attendance/attendance_screen.h"
-#include "features/attendance/group_picker.h"
+#include "ui/forms/picker_field.h"
 #include "support/await.h"
 #include "support/fake_server.h"
-#include "tst_students_fixture.h"
+#include "groups_fixture.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/form_field.h"
@@ -43,22 +43,21 @@ QJsonObject sheetOf(int students, const QString &firstStatus = {})
                                             {"date", QDate::currentDate().toString(Qt::ISODate)}, {"students", rows}}}};
 }
 
-struct Fixture : ContainerFixture {
+struct Fixture : GroupsFixture {
     std::unique_ptr<AttendanceScreen> screen;
 
     explicit Fixture(int students = 12, const QString &firstStatus = {})
     {
-        // The pickers' groups, as the groups list would give them.
-        container->kept<QList<GroupChoice>>("groupChoices", []() -> QCoro::Task<QList<GroupChoice>> {
-            co_return QList<GroupChoice>{{4, "Riyaziyyat A1", "Riyaziyyat"}, {5, "Fizika B2", "Fizika"}};
-        });
+        server.on("GET", "/groups", page({group(4, "Riyaziyyat A1"),
+                                          group(5, "Fizika B2", {{"subject", QJsonObject{{"name", "Fizika"}}}}),
+                                          group(6, "Kimya 9", {{"status", "completed"}})}));
         server.on("GET", "/attendance/sheet", FakeResponse::json(sheetOf(students, firstStatus)));
         screen = std::make_unique<AttendanceScreen>(*container);
         screen->resize(1100, 700);
         screen->show();
-        waitUntil([&] { return screen->groupPicker()->field()->count() == 3; });
+        waitUntil([&] { return screen->groupPicker()->combo()->count() == 3; });
     }
-    void choose(int index) { screen->groupPicker()->field()->setCurrentIndex(index); }
+    void choose(int index) { screen->groupPicker()->combo()->setCurrentIndex(index); }
     bool sheetShown() const
     {
         return waitUntil([&] { return screen->stateView()->page() == AsyncStateView::Page::content; });
@@ -105,7 +104,7 @@ private slots:
         Fixture f;
         QCOMPARE(f.screen->stateView()->page(), AsyncStateView::Page::empty);
         QCOMPARE(f.screen->findChild<QLabel *>("emptyTitle")->text(), "Davamiyyəti qeyd etmək üçün");
-        QCOMPARE(f.screen->groupPicker()->field()->comboBox()->itemText(1), "Riyaziyyat A1 (Riyaziyyat)");
+        QCOMPARE(f.screen->groupPicker()->combo()->comboBox()->itemText(1), "Riyaziyyat A1 (Riyaziyyat)");  // active groups only
         f.choose(1);
         QVERIFY(f.sheetShown());
         const auto asked = f.server.requests("GET", "/attendance/sheet");
@@ -190,7 +189,7 @@ private slots:
         auto *question = f.screen->findChild<QDialog *>("discardMarksQuestion");
         QVERIFY(waitUntil([&] { return (question = f.screen->findChild<QDialog *>("discardMarksQuestion")) && question->isVisible(); }));
         question->findChild<QPushButton *>("confirmNo")->click();
-        QVERIFY(waitUntil([&] { return f.screen->groupPicker()->currentGroup() == std::optional<qint64>(4); }));
+        QVERIFY(waitUntil([&] { return f.screen->groupPicker()->selectedId() == std::optional<qint64>(4); }));
         QCOMPARE(f.badge(), "1 dəyişiklik gözləyir");
         QCOMPARE(f.server.requests("GET", "/attendance/sheet").size(), 1);
 

@@ -3,13 +3,12 @@
 // the exam form's rules (and an unreadable date that must be picked), an edit that sends no group,
 // and the grade dialog: 87.5 kept exactly, 101 over a maximum of 100, an empty score sent as null.
 #include "app/app_container.h"
-#include "features/attendance/group_picker.h"
 #include "features/exams/exam_form_dialog.h"
 #include "features/exams/exams_screen.h"
 #include "features/exams/grade_entry_dialog.h"
 #include "support/await.h"
 #include "support/fake_server.h"
-#include "tst_students_fixture.h"
+#include "groups_fixture.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/card_grid.h"
 #include "ui/lists/card_parts.h"
@@ -44,12 +43,10 @@ QJsonObject examJson(int grades = 2, const QString &date = "2025-03-05")
 
 FakeResponse listOf(const QJsonArray &items) { return FakeResponse::json(QJsonObject{{"data", items}}); }
 
-struct Fixture : ContainerFixture {
+struct Fixture : GroupsFixture {
     Fixture()
     {
-        container->kept<QList<GroupChoice>>("groupChoices", []() -> QCoro::Task<QList<GroupChoice>> {
-            co_return QList<GroupChoice>{{4, "Fizika B2", "Fizika"}};
-        });
+        server.on("GET", "/groups", page({group(4, "Fizika B2")}));
     }
     std::unique_ptr<ExamsScreen> screen()
     {
@@ -185,15 +182,15 @@ private slots:
         Fixture f;
         ExamFormDialog form(*f.container, std::nullopt);
         form.show();
-        QVERIFY(waitUntil([&] { return form.findChild<FormComboField *>("groupField")->count() == 1; }));
+        QVERIFY(waitUntil([&] { return form.findChild<FormComboField *>("groupCombo")->count() == 1; }));
         form.findChild<FormField *>("maxScoreField")->setText("abc");
         QVERIFY(!await(form.submit()).value.value_or(true));
         QCOMPARE(fieldError(&form, "titleField"), "Başlıq mütləqdir");
         QCOMPARE(fieldError(&form, "maxScoreField"), "Bu sahə rəqəm olmalıdır");
-        QCOMPARE(fieldError(&form, "groupField"), "Qrup seçilməlidir");
-        QCOMPARE(f.server.requestCount(), 0);
+        QCOMPARE(fieldError(&form, "groupCombo"), "Qrup seçilməlidir");
+        QCOMPARE(f.server.requests("POST", "/exams").size(), 0);
 
-        form.findChild<FormComboField *>("groupField")->setCurrentIndex(0);
+        form.findChild<FormComboField *>("groupCombo")->setCurrentIndex(0);
         form.findChild<FormField *>("titleField")->setText(" Aralıq ");
         form.findChild<FormField *>("maxScoreField")->setText("50.5");
         f.server.on("POST", "/exams", FakeResponse::json(201, QJsonObject{{"data", examJson(0)}}));
@@ -232,8 +229,8 @@ private slots:
         Fixture f;
         ExamFormDialog form(*f.container, std::nullopt);
         form.show();
-        QVERIFY(waitUntil([&] { return form.findChild<FormComboField *>("groupField")->count() == 1; }));
-        form.findChild<FormComboField *>("groupField")->setCurrentIndex(0);
+        QVERIFY(waitUntil([&] { return form.findChild<FormComboField *>("groupCombo")->count() == 1; }));
+        form.findChild<FormComboField *>("groupCombo")->setCurrentIndex(0);
         form.findChild<FormField *>("titleField")->setText("Aralıq");
         f.server.on("POST", "/exams", FakeResponse::error(422, "Bu tarixdə imtahan artıq var", {{"exam_date", QJsonArray{"Bu tarixdə imtahan artıq var"}}}));
         QVERIFY(!await(form.submit()).value.value_or(true));

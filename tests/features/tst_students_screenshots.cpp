@@ -3,7 +3,6 @@
 // against the development server started in this process, at 1280×800 and at 960×600; the
 // state views and the forms on their own. Written only when DERSOVA_SCREENSHOT_DIR names a
 // folder; otherwise each case still builds, shows and checks its screen.
-#include "dev_server.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/students/student_form_dialog.h"
@@ -12,6 +11,8 @@
 #include "domain/repositories/students_repository.h"
 #include "support/app_harness.h"
 #include "support/await.h"
+#include "support/in_process_server.h"
+#include "support/screenshots.h"
 #include "tst_students_fixture.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/list_toolbar.h"
@@ -28,29 +29,8 @@
 
 using namespace dersova;
 using namespace dersova::test;
-using devserver::DevServer;
-using devserver::DevServerOptions;
 
 namespace {
-
-QString shotDir() { return qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR"); }
-
-void save(const QPixmap &pm, const QString &name, bool dark)
-{
-    QVERIFY(!pm.isNull());
-    if (!shotDir().isEmpty())
-        QVERIFY(pm.save(QDir(shotDir()).filePath(name + (dark ? "-dark.png" : "-light.png"))));
-}
-
-// The window with the dialogs over it where they stand (offscreen, each is its own window).
-QPixmap composite(QWidget *window, const QList<QWidget *> &dialogs)
-{
-    QPixmap pm = window->grab();
-    QPainter p(&pm);
-    for (QWidget *d : dialogs)
-        p.drawPixmap(d->frameGeometry().topLeft() - window->geometry().topLeft(), d->grab());
-    return pm;
-}
 
 // The visible direct parts of a toolbar overlap nowhere and stay inside it.
 bool partsApart(QWidget *toolbar, QString *why)
@@ -90,23 +70,15 @@ QJsonObject richPage()
 class TestStudentsScreenshots : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<DevServer> m_server;
+    InProcessServer m_server;
 
-    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(m_server->port())); }
+    QUrl baseUrl() const { return m_server.baseUrl(); }
 
 private slots:
     void initTestCase()
     {
         loadAppFonts();
-        DevServerOptions o;
-        o.port = 0;
-        o.dbPath = m_dir.filePath(QStringLiteral("dev.sqlite"));
-        o.passwordIterations = 5000;
-        o.logRequests = false;
-        m_server = std::make_unique<DevServer>(o);
-        QString error;
-        QVERIFY2(m_server->start(&error), qPrintable(error));
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
 
         // The newest student has a name longer than its column.
         AppHarness app(baseUrl());
@@ -125,7 +97,7 @@ private slots:
         QVERIFY(await(studentsRepository(app.container())->create(s)).ok());
     }
 
-    void cleanupTestCase() { m_server.reset(); }
+    void cleanupTestCase() { m_server.stop(); }
 
     void inShell_data()
     {
@@ -147,7 +119,7 @@ private slots:
         // The shell gives the section its margin; the screen adds none.
         auto *area = app.dashboard()->findChild<QWidget *>(QStringLiteral("sectionArea"));
         QCOMPARE(app.section()->findChild<ListToolbar *>()->mapTo(area, QPoint(0, 0)), QPoint(24, 24));
-        save(app.window().grab(), QStringLiteral("students-loaded"), dark);
+        saveScreenshot(app.window().grab(), QStringLiteral("students-loaded"), dark);
 
         // The form of the newest student with its birth-date picker open.
         const QRect actions = table->visualRect(table->model()->index(0, 5));
@@ -157,7 +129,7 @@ private slots:
         QDialog *picker = form->findChild<FormDateField *>(QStringLiteral("birthDateField"))->openPicker();
         QVERIFY(picker && QTest::qWaitForWindowExposed(picker));
         QTest::qWait(150);
-        save(composite(&app.window(), {form, picker}), QStringLiteral("students-datepicker"), dark);
+        saveScreenshot(withDialogs(&app.window(), {form, picker}), QStringLiteral("students-datepicker"), dark);
         picker->reject();
         form->reject();
         QVERIFY(waitUntil([&] { return !form->isVisible(); }));
@@ -167,14 +139,14 @@ private slots:
         QTest::qWait(200);
         QString why;
         QVERIFY2(partsApart(app.section()->findChild<ListToolbar *>(), &why), qPrintable(why));
-        save(app.window().grab(), QStringLiteral("students-narrow"), dark);
+        saveScreenshot(app.window().grab(), QStringLiteral("students-narrow"), dark);
 
         // The settings page, tall enough to show all of it.
         app.window().resize(1280, 1500);
         QVERIFY(app.openSection(QStringLiteral("Tənzimləmələr")));
         QVERIFY(waitUntil([&] { return app.section()->findChild<AsyncStateView *>()->page() == AsyncStateView::Page::content; }));
         QTest::qWait(200);
-        save(app.window().grab(), QStringLiteral("settings"), dark);
+        saveScreenshot(app.window().grab(), QStringLiteral("settings"), dark);
     }
 
     void standalone_data() { inShell_data(); }
@@ -193,7 +165,7 @@ private slots:
             screen.show();
             QVERIFY(waitUntil([&] { return screen.findChild<AsyncStateView *>()->page() != AsyncStateView::Page::loading; }));
             QTest::qWait(150);
-            save(screen.grab(), QLatin1String(name), dark);
+            saveScreenshot(screen.grab(), QLatin1String(name), dark);
         }
         {
             ContainerFixture f;
@@ -204,7 +176,7 @@ private slots:
             form.findChild<FormField *>("firstNameField")->setText(" ");
             QVERIFY(await(form.submit()).ok());
             QTest::qWait(100);
-            save(form.grab(), QStringLiteral("form-new"), dark);
+            saveScreenshot(form.grab(), QStringLiteral("form-new"), dark);
         }
         {
             ContainerFixture f;
@@ -225,7 +197,7 @@ private slots:
             form.resize(720, 720);
             form.QWidget::show();
             QTest::qWait(100);
-            save(form.grab(), QStringLiteral("form-edit"), dark);
+            saveScreenshot(form.grab(), QStringLiteral("form-edit"), dark);
         }
     }
 };

@@ -215,6 +215,57 @@ private:
         return wait(reply);
     }
 
+    // Two groups made for the role checks: "own" taught by teacher1's record with student1's record
+    // as its member, "other" taught by another active teacher with nobody; each with a Sunday lesson.
+    struct GroupFixture {
+        QString own, other, ownLesson, otherLesson;
+        qint64 ownId = 0, otherId = 0, ownTeacherId = 0, otherTeacherId = 0, subjectId = 0, studentId = 0;
+    };
+    GroupFixture m_groups;
+    const GroupFixture &groupFixture()
+    {
+        if (!m_groups.own.isEmpty())
+            return m_groups;
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        auto first = [&](const QString &path, const QString &who) {
+            const QJsonArray list = call("GET", path, login(who)).json().value(QStringLiteral("data")).toArray();
+            return list.isEmpty() ? QJsonObject() : list.first().toObject();
+        };
+        GroupFixture f;
+        f.ownTeacherId = first(QStringLiteral("/teachers"), QStringLiteral("teacher1@demo.dersova"))[QStringLiteral("id")].toInteger();
+        for (const auto &t : call("GET", QStringLiteral("/teachers"), admin, {}, QUrlQuery(QStringLiteral("status=active")))
+                                 .json().value(QStringLiteral("data")).toArray()) {
+            if (t[QStringLiteral("id")].toInteger() != f.ownTeacherId) {
+                f.otherTeacherId = t[QStringLiteral("id")].toInteger();
+                break;
+            }
+        }
+        f.studentId = first(QStringLiteral("/students"), QStringLiteral("student1@demo.dersova"))[QStringLiteral("id")].toInteger();
+        f.subjectId = first(QStringLiteral("/subjects"), QStringLiteral("admin@demo.dersova"))[QStringLiteral("id")].toInteger();
+        auto makeGroup = [&](const QString &name, qint64 teacher) {
+            return call("POST", QStringLiteral("/groups"), admin,
+                        {{QStringLiteral("name"), name}, {QStringLiteral("subject_id"), f.subjectId},
+                         {QStringLiteral("teacher_id"), teacher}, {QStringLiteral("monthly_fee"), 50}})
+                .json().value(QStringLiteral("data")).toObject();
+        };
+        const QJsonObject own = makeGroup(QStringLiteral("Rol yoxlaması A"), f.ownTeacherId);
+        const QJsonObject other = makeGroup(QStringLiteral("Rol yoxlaması B"), f.otherTeacherId);
+        f.own = own[QStringLiteral("uuid")].toString();
+        f.other = other[QStringLiteral("uuid")].toString();
+        f.ownId = own[QStringLiteral("id")].toInteger();
+        f.otherId = other[QStringLiteral("id")].toInteger();
+        call("POST", QStringLiteral("/groups/") + f.own + QStringLiteral("/members"), admin, {{QStringLiteral("student_id"), f.studentId}});
+        auto lesson = [&](qint64 group) {
+            return call("POST", QStringLiteral("/schedules"), admin,
+                        {{QStringLiteral("group_id"), group}, {QStringLiteral("day_of_week"), 7},
+                         {QStringLiteral("start_time"), QStringLiteral("08:00")}, {QStringLiteral("end_time"), QStringLiteral("09:00")}})
+                .json().value(QStringLiteral("data")).toObject().value(QStringLiteral("uuid")).toString();
+        };
+        f.ownLesson = lesson(f.ownId);
+        f.otherLesson = lesson(f.otherId);
+        m_groups = f;
+        return m_groups;
+    }
 private slots:
     void initTestCase()
     {
@@ -1099,6 +1150,151 @@ private slots:
             QCOMPARE(list.size(), 1);
             QCOMPARE(list.first()[QStringLiteral("uuid")].toString(), own);
         }
+    }
+
+    void groupAndScheduleRoles_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");  // {own}/{other}: the fixture's groups, {ownLesson}/{otherLesson}: their lessons
+        QTest::addColumn<int>("status");
+        const QString unknown = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // method, path, then the answers of admin, teacher1, student1 and parent1
+        const QList<std::tuple<QByteArray, QString, QList<int>>> calls = {
+            {"GET", QStringLiteral("/groups"), {200, 200, 200, 200}},
+            {"POST", QStringLiteral("/groups"), {422, 403, 403, 403}},
+            {"GET", QStringLiteral("/groups/{own}"), {200, 200, 200, 403}},
+            {"GET", QStringLiteral("/groups/{other}"), {200, 403, 403, 403}},
+            {"PUT", QStringLiteral("/groups/{own}"), {422, 403, 403, 403}},
+            {"DELETE", QStringLiteral("/groups/") + unknown, {404, 403, 403, 403}},
+            {"GET", QStringLiteral("/groups/{own}/members"), {200, 200, 403, 403}},
+            {"GET", QStringLiteral("/groups/{other}/members"), {200, 403, 403, 403}},
+            {"POST", QStringLiteral("/groups/{own}/members"), {422, 403, 403, 403}},
+            {"DELETE", QStringLiteral("/groups/{own}/members/999999"), {404, 403, 403, 403}},
+            {"GET", QStringLiteral("/schedules"), {200, 200, 200, 200}},
+            {"POST", QStringLiteral("/schedules"), {422, 403, 403, 403}},
+            {"GET", QStringLiteral("/schedules/{ownLesson}"), {200, 200, 200, 403}},
+            {"GET", QStringLiteral("/schedules/{otherLesson}"), {200, 403, 403, 403}},
+            {"PUT", QStringLiteral("/schedules/{ownLesson}"), {422, 403, 403, 403}},
+            {"DELETE", QStringLiteral("/schedules/") + unknown, {404, 403, 403, 403}},
+            {"GET", QStringLiteral("/pdf/group-attendance/{own}"), {200, 200, 403, 403}},
+            {"GET", QStringLiteral("/pdf/group-attendance/{other}"), {200, 403, 403, 403}},
+        };
+        const QStringList callers = {QStringLiteral("admin@demo.dersova"), QStringLiteral("teacher1@demo.dersova"),
+                                     QStringLiteral("student1@demo.dersova"), QStringLiteral("parent1@demo.dersova")};
+        for (const auto &[method, path, answers] : calls) {
+            for (int i = 0; i <= callers.size(); ++i) {
+                const QString who = i < callers.size() ? callers[i] : QString();
+                QTest::addRow("%s %s as %s", method.constData(), qPrintable(path),
+                              who.isEmpty() ? "nobody" : qPrintable(who.section(QLatin1Char('@'), 0, 0)))
+                    << who << method << path << (who.isEmpty() ? 401 : answers[i]);
+            }
+        }
+    }
+    void groupAndScheduleRoles()
+    {
+        QFETCH(QString, who);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        const GroupFixture &f = groupFixture();
+        QVERIFY(!f.ownLesson.isEmpty() && !f.otherLesson.isEmpty());
+        path.replace(QStringLiteral("{ownLesson}"), f.ownLesson).replace(QStringLiteral("{otherLesson}"), f.otherLesson);
+        path.replace(QStringLiteral("{own}"), f.own).replace(QStringLiteral("{other}"), f.other);
+        const Reply r = call(method, path, who.isEmpty() ? QString() : login(who), {});
+        QCOMPARE(r.status, status);
+        if (status >= 400)
+            QVERIFY(!r.json().value(QStringLiteral("message")).toString().isEmpty());
+        // The lists hold only what the caller may reach.
+        if (method == "GET" && (path == QLatin1String("/groups") || path == QLatin1String("/schedules")) && !who.isEmpty()) {
+            const bool lessons = path == QLatin1String("/schedules");
+            QStringList uuids;
+            for (const auto &item : r.json().value(QStringLiteral("data")).toArray()) {
+                const QJsonObject group = lessons ? item[QStringLiteral("group")].toObject() : item.toObject();
+                uuids << (lessons ? item[QStringLiteral("uuid")].toString() : group[QStringLiteral("uuid")].toString());
+                if (who.startsWith(QLatin1String("teacher")))
+                    QCOMPARE(group[QStringLiteral("teacher_id")].toInteger(), f.ownTeacherId);
+            }
+            const QString own = lessons ? f.ownLesson : f.own, other = lessons ? f.otherLesson : f.other;
+            QCOMPARE(uuids.contains(own), !who.startsWith(QLatin1String("parent")));
+            QCOMPARE(uuids.contains(other), who.startsWith(QLatin1String("admin")));
+        }
+    }
+
+    void groupAndLessonRules()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const GroupFixture &f = groupFixture();
+        auto group = [&](const QString &name) {
+            for (const auto &g : call("GET", QStringLiteral("/groups"), admin, {}, QUrlQuery(QStringLiteral("per_page=100")))
+                                     .json().value(QStringLiteral("data")).toArray()) {
+                if (g[QStringLiteral("name")].toString() == name)
+                    return g.toObject();
+            }
+            return QJsonObject();
+        };
+        // A finished demo group whose teacher has left and whose room is inactive saves unchanged,
+        // with its room and level cleared by null; a new group may not take that teacher or room.
+        QJsonObject old = group(QStringLiteral("Rus dili 8"));
+        QCOMPARE(old[QStringLiteral("teacher")][QStringLiteral("status")].toString(), QStringLiteral("left"));
+        const QString oldPath = QStringLiteral("/groups/") + old[QStringLiteral("uuid")].toString();
+        QCOMPARE(call("PUT", oldPath, admin, old).status, 200);
+        QJsonObject cleared = old;
+        cleared[QStringLiteral("room_id")] = QJsonValue::Null;
+        cleared[QStringLiteral("level")] = QJsonValue::Null;
+        const QJsonObject saved = call("PUT", oldPath, admin, cleared).json().value(QStringLiteral("data")).toObject();
+        QVERIFY(saved[QStringLiteral("room_id")].isNull());
+        QVERIFY(saved[QStringLiteral("room")].isNull());
+        QJsonObject copy = old;
+        copy.remove(QStringLiteral("uuid"));
+        const Reply refused = call("POST", QStringLiteral("/groups"), admin, copy);
+        QCOMPARE(refused.status, 422);
+        QVERIFY(refused.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("teacher_id")));
+        QVERIFY(refused.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("room_id")));
+        copy[QStringLiteral("teacher_id")] = f.ownTeacherId;
+        copy[QStringLiteral("room_id")] = QJsonValue::Null;
+        copy[QStringLiteral("start_date")] = QStringLiteral("2026-09-01");
+        copy[QStringLiteral("end_date")] = QStringLiteral("2026-08-31");
+        copy[QStringLiteral("max_capacity")] = 500;
+        const QJsonObject errors = call("POST", QStringLiteral("/groups"), admin, copy).json()[QStringLiteral("errors")].toObject();
+        QCOMPARE(errors.keys(), (QStringList{QStringLiteral("end_date"), QStringLiteral("max_capacity")}));
+
+        // Lesson clashes, each said with the lesson in the way; an inactive lesson clashes with nothing.
+        const QJsonObject maths = group(QStringLiteral("Riyaziyyat A-1"));  // Monday 16:00-17:30 in 101, Kamran
+        auto lesson = [&](qint64 groupId, const QString &start, const QString &end, const QJsonValue &room, bool active = true) {
+            return call("POST", QStringLiteral("/schedules"), admin,
+                        {{QStringLiteral("group_id"), groupId}, {QStringLiteral("day_of_week"), 1},
+                         {QStringLiteral("start_time"), start}, {QStringLiteral("end_time"), end},
+                         {QStringLiteral("room_id"), room}, {QStringLiteral("is_active"), active}});
+        };
+        const qint64 mathsId = maths[QStringLiteral("id")].toInteger();
+        const Reply sameGroup = lesson(mathsId, QStringLiteral("17:00"), QStringLiteral("18:00"), QJsonValue::Null);
+        QCOMPARE(sameGroup.status, 422);
+        QCOMPARE(sameGroup.json()[QStringLiteral("message")].toString(), QStringLiteral("Bu qrupun Bazar ertəsi günü 16:00–17:30 dərsi artıq var."));
+        const Reply sameTeacher = lesson(f.ownId, QStringLiteral("16:30"), QStringLiteral("17:00"), QJsonValue::Null);
+        QVERIFY(sameTeacher.json()[QStringLiteral("message")].toString().startsWith(QStringLiteral("Müəllim Kamran Əlizadə Bazar ertəsi günü 16:00–17:30")));
+        const Reply sameRoom = lesson(f.otherId, QStringLiteral("17:29"), QStringLiteral("18:00"), maths[QStringLiteral("room_id")]);
+        QCOMPARE(sameRoom.json()[QStringLiteral("message")].toString(),
+                 QStringLiteral("Otaq 101 Bazar ertəsi günü 16:00–17:30 \"Riyaziyyat A-1\" qrupu ilə məşğuldur."));
+        QCOMPARE(lesson(f.otherId, QStringLiteral("17:30"), QStringLiteral("18:00"), maths[QStringLiteral("room_id")]).status, 201);
+        QCOMPARE(lesson(f.ownId, QStringLiteral("16:30"), QStringLiteral("17:00"), QJsonValue::Null, false).status, 201);
+        const Reply badTime = lesson(f.ownId, QStringLiteral("9:5"), QStringLiteral("08:00"), QJsonValue::Null);
+        QVERIFY(badTime.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("start_time")));
+
+        // A create sent again with its uuid is the same lesson; memberships are not doubled.
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QJsonObject body{{QStringLiteral("uuid"), uuid}, {QStringLiteral("group_id"), f.otherId},
+                               {QStringLiteral("day_of_week"), 6}, {QStringLiteral("start_time"), QStringLiteral("20:00")},
+                               {QStringLiteral("end_time"), QStringLiteral("21:00")}};
+        QCOMPARE(call("POST", QStringLiteral("/schedules"), admin, body).status, 201);
+        QCOMPARE(call("POST", QStringLiteral("/schedules"), admin, body).status, 200);
+        const QString members = QStringLiteral("/groups/") + f.own + QStringLiteral("/members");
+        const Reply again = call("POST", members, admin, {{QStringLiteral("student_id"), f.studentId}});
+        QCOMPARE(again.status, 422);
+        QVERIFY(again.json()[QStringLiteral("message")].toString().contains(QStringLiteral("artıq bu qrupdadır")));
+        QCOMPARE(call("GET", members, admin).json()[QStringLiteral("data")].toArray().size(), 1);
+        QCOMPARE(call("DELETE", members + QStringLiteral("/") + QString::number(f.studentId), admin).status, 200);
+        QCOMPARE(call("POST", members, admin, {{QStringLiteral("student_id"), f.studentId}}).status, 201);
     }
 
     void teacherSubjectsAndBodyRules()

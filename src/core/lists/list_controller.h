@@ -144,6 +144,18 @@ public:
         co_return outcome;
     }
 
+    // As mutate(), and a failure is also shown in place of the list (its retry keeps the query):
+    // the create, update and delete of a list screen's own records.
+    template<typename T>
+    QCoro::Task<Outcome<T>> mutateOrShowFailure(QCoro::Task<T> operation)
+    {
+        QPointer<ListControllerBase> self(this);
+        Outcome<T> outcome = co_await mutate(std::move(operation));
+        if (self && !outcome)
+            showFailure(outcome.failure());
+        co_return outcome;
+    }
+
     // Shows a failure in place of the list; a request still running is dropped, and the query
     // stays for the retry.
     void showFailure(std::shared_ptr<const Failure> failure)

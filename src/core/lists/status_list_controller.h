@@ -5,17 +5,17 @@
 //
 //   class TeachersController : public StatusListController<Teacher, TeacherStatus, TeachersRepository> { ... };
 //
-// Repository: list(StatusQuery<Status>), create(Item), update(Item), remove(QString uuid), each a
-// QCoro::Task that raises a Failure.
+// Repository: list(StatusQuery<Status>), create(Record), update(Record), remove(QString uuid), each a
+// QCoro::Task that raises a Failure. Record is what a form saves; the list's Item may be a richer
+// row around it (a group with the names it refers to).
 #include "core/lists/list_controller.h"
 #include "core/lists/status_query.h"
 
-#include <QPointer>
 #include <optional>
 
 namespace dersova {
 
-template<typename Item, typename Status, typename Repository>
+template<typename Item, typename Status, typename Repository, typename Record = Item>
 class StatusListController : public ListController<Item, StatusQuery<Status>> {
 public:
     using Query = StatusQuery<Status>;
@@ -46,24 +46,14 @@ public:
     // Each answers as soon as the server does; on success recordsChanged() is emitted and the
     // list reloads behind it. A failure is answered and also shown in place of the list (its
     // retry keeps the query).
-    QCoro::Task<Outcome<Item>> create(Item item) { return change(m_repository->create(std::move(item))); }
-    QCoro::Task<Outcome<Item>> update(Item item) { return change(m_repository->update(std::move(item))); }
-    QCoro::Task<Outcome<void>> remove(QString uuid) { return change(m_repository->remove(std::move(uuid))); }
+    QCoro::Task<Outcome<Record>> create(Record item) { return this->mutateOrShowFailure(m_repository->create(std::move(item))); }
+    QCoro::Task<Outcome<Record>> update(Record item) { return this->mutateOrShowFailure(m_repository->update(std::move(item))); }
+    QCoro::Task<Outcome<void>> remove(QString uuid) { return this->mutateOrShowFailure(m_repository->remove(std::move(uuid))); }
 
 protected:
     Repository *repository() const { return m_repository; }
 
 private:
-    template<typename T>
-    QCoro::Task<Outcome<T>> change(QCoro::Task<T> operation)
-    {
-        QPointer<ListControllerBase> self(this);
-        Outcome<T> outcome = co_await this->mutate(std::move(operation));
-        if (self && !outcome)
-            this->showFailure(outcome.failure());
-        co_return outcome;
-    }
-
     Repository *m_repository;
 };
 

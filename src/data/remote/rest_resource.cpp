@@ -106,4 +106,26 @@ QCoro::Task<QJsonObject> RestResource::removeFile(QString key, QString sub)
     co_return *wire::dataObject(response.body);
 }
 
+QCoro::Task<QList<QJsonObject>> RestResource::allUnder(QString key, QString sub)
+{
+    const QString path = pathOf(key, sub);
+    const HttpResponse response = co_await m_client->get(path);
+    ensureSuccess(response);
+    co_return wire::dataList(response.body);
+}
+
+QCoro::Task<void> RestResource::postUnder(QString key, QString sub, QJsonObject body)
+{
+    const QString path = pathOf(key, sub);
+    const HttpResponse response = co_await m_client->post(path, body);
+    ensureSuccess(response);
+}
+
+QCoro::Task<void> RestResource::removeUnder(QString key, QString sub)
+{
+    const QString path = pathOf(key, sub);
+    const HttpResponse response = co_await m_client->del(path);
+    ensureSuccess(response);
+}
+
 } // namespace dersova

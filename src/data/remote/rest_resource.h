@@ -57,6 +57,13 @@ public:
     // DELETE "<path>/<key>/<sub>": the "data" object.
     QCoro::Task<QJsonObject> removeFile(QString key, QString sub);
 
+    // A record's sub-resource (e.g. a group's "members"), whose answers carry nothing to read:
+    // GET "<path>/<key>/<sub>": the list under "data";
+    QCoro::Task<QList<QJsonObject>> allUnder(QString key, QString sub);
+    // POST the body to "<path>/<key>/<sub>"; DELETE "<path>/<key>/<sub>" (sub may hold "/").
+    QCoro::Task<void> postUnder(QString key, QString sub, QJsonObject body);
+    QCoro::Task<void> removeUnder(QString key, QString sub);
+
 private:
     HttpClient *m_client;
     QString m_path;

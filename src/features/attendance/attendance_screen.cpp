@@ -5,6 +5,7 @@
 #include "features/attendance/attendance_providers.h"
 #include "features/attendance/group_picker.h"
 #include "ui/forms/confirm_dialog.h"
+#include "ui/forms/picker_field.h"
 #include "ui/icons/icons.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/card_parts.h"
@@ -221,13 +222,10 @@ AttendanceScreen::AttendanceScreen(AppContainer &container, QWidget *parent)
     auto *bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(16, 12, 16, 12);
     bar->setSpacing(16);
-    GroupPickerTexts texts;
-    texts.label = QStringLiteral("Qrup *");
-    texts.noneText = QStringLiteral("— Qrup seçin —");
-    texts.errorText = [](const QString &e) { return QStringLiteral("Xəta: ") + e; };
-    texts.withSubject = true;
-    texts.width = 320;
-    m_groups = new GroupPicker(groupChoices(container), texts);
+    m_groups = new PickerField(QStringLiteral("Qrup *"), QStringLiteral("— Qrup seçin —"));
+    m_groups->setObjectName(QStringLiteral("groupPicker"));
+    m_groups->setMaximumWidth(320);
+    bindGroupPicker(m_groups, container, GroupLabel::withSubject, [](const QString &e) { return QStringLiteral("Xəta: ") + e; });
     bar->addWidget(m_groups, 1);
     m_date = new FormDateField(QStringLiteral("Tarix"));
     m_date->setObjectName(QStringLiteral("dateField"));
@@ -240,7 +238,7 @@ AttendanceScreen::AttendanceScreen(AppContainer &container, QWidget *parent)
     bar->addStretch();
     page->addWidget(toolbar);
 
-    connect(m_groups, &GroupPicker::chosen, this, [this](std::optional<qint64> id) { chooseGroup(id); });
+    connect(m_groups, &PickerField::selectionChanged, this, [this](std::optional<qint64> id) { chooseGroup(id); });
     connect(m_date, &FormDateField::dateChanged, this, [this](std::optional<QDate> d) {
         if (d && *d != m_chosenDate)
             chooseDate(*d);
@@ -467,7 +465,7 @@ QCoro::Task<void> AttendanceScreen::changeTo(std::optional<qint64> groupId, QDat
         co_return;
     if (!go) {
         // Back to what was chosen.
-        m_groups->setCurrentGroup(m_groupId);
+        m_groups->select(m_groupId);
         const QSignalBlocker block(m_date);
         m_date->setDate(m_chosenDate);
         co_return;

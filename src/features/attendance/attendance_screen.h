@@ -30,7 +30,7 @@ class AttendanceController;
 class AttendanceRowWidget;
 class BusyButton;
 class FormDateField;
-class GroupPicker;
+class PickerField;
 
 // The letter colour on a selected status button: white on a dark colour, near-black on a light one.
 QColor statusLetterColor(const QColor &background);
@@ -42,7 +42,7 @@ class AttendanceScreen : public QWidget {
 public:
     explicit AttendanceScreen(AppContainer &container, QWidget *parent = nullptr);
 
-    GroupPicker *groupPicker() const { return m_groups; }
+    PickerField *groupPicker() const { return m_groups; }
     FormDateField *dateField() const { return m_date; }
     AsyncStateView *stateView() const { return m_state; }
     std::optional<qint64> chosenGroup() const { return m_groupId; }
@@ -65,7 +65,7 @@ private:
     AttendanceController *m_controller;
     std::optional<qint64> m_groupId;
     QDate m_chosenDate;
-    GroupPicker *m_groups;
+    PickerField *m_groups;
     FormDateField *m_date;
     AsyncStateView *m_state;
     QWidget *m_sheet;

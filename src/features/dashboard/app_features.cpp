@@ -3,7 +3,9 @@
 
 #include "features/attendance/attendance_screen.h"
 #include "features/exams/exams_screen.h"
+#include "features/groups/groups_screen.h"
 #include "features/rooms/rooms_screen.h"
+#include "features/schedule/schedule_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/students/students_screen.h"
 #include "features/subjects/subjects_screen.h"
@@ -34,9 +36,14 @@ FeatureTable makeAppFeatureTable()
             {"rooms", "Otaqlar", "meeting_room", [](const SectionContext &c) -> QWidget * {
                  return new RoomsScreen(c.container, c.user.role == UserRole::admin);
              }},
-            {"groups", "Qruplar", "group_work"},
-            {"schedule", "Cədvəl", "calendar_today"},
-            {"mySchedule", "Cədvəlim", "calendar_today"},
+            {"groups", "Qruplar", "group_work", screenOf<GroupsScreen>()},
+            {"schedule", "Cədvəl", "calendar_today", [](const SectionContext &c) -> QWidget * {
+                 return new ScheduleScreen(c.container, c.user.role == UserRole::admin);
+             }},
+            // A teacher's week; the student's own timetable is the student panel's.
+            {"mySchedule", "Cədvəlim", "calendar_today", [](const SectionContext &c) -> QWidget * {
+                 return c.user.role == UserRole::teacher ? new ScheduleScreen(c.container, false) : nullptr;
+             }},
             {"attendance", "Davamiyyət", "check_circle", [](const SectionContext &c) -> QWidget * {
                  // The student's own attendance is another screen.
                  if (c.user.role != UserRole::admin && c.user.role != UserRole::teacher)

@@ -5,6 +5,7 @@
 #include "domain/repositories/exams_repository.h"
 #include "features/attendance/group_picker.h"
 #include "features/exams/exams_providers.h"
+#include "ui/forms/picker_field.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/wheel_guard.h"
 
@@ -23,18 +24,13 @@ ExamFormDialog::ExamFormDialog(AppContainer &container, std::optional<Exam> exam
     setSaveText(isEditing() ? QStringLiteral("Yadda saxla") : QStringLiteral("Yarat"));
 
     if (!isEditing()) {
-        GroupPickerTexts texts;
-        texts.label = QStringLiteral("Qrup *");
-        texts.errorText = [](const QString &) { return QStringLiteral("Qruplar yüklənmədi"); };
-        texts.width = 540;
-        m_group = new GroupPicker(groupChoices(container), texts);
-        m_group->field()->setValidator([](const QVariant &data, const QString &) -> std::optional<QString> {
-            if (!data.isValid())
-                return QStringLiteral("Qrup seçilməlidir");
-            return std::nullopt;
-        });
+        m_group = new PickerField(QStringLiteral("Qrup *"));
+        m_group->setObjectName(QStringLiteral("groupPicker"));
+        m_group->combo()->setObjectName(QStringLiteral("groupCombo"));
+        m_group->setRequiredMessage(QStringLiteral("Qrup seçilməlidir"));
+        bindGroupPicker(m_group, container, GroupLabel::name, [](const QString &) { return QStringLiteral("Qruplar yüklənmədi"); });
         bodyLayout()->addWidget(m_group);
-        addField(m_group->field(), QStringLiteral("group_id"));
+        addField(m_group->combo(), QStringLiteral("group_id"));
     }
     m_title = new FormField(QStringLiteral("Başlıq *"));
     m_title->setObjectName(QStringLiteral("titleField"));
@@ -107,7 +103,7 @@ QCoro::Task<SubmitResult> ExamFormDialog::save()
     QPointer<ExamFormDialog> self(this);
     Exam exam = m_original.value_or(Exam{});
     if (m_group)
-        exam.groupId = m_group->currentGroup();
+        exam.groupId = m_group->selectedId();
     if (!exam.groupId)
         co_return SubmitResult::failure(QStringLiteral("Qrup seçin"));
     exam.title = m_title->text();

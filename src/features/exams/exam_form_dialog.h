@@ -5,7 +5,7 @@
 //
 // An exam whose date cannot be read opens with no date, so the user picks one instead of
 // getting today's without noticing.
-// Object names: "examFormDialog", "groupField", "titleField", "typeField", "maxScoreField",
+// Object names: "examFormDialog", "groupPicker" (its drop-down "groupCombo"), "titleField", "typeField", "maxScoreField",
 // "examDateField", "descriptionField" (and those of the form base).
 #include "domain/entities/exam.h"
 #include "ui/forms/record_form_dialog.h"
@@ -19,7 +19,7 @@ class FormComboField;
 class FormDateField;
 class FormField;
 class FormTextArea;
-class GroupPicker;
+class PickerField;
 
 class ExamFormDialog : public RecordFormDialog {
     Q_OBJECT
@@ -43,7 +43,7 @@ private:
     AppContainer &m_container;
     std::optional<Exam> m_original;
     bool m_stored = false;
-    GroupPicker *m_group = nullptr;
+    PickerField *m_group = nullptr;
     FormField *m_title;
     FormComboField *m_type;
     FormField *m_maxScore;

@@ -6,6 +6,7 @@
 #include "features/exams/exam_form_dialog.h"
 #include "features/exams/exams_providers.h"
 #include "features/exams/grade_entry_dialog.h"
+#include "ui/forms/picker_field.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/card_parts.h"
 #include "ui/lists/list_binding.h"
@@ -70,12 +71,10 @@ ExamsScreen::ExamsScreen(AppContainer &container, QWidget *parent)
 {
     setObjectName(QStringLiteral("examsScreen"));
     list()->setParent(this);  // the screen's own list goes with it
-    GroupPickerTexts texts;
-    texts.label = QStringLiteral("Qrup");
-    texts.noneText = QStringLiteral("Bütün qruplar");
-    texts.errorText = [](const QString &) { return QStringLiteral("Qrup yüklənmədi"); };
-    texts.width = 220;
-    m_groups = new GroupPicker(groupChoices(container), texts);
+    m_groups = new PickerField(QStringLiteral("Qrup"), QStringLiteral("Bütün qruplar"));
+    m_groups->setObjectName(QStringLiteral("groupPicker"));
+    m_groups->setMaximumWidth(220);
+    bindGroupPicker(m_groups, container, GroupLabel::name, [](const QString &) { return QStringLiteral("Qrup yüklənmədi"); });
     toolbar()->addFilterWidget(m_groups);
     FormComboField *type = toolbar()->addFilter(QStringLiteral("typeFilter"), QStringLiteral("Növ"),
                                                 {{QStringLiteral("Hamısı"), QVariant()},
@@ -90,7 +89,7 @@ ExamsScreen::ExamsScreen(AppContainer &container, QWidget *parent)
             q.type = data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt;
         });
     });
-    connect(m_groups, &GroupPicker::chosen, this, [this](std::optional<qint64> id) {
+    connect(m_groups, &PickerField::selectionChanged, this, [this](std::optional<qint64> id) {
         list()->setQuery([id](ExamsQuery &q) { q.groupId = id; });
     });
     connect(this, &CardListView::addRequested, this, [this] { openForm(std::nullopt); });

@@ -16,7 +16,7 @@
 namespace dersova {
 
 class AppContainer;
-class GroupPicker;
+class PickerField;
 
 // The colour of an exam type (midterm amber, final red, quiz indigo, homework green); any other
 // type the theme's tertiary text colour.
@@ -30,7 +30,7 @@ class ExamsScreen : public CardListScreen<Exam, ExamsQuery> {
 public:
     explicit ExamsScreen(AppContainer &container, QWidget *parent = nullptr);
 
-    GroupPicker *groupPicker() const { return m_groups; }
+    PickerField *groupPicker() const { return m_groups; }
 
 protected:
     QWidget *makeCard(const Exam &exam) override;
@@ -41,7 +41,7 @@ private:
     QCoro::Task<void> removeExam(Exam exam);
 
     AppContainer &m_container;
-    GroupPicker *m_groups;
+    PickerField *m_groups;
 };
 
 } // namespace dersova

@@ -6,43 +6,22 @@
 #include "features/students/students_controller.h"
 #include "features/students/students_providers.h"
 #include "features/students/students_table_model.h"
-#include "ui/forms/blocking_progress.h"
+#include "ui/forms/document_download.h"
 #include "ui/forms/confirm_dialog.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/list_toolbar.h"
 #include "ui/lists/record_table_view.h"
+#include "ui/lists/status_table_screen.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 
-#include <QDesktopServices>
-#include <QDir>
 #include <QPointer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace dersova {
 
-namespace {
-
-StudentsScreen::FileOpener &fileOpener()
-{
-    static StudentsScreen::FileOpener opener;
-    return opener;
-}
-
-bool openFile(const QString &path)
-{
-    if (fileOpener())
-        return fileOpener()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-const QString kStatusFilter = QStringLiteral("statusFilter");
-
-} // namespace
-
-void StudentsScreen::setFileOpener(FileOpener opener) { fileOpener() = std::move(opener); }
+void StudentsScreen::setFileOpener(FileOpener opener) { dersova::setFileOpener(std::move(opener)); }
 
 StudentsScreen::StudentsScreen(AppContainer &container, QWidget *parent)
     : QWidget(parent), m_container(container), m_controller(studentsController(container)),
@@ -53,59 +32,23 @@ StudentsScreen::StudentsScreen(AppContainer &container, QWidget *parent)
 
     m_toolbar = new ListToolbar;
     m_toolbar->setSearchPlaceholder(QStringLiteral("Ad, soyad, telefon və ya email..."));
-    QList<FilterItem> statuses{{QStringLiteral("Hamısı"), {}}};
-    for (StudentStatus s : allStudentStatuses())
-        statuses.append({studentStatusLabel(s), int(s)});
-    m_toolbar->addFilter(kStatusFilter, QStringLiteral("Status"), statuses);
     m_toolbar->setAddAction(QStringLiteral("Yeni tələbə"), QStringLiteral("person_add"));
-
     m_table = new RecordTableView;
     m_table->setObjectName(QStringLiteral("studentsTable"));
     m_table->setModel(m_model);
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("studentsTableCard"));
-    makeCard(card);
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(4, 4, 4, 4);
-    cardLayout->addWidget(m_table);
-
     m_state = new AsyncStateView;
     m_state->setEmptyIcon(QStringLiteral("school"));
     m_state->setEmptyTitle(QStringLiteral("Hələ heç bir tələbə əlavə edilməyib"));
     m_state->setEmptyText(QStringLiteral("Yuxarıdakı \"Yeni tələbə\" düyməsini bas"));
-    m_state->setContent(card);
+    layOutTableScreen(this, m_toolbar, m_state, m_table);
+    bindStatusToolbar(m_toolbar, m_controller, allStudentStatuses(), studentStatusLabel);
 
-    // The shell gives the section its margin; the screen adds none of its own.
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(m_toolbar);
-    layout->addWidget(m_state, 1);
-
-    restoreQuery();
-    connect(m_toolbar, &ListToolbar::searchChanged, this, [this](const QString &text) { m_controller->search(text); });
-    connect(m_toolbar, &ListToolbar::filterChanged, this, [this](const QString &, const QVariant &data) {
-        m_controller->filterByStatus(data.isValid() ? std::optional<StudentStatus>(StudentStatus(data.toInt())) : std::nullopt);
-    });
     connect(m_toolbar, &ListToolbar::refreshRequested, this, [this] { m_controller->refresh(); });
     connect(m_toolbar, &ListToolbar::addRequested, this, [this] { addStudent(); });
     connect(m_table, &RecordTableView::actionTriggered, this, &StudentsScreen::runAction);
     connect(m_controller, &ListControllerBase::stateChanged, this, &StudentsScreen::showState);
     showState();
     m_state->bindTo(static_cast<ListControllerBase *>(m_controller));
-}
-
-// The controller outlives the screen: coming back shows the search and filter its list was
-// asked for, so the box and the list never disagree.
-void StudentsScreen::restoreQuery()
-{
-    const StudentsQuery &query = m_controller->requestedQuery();
-    m_toolbar->setSearchText(query.search.value_or(QString()));
-    if (auto *filter = findChild<FormComboField *>(kStatusFilter)) {
-        const QSignalBlocker quiet(filter);
-        if (!query.status || !filter->setCurrentData(int(*query.status)))
-            filter->setCurrentIndex(0);
-    }
 }
 
 void StudentsScreen::showState()
@@ -178,20 +121,7 @@ void StudentsScreen::createAccount(const Student &student)
 
 QCoro::Task<void> StudentsScreen::downloadReport(Student student)
 {
-    QPointer<StudentsScreen> self(this);
-    std::optional<Outcome<QString>> file;
-    {
-        const ScopedBlockingProgress progress(this);
-        file = co_await attempt(downloadStudentReport(m_container, student.uuid));
-    }  // the progress ends here, however the download ended
-    if (!self)
-        co_return;
-    if (!*file) {
-        SnackBar::error(this, QStringLiteral("PDF endirilə bilmədi: ") + file->errorText());
-        co_return;
-    }
-    if (!openFile(file->value()))
-        SnackBar::error(this, QStringLiteral("PDF açıla bilmədi: ") + QDir::toNativeSeparators(file->value()));
+    co_await downloadAndOpen(this, downloadStudentReport(m_container, student.uuid));
 }
 
 } // namespace dersova

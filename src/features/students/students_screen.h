@@ -1,6 +1,7 @@
 #pragma once
 // The administrator's students list: search, status filter, total, the table and its actions.
 #include "domain/entities/student.h"
+#include "ui/forms/document_download.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -23,7 +24,7 @@ public:
 
     // Opens a downloaded file with the system's program; false when it could not. Tests replace
     // it; an empty opener puts the system's back.
-    using FileOpener = std::function<bool(const QString &path)>;
+    using FileOpener = dersova::FileOpener;
     static void setFileOpener(FileOpener opener);
 
     // Downloads the student's report behind a progress the user cannot dismiss, then opens it;
@@ -31,7 +32,6 @@ public:
     QCoro::Task<void> downloadReport(Student student);
 
 private:
-    void restoreQuery();
     void showState();
     void runAction(const QString &actionId, int row);
     QCoro::Task<void> addStudent();

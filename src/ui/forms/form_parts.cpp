@@ -23,8 +23,9 @@ QHBoxLayout *formPair(QWidget *left, QWidget *right, int leftStretch, int rightS
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(left, leftStretch);
-    row->addWidget(right, rightStretch);
+    // Top-aligned: an error line under one input does not move its neighbour.
+    row->addWidget(left, leftStretch, Qt::AlignTop);
+    row->addWidget(right, rightStretch, Qt::AlignTop);
     return row;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small parts the people forms (students, teachers) are built of.
+// Small parts the record forms (students, teachers, groups) are built of.
 #include <QString>
 #include <optional>
 
@@ -14,7 +14,7 @@ class FormField;
 
 // A section's title over its fields.
 QLabel *formSectionTitle(const QString &text);
-// Two inputs side by side, sharing the width by the stretches.
+// Two inputs side by side, sharing the width by the stretches, aligned at their tops.
 QHBoxLayout *formPair(QWidget *left, QWidget *right, int leftStretch = 1, int rightStretch = 1);
 // A text field with its object name and value (empty when none).
 FormField *formTextField(const QString &label, const QString &objectName, const std::optional<QString> &value);

@@ -28,6 +28,7 @@
 //
 // Object names: "formDialogTitle", "closeButton", "formBody", "formError", "cancelButton",
 // "saveButton", and the question "discardQuestion" (its buttons "confirmNo" / "confirmYes").
+#include "core/errors/outcome.h"
 #include "ui/forms/field_error_binder.h"
 #include "ui/forms/submit_result.h"
 #include "ui/widgets/snack_bar.h"
@@ -156,6 +157,25 @@ private:
     QList<QVariant> m_snapshot;
     FieldErrorBinder m_binder;
 };
+
+// A form's save step over a state holder's change (create or update answering an Outcome): the
+// stored record goes to `keep` while the form still exists; a failure is said in a red bar over
+// the form and answered, so its field errors stand under their fields.
+//   setSubmitTask([this] { return submitOutcome<Group>(this, controller->create(g), [this](const Group &s) { m_stored = s; }); });
+template<typename T>
+QCoro::Task<SubmitResult> submitOutcome(QPointer<QWidget> form, QCoro::Task<Outcome<T>> saving,
+                                        std::function<void(const T &)> keep)
+{
+    const Outcome<T> saved = co_await std::move(saving);
+    if (saved) {
+        if (form && keep)
+            keep(saved.value());
+        co_return SubmitResult::success();
+    }
+    if (form)
+        SnackBar::error(form, saved.errorText());
+    co_return SubmitResult::fromFailure(*saved.failure());
+}
 
 // Opens a record form that its parent widget owns and waits until it closes. After a save,
 // `savedText` shows in a green bar over that parent and the answer is the form's stored() record;

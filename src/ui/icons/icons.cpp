@@ -1,5 +1,7 @@
 #include "ui/icons/icons.h"
 
+#include <QToolButton>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -118,6 +120,19 @@ QString Icons::tintedSvgFile(const QString &name, const QColor &color)
     f.write(tinted);
     f.close();
     return path;
+}
+
+QToolButton *Icons::button(const QString &name, const QColor &color, const QString &toolTip, const QString &objectName,
+                           int iconSize, int buttonSize)
+{
+    auto *b = new QToolButton;
+    b->setObjectName(objectName);
+    b->setIcon(icon(name, color, iconSize));
+    b->setToolTip(toolTip);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(buttonSize, buttonSize);
+    return b;
 }
 
 } // namespace dersova

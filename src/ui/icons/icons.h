@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QToolButton;
+
 namespace dersova {
 
 class Icons
@@ -25,6 +27,10 @@ public:
     // A tinted copy of the SVG written to a private temporary folder, for stylesheet url(...).
     // Returns an empty string for an unknown name.
     static QString tintedSvgFile(const QString &name, const QColor &color);
+
+    // A flat square button showing only the icon (hand cursor, the tooltip, the object name).
+    static QToolButton *button(const QString &name, const QColor &color, const QString &toolTip, const QString &objectName,
+                               int iconSize = 20, int buttonSize = 36);
 };
 
 } // namespace dersova

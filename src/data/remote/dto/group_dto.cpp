@@ -1,0 +1,46 @@
+#include "data/remote/dto/group_dto.h"
+
+#include "data/remote/dto/nested_names.h"
+
+namespace dersova::GroupDto {
+
+const RecordSpec<Group> &record()
+{
+    static const RecordSpec<Group> decl = [] {
+        RecordSpec<Group> s(QStringLiteral("groups"));
+        s.field(&Group::id, "id", nullptr).readOnly()
+            .field(&Group::uuid, "uuid", nullptr).omitWhenEmpty()
+            .field(&Group::createdAt, "created_at", nullptr).readOnly()
+            .field(&Group::updatedAt, "updated_at", nullptr).readOnly()
+            .field(&Group::name, "name", nullptr)
+            .field(&Group::subjectId, "subject_id", nullptr)
+            .field(&Group::teacherId, "teacher_id", nullptr)
+            .field(&Group::roomId, "room_id", nullptr)
+            .field(&Group::level, "level", nullptr)
+            .field(&Group::maxCapacity, "max_capacity", nullptr)
+            .field(&Group::startDate, "start_date", nullptr)
+            .field(&Group::endDate, "end_date", nullptr)
+            .field(&Group::monthlyFee, "monthly_fee", nullptr)
+            .enumField(&Group::status, "status", nullptr, groupStatusValue, groupStatusFromString)
+            .field(&Group::description, "description", nullptr);
+        return s;
+    }();
+    return decl;
+}
+
+Group fromJson(const QJsonObject &json) { return record().fromJson(json); }
+
+GroupListItem listItemFromJson(const QJsonObject &json)
+{
+    GroupListItem item;
+    item.group = fromJson(json);
+    item.subjectName = nested::name(json, QStringLiteral("subject")).value_or(item.subjectName);
+    item.teacherName = nested::personName(json, QStringLiteral("teacher")).value_or(item.teacherName);
+    item.roomName = nested::name(json, QStringLiteral("room"));
+    item.studentsCount = wire::truncatedInteger(json, QStringLiteral("students_count")).value_or(0);
+    return item;
+}
+
+QJsonObject toJson(const Group &group, Absent absent) { return record().toJson(group, absent); }
+
+} // namespace dersova::GroupDto

@@ -1,0 +1,101 @@
+#pragma once
+// A drop-down of records from a list that loads asynchronously (subjects, teachers, rooms, groups):
+// while the list loads a thin progress bar stands in its place, a failed load shows its text
+// there, and the loaded entries fill the drop-down.
+//
+//   auto *room = new PickerField(QStringLiteral("Otaq"), QStringLiteral("— Seçilməyib"));
+//   bindPicker(room, roomsList(c), QStringLiteral("Otaqlar yüklənmədi: "), [keep](const QList<Room> &rooms) {
+//       QList<PickerEntry> out;
+//       for (const Room &r : rooms)
+//           if (r.id && (r.isActive || r.id == keep)) out.append({*r.id, r.name});
+//       return out;
+//   });
+//   room->select(group.roomId);   // kept until the entries arrive
+//
+// The drop-down's value() (what a form compares for unsaved changes) is the chosen id.
+// The chosen id is kept across reloads of the list: a choice made before the list arrived (an
+// edited record's, or a record just added through a side button) is selected once it is there.
+// The drop-down takes the wheel only when focused, and its text is cut with "…" and given whole as
+// its tooltip. Object names: the combo field "<objectName>Combo", "pickerLoading", "pickerError".
+#include "ui/widgets/form_field.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+namespace dersova {
+
+struct PickerEntry {
+    qint64 id = 0;
+    QString text;
+};
+
+class PickerField : public QWidget {
+    Q_OBJECT
+public:
+    // noneText: a first entry meaning "none" (empty: none is offered and a choice is required).
+    explicit PickerField(const QString &label, const QString &noneText = {}, QWidget *parent = nullptr);
+
+    FormComboField *combo() const { return m_combo; }
+    // A small button after the drop-down (e.g. "add a subject"); the caller connects clicked().
+    QToolButton *addSideButton(const QString &iconName, const QString &toolTip);
+    // Empty room of a side button's width, to line up with pickers that have one.
+    void addSideSpace();
+
+    void showLoading();
+    void showError(const QString &text);
+    void setEntries(const QList<PickerEntry> &entries);
+    const QList<PickerEntry> &entries() const { return m_entries; }
+    bool isLoading() const;
+    QString errorText() const;
+
+    // The chosen id (also while the list loads); none for "none" or no choice.
+    std::optional<qint64> selectedId() const { return m_wanted; }
+    void select(std::optional<qint64> id);
+    // A failed load leaves the place empty instead of saying so (a filter in a toolbar).
+    void setQuietErrors(bool quiet) { m_quietErrors = quiet; }
+    // A required choice: validate() shows `message` under the field while nothing is chosen.
+    void setRequiredMessage(const QString &message);
+
+signals:
+    void selectionChanged(std::optional<qint64> id);
+
+private:
+    void applySelection();
+
+    QString m_noneText;
+    FormComboField *m_combo;
+    QProgressBar *m_loading;
+    QLabel *m_error;
+    QWidget *m_slot;
+    QList<PickerEntry> m_entries;
+    std::optional<qint64> m_wanted;
+    bool m_filling = false;
+    bool m_quietErrors = false;
+};
+
+// Keeps the field in step with an asynchronous list (an AsyncValue<QList<T>>: changed(),
+// isLoading(), hasError(), errorMessage(), value(), ensureStarted()); `entries` makes the
+// drop-down's entries of the loaded list, and a failure shows errorPrefix and its message.
+template<typename Source, typename Entries>
+void bindPicker(PickerField *field, Source *source, QString errorPrefix, Entries entries)
+{
+    auto update = [field, source, errorPrefix, entries] {
+        if (source->isLoading())
+            field->showLoading();
+        else if (source->hasError())
+            field->showError(errorPrefix + source->errorMessage());
+        else if (source->value())
+            field->setEntries(entries(*source->value()));
+    };
+    QObject::connect(source, &Source::changed, field, update);
+    source->ensureStarted();
+    update();
+}
+
+} // namespace dersova

@@ -1,0 +1,29 @@
+#include "ui/lists/status_table_screen.h"
+
+#include "ui/lists/async_state_view.h"
+#include "ui/lists/record_table_view.h"
+#include "ui/theme/stylesheet.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
+
+namespace dersova {
+
+void layOutTableScreen(QWidget *screen, ListToolbar *toolbar, AsyncStateView *state, RecordTableView *table)
+{
+    auto *card = new QFrame;
+    card->setObjectName(table->objectName() + QStringLiteral("Card"));
+    makeCard(card);
+    auto *cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(4, 4, 4, 4);
+    cardLayout->addWidget(table);
+    state->setContent(card);
+
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(toolbar);
+    layout->addWidget(state, 1);
+}
+
+} // namespace dersova
