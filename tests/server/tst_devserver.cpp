@@ -201,6 +201,29 @@ private:
         return {ownUuid, {}};
     }
 
+    // Groups of the demo: "Riyaziyyat A-1" is teacher1's and student1 is in it; "Fizika 10" is
+    // neither's. Each has seeded exams.
+    struct GroupAndExam {
+        qint64 groupId = 0;
+        QString examUuid;
+    };
+    GroupAndExam demoGroup(const QString &name)
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        GroupAndExam out;
+        for (const auto &g : call("GET", QStringLiteral("/groups"), admin, {}, QUrlQuery(QStringLiteral("per_page=100")))
+                                 .json().value(QStringLiteral("data")).toArray()) {
+            if (g[QStringLiteral("name")].toString() == name)
+                out.groupId = g[QStringLiteral("id")].toInteger();
+        }
+        const QJsonArray exams = call("GET", QStringLiteral("/exams"), admin, {},
+                                      QUrlQuery(QStringLiteral("group_id=%1&per_page=100").arg(out.groupId)))
+                                     .json().value(QStringLiteral("data")).toArray();
+        if (!exams.isEmpty())
+            out.examUuid = exams.last()[QStringLiteral("uuid")].toString();
+        return out;
+    }
+
     Reply uploadFile(const QString &path, const QString &token, const QString &field, const QByteArray &bytes,
                      const QString &fileName)
     {
@@ -1430,6 +1453,164 @@ private slots:
         QCOMPARE(call("DELETE", QStringLiteral("/teachers/") + uuid, admin).status, 200);
         QCOMPARE(call("GET", QStringLiteral("/auth/me"), token).status, 401);
         QCOMPARE(call("GET", QStringLiteral("/teachers/") + uuid, admin).status, 404);
+    }
+
+    // Who may call the attendance, exam and grade routes: administrators every group; a teacher
+    // the groups he teaches; a student or parent reads exams (own groups) and nothing else.
+    void attendanceAndExamRoles_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");  // "{own}"/"{other}": group ids, "{ownExam}"/"{otherExam}": exam uuids
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        const QString admin = QStringLiteral("admin"), teacher = QStringLiteral("teacher1"), student = QStringLiteral("student1"),
+                      parent = QStringLiteral("parent1"), nobody;
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString sheet = QStringLiteral("/attendance/sheet?group_id=%1&date=") + today;
+        const QString marks = QStringLiteral(R"({"group_id":%1,"date":"%2","entries":[]})");
+        const QString exam = QStringLiteral(R"({"group_id":%1,"title":"Sınaq","type":"quiz","exam_date":"%2","max_score":20})");
+        const QString grades = QStringLiteral(R"({"exam_uuid":"%1","grades":[]})");
+        const QString unknown = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // who, method, path, body, status
+        const QList<std::tuple<QString, QByteArray, QString, QString, int>> rows = {
+            {admin, "GET", sheet.arg("{other}"), {}, 200},
+            {teacher, "GET", sheet.arg("{own}"), {}, 200},
+            {teacher, "GET", sheet.arg("{other}"), {}, 403},
+            {student, "GET", sheet.arg("{own}"), {}, 403},
+            {parent, "GET", sheet.arg("{own}"), {}, 403},
+            {nobody, "GET", sheet.arg("{own}"), {}, 401},
+            {admin, "POST", "/attendance/bulk", marks.arg("{other}", today), 200},
+            {teacher, "POST", "/attendance/bulk", marks.arg("{own}", today), 200},
+            {teacher, "POST", "/attendance/bulk", marks.arg("{other}", today), 403},
+            {student, "POST", "/attendance/bulk", marks.arg("{own}", today), 403},
+            {parent, "POST", "/attendance/bulk", marks.arg("{own}", today), 403},
+            {admin, "GET", "/exams", {}, 200},
+            {teacher, "GET", "/exams", {}, 200},
+            {student, "GET", "/exams", {}, 200},
+            {parent, "GET", "/exams", {}, 200},
+            {nobody, "GET", "/exams", {}, 401},
+            {admin, "POST", "/exams", exam.arg("{other}", today), 201},
+            {teacher, "POST", "/exams", exam.arg("{own}", today), 201},
+            {teacher, "POST", "/exams", exam.arg("{other}", today), 403},
+            {student, "POST", "/exams", exam.arg("{own}", today), 403},
+            {parent, "POST", "/exams", exam.arg("{own}", today), 403},
+            {teacher, "PUT", "/exams/{otherExam}", exam.arg("{other}", today), 403},
+            {student, "DELETE", "/exams/" + unknown, {}, 403},
+            {admin, "DELETE", "/exams/" + unknown, {}, 404},
+            {teacher, "DELETE", "/exams/{otherExam}", {}, 403},
+            {admin, "GET", "/exams/{otherExam}/students", {}, 200},
+            {teacher, "GET", "/exams/{ownExam}/students", {}, 200},
+            {teacher, "GET", "/exams/{otherExam}/students", {}, 403},
+            {student, "GET", "/exams/{ownExam}/students", {}, 200},
+            {student, "GET", "/exams/{otherExam}/students", {}, 403},
+            {admin, "POST", "/grades/bulk", grades.arg("{otherExam}"), 200},
+            {teacher, "POST", "/grades/bulk", grades.arg("{ownExam}"), 200},
+            {teacher, "POST", "/grades/bulk", grades.arg("{otherExam}"), 403},
+            {student, "POST", "/grades/bulk", grades.arg("{ownExam}"), 403},
+            {parent, "POST", "/grades/bulk", grades.arg("{ownExam}"), 403},
+        };
+        for (const auto &[who, method, path, body, status] : rows)
+            QTest::addRow("%s %s as %s", method.constData(), qPrintable(path), who.isEmpty() ? "nobody" : qPrintable(who))
+                << who << method << path << body << status;
+    }
+
+    void attendanceAndExamRoles()
+    {
+        QFETCH(QString, who);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        const GroupAndExam own = demoGroup(QStringLiteral("Riyaziyyat A-1")), other = demoGroup(QStringLiteral("Fizika 10"));
+        QVERIFY(own.groupId && other.groupId && !own.examUuid.isEmpty() && !other.examUuid.isEmpty());
+        auto fill = [&](QString text) {
+            return text.replace(QStringLiteral("{ownExam}"), own.examUuid)
+                .replace(QStringLiteral("{otherExam}"), other.examUuid)
+                .replace(QStringLiteral("{own}"), QString::number(own.groupId))
+                .replace(QStringLiteral("{other}"), QString::number(other.groupId));
+        };
+        path = fill(path);
+        QUrlQuery query;
+        if (path.contains(QLatin1Char('?'))) {
+            query = QUrlQuery(path.section(QLatin1Char('?'), 1));
+            path = path.section(QLatin1Char('?'), 0, 0);
+        }
+        const QJsonObject json = QJsonDocument::fromJson(fill(body).toUtf8()).object();
+        const Reply r = call(method, path, who.isEmpty() ? QString() : login(who + QStringLiteral("@demo.dersova")), json, query);
+        QCOMPARE(r.status, status);
+        if (status >= 400)
+            QVERIFY(!r.json().value(QStringLiteral("message")).toString().isEmpty());
+    }
+
+    // Bulk marks and grades: bounded, checked per entry, upserted (a repeat changes nothing); a
+    // stored 87.5 comes back exactly; an exam with grades is deleted only when forced.
+    void bulkMarksAndGrades()
+    {
+        const QString teacher = login(QStringLiteral("teacher1@demo.dersova"));
+        const GroupAndExam own = demoGroup(QStringLiteral("Riyaziyyat A-1"));
+        const QString day = QDate::currentDate().addDays(-30).toString(Qt::ISODate);
+        const QUrlQuery sheetQuery(QStringLiteral("group_id=%1&date=%2").arg(own.groupId).arg(day));
+        const QJsonArray rows = call("GET", QStringLiteral("/attendance/sheet"), teacher, {}, sheetQuery)
+                                    .json()[QStringLiteral("data")][QStringLiteral("students")].toArray();
+        QVERIFY(rows.size() >= 2);
+        const qint64 first = rows[0][QStringLiteral("student")][QStringLiteral("id")].toInteger();
+        const qint64 second = rows[1][QStringLiteral("student")][QStringLiteral("id")].toInteger();
+        QVERIFY(rows[0][QStringLiteral("status")].isNull());
+
+        auto entry = [](qint64 id, const char *status) {
+            return QJsonObject{{QStringLiteral("student_id"), id}, {QStringLiteral("status"), QString::fromLatin1(status)}};
+        };
+        auto marks = [&](const QJsonArray &entries) {
+            return QJsonObject{{QStringLiteral("group_id"), own.groupId}, {QStringLiteral("date"), day}, {QStringLiteral("entries"), entries}};
+        };
+        const QJsonObject body = marks({entry(first, "late"), entry(second, "present")});
+        QCOMPARE(call("POST", QStringLiteral("/attendance/bulk"), teacher, body).status, 200);
+        const QByteArray before = call("GET", QStringLiteral("/attendance/sheet"), teacher, {}, sheetQuery).body;
+        QCOMPARE(call("POST", QStringLiteral("/attendance/bulk"), teacher, body).status, 200);  // a replay
+        QCOMPARE(call("GET", QStringLiteral("/attendance/sheet"), teacher, {}, sheetQuery).body, before);
+        QCOMPARE(QJsonDocument::fromJson(before)[QStringLiteral("data")][QStringLiteral("students")][0][QStringLiteral("status")].toString(),
+                 QStringLiteral("late"));
+        // Refused whole: an unknown status, a student of another group, too many entries.
+        QCOMPARE(call("POST", QStringLiteral("/attendance/bulk"), teacher, marks({entry(first, "present"), entry(second, "sick")})).status, 422);
+        QCOMPARE(call("POST", QStringLiteral("/attendance/bulk"), teacher, marks({entry(999999, "present")})).status, 422);
+        QJsonArray many;
+        for (int i = 0; i < 501; ++i)
+            many.append(entry(first, "present"));
+        QCOMPARE(call("POST", QStringLiteral("/attendance/bulk"), teacher, marks(many)).status, 422);
+        QCOMPARE(call("GET", QStringLiteral("/attendance/sheet"), teacher, {}, sheetQuery).body, before);
+
+        // Grades on a new exam of at most 100.
+        Reply r = call("POST", QStringLiteral("/exams"), teacher,
+                       {{QStringLiteral("group_id"), own.groupId}, {QStringLiteral("title"), QStringLiteral("Yoxlama")},
+                        {QStringLiteral("type"), QStringLiteral("quiz")}, {QStringLiteral("exam_date"), day}});
+        QCOMPARE(r.status, 201);
+        const QString exam = r.json()[QStringLiteral("data")][QStringLiteral("uuid")].toString();
+        auto grade = [](qint64 id, const QJsonValue &score) {
+            return QJsonObject{{QStringLiteral("student_id"), id}, {QStringLiteral("score"), score}};
+        };
+        auto grades = [&](const QJsonArray &lines) {
+            return QJsonObject{{QStringLiteral("exam_uuid"), exam}, {QStringLiteral("grades"), lines}};
+        };
+        for (const QJsonValue &bad : {QJsonValue(101), QJsonValue(-1), QJsonValue(QStringLiteral("nan")), QJsonValue(QStringLiteral("inf"))})
+            QCOMPARE(call("POST", QStringLiteral("/grades/bulk"), teacher, grades({grade(first, bad)})).status, 422);
+        const QJsonObject save = grades({grade(first, 87.5), grade(second, QJsonValue::Null)});
+        QCOMPARE(call("POST", QStringLiteral("/grades/bulk"), teacher, save).status, 200);
+        QCOMPARE(call("POST", QStringLiteral("/grades/bulk"), teacher, save).status, 200);  // a replay
+        const QJsonArray graded = call("GET", QStringLiteral("/exams/%1/students").arg(exam), teacher)
+                                      .json()[QStringLiteral("data")][QStringLiteral("students")].toArray();
+        int withGrade = 0;
+        for (const auto &row : graded) {
+            if (row[QStringLiteral("student_id")].toInteger() == first)
+                QCOMPARE(row[QStringLiteral("score")].toDouble(), 87.5);
+            withGrade += row.toObject().contains(QStringLiteral("grade_id")) ? 1 : 0;
+        }
+        QCOMPARE(withGrade, 1);
+
+        // Deleting needs force while grades exist.
+        QCOMPARE(call("DELETE", QStringLiteral("/exams/") + exam, teacher).status, 409);
+        QCOMPARE(call("DELETE", QStringLiteral("/exams/") + exam, teacher, {}, QUrlQuery(QStringLiteral("force=1"))).status, 200);
+        QCOMPARE(call("GET", QStringLiteral("/exams/%1/students").arg(exam), teacher).status, 404);
     }
 
     // The shared list helper, through the subjects list: search is literal and case-blind,

@@ -161,7 +161,7 @@ public:
         setTextTone(index, TextTone::muted);
         line->addWidget(index);
         // The initial of the first name ("?" without one).
-        auto *avatar = new AvatarWithFallback(row.student.firstName, std::nullopt, QUrl(), 18);
+        auto *avatar = new AvatarWithFallback(row.student.firstName, std::nullopt, QUrl(), 18, fixedColor(FixedColors::indigo));
         line->addWidget(avatar);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -89,7 +90,11 @@ ExamFormDialog::ExamFormDialog(AppContainer &container, std::optional<Exam> exam
     }
     setSubmitTask([this] { return save(); });
     setMaximumWidth(540);
-    resize(540, sizeHint().height());
+    // Room for every field with its error line (the group list may still be loading now).
+    int height = qMax(sizeHint().height(), 640);
+    if (const QScreen *s = screen())
+        height = qMin(height, s->availableGeometry().height() * 9 / 10);
+    resize(540, height);
 }
 
 void ExamFormDialog::showEvent(QShowEvent *event)

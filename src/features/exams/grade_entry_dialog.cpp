@@ -97,7 +97,7 @@ void GradeEntryDialog::showRows(const QList<GradeRow> &grades)
         auto *line = new QHBoxLayout(card);
         line->setContentsMargins(12, 8, 12, 8);
         line->setSpacing(12);
-        line->addWidget(new AvatarWithFallback(g.fullName, std::nullopt, QUrl(), 16));
+        line->addWidget(new AvatarWithFallback(g.fullName, std::nullopt, QUrl(), 16, fixedColor(FixedColors::indigo)));
         auto *name = new ElidedLabel(g.fullName.isEmpty() ? QStringLiteral("—") : g.fullName);
         name->setObjectName(QStringLiteral("studentName"));
         setTextStyle(name, TextRole::titleSmall);
