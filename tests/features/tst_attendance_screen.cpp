@@ -80,12 +80,6 @@ struct Fixture : GroupsFixture {
     }
 };
 
-bool lastSnackIs(const QString &text, SnackKind kind)
-{
-    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
-    return last && last->text == text && last->kind == kind;
-}
-
 bool isSelected(QAbstractButton *b)
 {
     // A selected button paints filled and says so in its "selected" property.
@@ -132,7 +126,7 @@ private slots:
 
         f.server.on("POST", "/attendance/bulk", FakeResponse::json(QJsonObject{{"message", "ok"}}));
         f.save()->click();
-        QVERIFY(waitUntil([&] { return lastSnackIs("12 tələbə üçün davamiyyət saxlandı", SnackKind::success); }));
+        QVERIFY(waitUntil([&] { return snackShown("12 tələbə üçün davamiyyət saxlandı", SnackKind::success); }));
         QCOMPARE(f.entriesSent(), 12);
         QCOMPARE(f.badge(), QString());
     }
@@ -171,7 +165,7 @@ private slots:
         f.button(1, "excused")->click();
         f.server.on("POST", "/attendance/bulk", FakeResponse::error(422, "Bu gün üçün dərs yoxdur"));
         f.save()->click();
-        QVERIFY(waitUntil([&] { return lastSnackIs("Bu gün üçün dərs yoxdur", SnackKind::error); }));
+        QVERIFY(waitUntil([&] { return snackShown("Bu gün üçün dərs yoxdur", SnackKind::error); }));
         QCOMPARE(f.screen->stateView()->page(), AsyncStateView::Page::content);
         QCOMPARE(f.badge(), "1 dəyişiklik gözləyir");
         QVERIFY(isSelected(f.button(1, "excused")));

@@ -62,34 +62,6 @@ struct Fixture : GroupsFixture {
 };
 
 
-template<typename T>
-T *visibleChild(QWidget *root, const QString &name)
-{
-    T *found = nullptr;
-    waitUntil([&] {
-        for (T *w : root->findChildren<T *>(name)) {
-            if (w->isVisible()) {
-                found = w;
-                return true;
-            }
-        }
-        return false;
-    });
-    return found;
-}
-
-QString fieldError(QWidget *dialog, const char *name)
-{
-    auto *field = dialog->findChild<FormFieldBase *>(QLatin1String(name));
-    return field && field->error() ? *field->error() : QString();
-}
-
-bool lastSnackIs(const QString &text, SnackKind kind)
-{
-    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
-    return last && last->text == text && last->kind == kind;
-}
-
 Exam anExam(double max = 100, bool dateReadable = true)
 {
     Exam e;
@@ -166,12 +138,12 @@ private slots:
         auto screen = f.screen();
         QVERIFY(waitUntil([&] { return screen->grid()->cards().size() == 1; }));
         screen->grid()->cards().first()->findChild<QToolButton *>("deleteButton")->click();
-        QDialog *confirm = visibleChild<QDialog>(screen.get(), "confirmDialog");
+        QDialog *confirm = shownChild<QDialog>(screen.get(), "confirmDialog");
         QVERIFY(confirm);
         QCOMPARE(confirm->windowTitle(), "İmtahanı sil");
         QCOMPARE(confirm->findChildren<QLabel *>().at(1)->text(), question);
         confirm->findChild<QPushButton *>("confirmYes")->click();
-        QVERIFY(waitUntil([&] { return lastSnackIs("İmtahan silindi", SnackKind::success); }));
+        QVERIFY(waitUntil([&] { return snackShown("İmtahan silindi", SnackKind::success); }));
         const auto sent = f.server.requests("DELETE", "/exams/*");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().query.toString(), query);
@@ -185,9 +157,9 @@ private slots:
         QVERIFY(waitUntil([&] { return form.findChild<FormComboField *>("groupCombo")->count() == 1; }));
         form.findChild<FormField *>("maxScoreField")->setText("abc");
         QVERIFY(!await(form.submit()).value.value_or(true));
-        QCOMPARE(fieldError(&form, "titleField"), "Başlıq mütləqdir");
-        QCOMPARE(fieldError(&form, "maxScoreField"), "Bu sahə rəqəm olmalıdır");
-        QCOMPARE(fieldError(&form, "groupCombo"), "Qrup seçilməlidir");
+        QCOMPARE(errorUnder(&form, "titleField"), "Başlıq mütləqdir");
+        QCOMPARE(errorUnder(&form, "maxScoreField"), "Bu sahə rəqəm olmalıdır");
+        QCOMPARE(errorUnder(&form, "groupCombo"), "Qrup seçilməlidir");
         QCOMPARE(f.server.requests("POST", "/exams").size(), 0);
 
         form.findChild<FormComboField *>("groupCombo")->setCurrentIndex(0);
@@ -213,7 +185,7 @@ private slots:
         QCOMPARE(form.findChild<FormField *>("maxScoreField")->text(), "100");  // 0 reads as 100
         QVERIFY(!form.findChild<FormDateField *>("examDateField")->date());
         QVERIFY(!await(form.submit()).value.value_or(true));
-        QCOMPARE(fieldError(&form, "examDateField"), "İmtahan tarixi seçin");
+        QCOMPARE(errorUnder(&form, "examDateField"), "İmtahan tarixi seçin");
         QCOMPARE(f.server.requestCount(), 0);
 
         form.findChild<FormDateField *>("examDateField")->setDate(QDate(2025, 3, 6));
@@ -235,8 +207,8 @@ private slots:
         f.server.on("POST", "/exams", FakeResponse::error(422, "Bu tarixdə imtahan artıq var", {{"exam_date", QJsonArray{"Bu tarixdə imtahan artıq var"}}}));
         QVERIFY(!await(form.submit()).value.value_or(true));
         QVERIFY(form.isVisible());
-        QCOMPARE(fieldError(&form, "examDateField"), "Bu tarixdə imtahan artıq var");
-        QVERIFY(!lastSnackIs("İmtahan yaradıldı", SnackKind::success));
+        QCOMPARE(errorUnder(&form, "examDateField"), "Bu tarixdə imtahan artıq var");
+        QVERIFY(!snackShown("İmtahan yaradıldı", SnackKind::success));
     }
 
     void gradesKeepStoredScoresExactly()
@@ -271,7 +243,7 @@ private slots:
         f.server.on("GET", "/exams/*", FakeResponse::error(403, "Bu qrup sizin deyil"));
         GradeEntryDialog dialog(*f.container, anExam());
         dialog.show();
-        QLabel *error = visibleChild<QLabel>(&dialog, "gradesError");
+        QLabel *error = shownChild<QLabel>(&dialog, "gradesError");
         QVERIFY(error);
         QCOMPARE(error->text(), "Xəta: Bu qrup sizin deyil");
     }
