@@ -111,6 +111,11 @@ QStringList memberKeysInOrder(const QByteArray &json, const QString &member)
 
 } // namespace
 
+QStringList PullEngine::tableOrder(const QByteArray &answer)
+{
+    return memberKeysInOrder(answer, QStringLiteral("tables"));
+}
+
 QStringList PullEngine::trackedTables()
 {
     return {QStringLiteral("settings"), QStringLiteral("subjects"), QStringLiteral("rooms"),
@@ -245,7 +250,7 @@ QCoro::Task<PullResult> PullEngine::pullOnce()
         throw PullFormatError(QStringLiteral("JSON obyekt deyil"));
     // Only the table order is read from the text; it is released before anything is applied, so
     // a large pull is held once as text (while parsed) and then once as parsed values.
-    QStringList order = memberKeysInOrder(response.rawBody, QStringLiteral("tables"));
+    QStringList order = tableOrder(response.rawBody);
     response.rawBody = QByteArray();
     const QJsonObject body = response.body.toObject();
     response.body = QJsonValue();

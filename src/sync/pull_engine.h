@@ -54,6 +54,9 @@ public:
     // Applies one table's changes inside the caller's transaction by the table's entry in the
     // sync table registry (public for tests of the data rules; pullNow() is the one caller).
     static void applyChanges(DatabaseSession &session, const QString &tableName, const QJsonArray &changed, const QStringList &deleted);
+    // The keys of the answer's "tables" object in the order its text lists them; empty when the
+    // text cannot be scanned (the tables then go in QJsonObject's order).
+    static QStringList tableOrder(const QByteArray &answer);
 
 signals:
     void statusChanged(dersova::PullStatus status);
