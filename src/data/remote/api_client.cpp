@@ -224,10 +224,15 @@ HttpClient::HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, Q
 HttpClient::~HttpClient()
 {
     // Requests still in flight end now as cancelled: their coroutines resume (and finish) here,
-    // instead of waiting for ever on replies that go with the network manager.
-    const QList<QNetworkReply *> replies = d->nam->findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies) {
-        if (reply->isRunning())
+    // instead of waiting for ever on replies that go with the network manager. A waiter that
+    // resumes may start another request on this client before it learns the client is gone, so
+    // this goes on until no reply runs (bounded, in case a caller keeps asking).
+    for (int pass = 0; pass < 16; ++pass) {
+        QList<QNetworkReply *> running = d->nam->findChildren<QNetworkReply *>();
+        running.removeIf([](QNetworkReply *reply) { return !reply->isRunning(); });
+        if (running.isEmpty())
+            break;
+        for (QNetworkReply *reply : running)
             reply->abort();
     }
 }

@@ -14,7 +14,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
-#include <QCoro/QCoroSignal>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
@@ -35,6 +34,32 @@
 namespace dersova {
 
 namespace {
+
+// Waits for a dialog's finished signal, or for its end without one (deleted with its parent
+// while open): a signal awaited through qCoro() never resumes then, and the waiting coroutine's
+// frame would be left behind. Both resume the waiter directly.
+struct DialogClosed {
+    explicit DialogClosed(QDialog *d) : dialog(d) {}
+
+    QPointer<QDialog> dialog;
+    int result = QDialog::Rejected;
+    QMetaObject::Connection finished;
+    QMetaObject::Connection destroyed;
+
+    bool await_ready() const noexcept { return dialog.isNull(); }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        auto resume = [this, waiter](int code) {
+            QObject::disconnect(finished);
+            QObject::disconnect(destroyed);
+            result = code;
+            waiter.resume();
+        };
+        finished = QObject::connect(dialog.data(), &QDialog::finished, resume);
+        destroyed = QObject::connect(dialog.data(), &QObject::destroyed, [resume] { resume(QDialog::Rejected); });
+    }
+    int await_resume() const noexcept { return result; }
+};
 
 // The value of a plain input, as compared for unsaved changes.
 QVariant inputValue(QWidget *w)
@@ -424,7 +449,7 @@ QCoro::Task<bool> RecordFormDialog::openAndWait(QPointer<RecordFormDialog> dialo
     if (!dialog)
         co_return false;
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await DialogClosed(dialog.data());
     co_return result == QDialog::Accepted;
 }
 
