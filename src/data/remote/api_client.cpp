@@ -1,9 +1,9 @@
 #include "data/remote/api_client.h"
 
+#include "core/utils/signal_or_end.h"
 #include "data/local/token_storage.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
 #include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -509,12 +509,18 @@ static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, To
             if (!retries || attempt >= kMaxRetries || !isRetriable(e))
                 throw;
         }
-        // A precise timer: a coarse one may end the wait up to 5 % early.
-        QTimer wait;
-        wait.setTimerType(Qt::PreciseTimer);
-        wait.setSingleShot(true);
-        wait.start(retryDelaysMs[attempt == 0 ? 0 : 1]);
-        co_await wait;
+        // A precise timer (a coarse one may end the wait up to 5 % early), owned by the network
+        // manager: when the client goes, the timer goes with it and the wait ends as cancelled
+        // (a timer of this frame would leave the request waiting for ever).
+        if (!nam)
+            continue;
+        QPointer<QTimer> timer = new QTimer(nam.data());
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setSingleShot(true);
+        timer->start(retryDelaysMs[attempt == 0 ? 0 : 1]);
+        SignalOrEnd waited(timer.data(), &QTimer::timeout);
+        co_await waited;
+        delete timer.data();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/errors/settled.h"
 
 #include "core/errors/failures.h"
+#include "core/utils/signal_or_end.h"
 #include "core/utils/uuid.h"
 #include "ui/forms/confirm_dialog.h"
 #include "ui/icons/icons.h"
@@ -34,32 +35,6 @@
 namespace dersova {
 
 namespace {
-
-// Waits for a dialog's finished signal, or for its end without one (deleted with its parent
-// while open): a signal awaited through qCoro() never resumes then, and the waiting coroutine's
-// frame would be left behind. Both resume the waiter directly.
-struct DialogClosed {
-    explicit DialogClosed(QDialog *d) : dialog(d) {}
-
-    QPointer<QDialog> dialog;
-    int result = QDialog::Rejected;
-    QMetaObject::Connection finished;
-    QMetaObject::Connection destroyed;
-
-    bool await_ready() const noexcept { return dialog.isNull(); }
-    void await_suspend(std::coroutine_handle<> waiter)
-    {
-        auto resume = [this, waiter](int code) {
-            QObject::disconnect(finished);
-            QObject::disconnect(destroyed);
-            result = code;
-            waiter.resume();
-        };
-        finished = QObject::connect(dialog.data(), &QDialog::finished, resume);
-        destroyed = QObject::connect(dialog.data(), &QObject::destroyed, [resume] { resume(QDialog::Rejected); });
-    }
-    int await_resume() const noexcept { return result; }
-};
 
 // The value of a plain input, as compared for unsaved changes.
 QVariant inputValue(QWidget *w)
@@ -449,8 +424,10 @@ QCoro::Task<bool> RecordFormDialog::openAndWait(QPointer<RecordFormDialog> dialo
     if (!dialog)
         co_return false;
     dialog->open();
-    const int result = co_await DialogClosed(dialog.data());
-    co_return result == QDialog::Accepted;
+    // A dialog deleted while open (with its parent) ends the wait too, once it is wholly gone.
+    SignalOrEnd closed(dialog.data(), &QDialog::finished, EndResume::later);
+    const bool came = co_await closed;
+    co_return came && dialog && dialog->result() == QDialog::Accepted;
 }
 
 } // namespace dersova
