@@ -151,6 +151,68 @@ qsizetype findHeaderEnd(const QByteArray &buf, qsizetype *lineStart, qsizetype *
 
 }  // namespace
 
+HttpLayer::RequestHead HttpLayer::readRequest(const QByteArray &buf, qsizetype *headerScan)
+{
+    RequestHead head;
+    const auto refuse = [&head](int status) {
+        head.state = RequestHead::State::Refused;
+        head.refusal = status;
+        return head;
+    };
+    qsizetype bodyStart = 0;
+    const qsizetype headerEnd = findHeaderEnd(buf, headerScan, &bodyStart);
+    if (headerEnd < 0)
+        return buf.size() > kMaxHeaderBytes ? refuse(431) : head;
+    if (headerEnd > kMaxHeaderBytes)
+        return refuse(431);
+    const QList<QByteArray> lines = buf.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1."))
+        return refuse(400);
+    HttpRequest &req = head.request;
+    req.method = requestLine[0].toUpper();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.isEmpty())
+            continue;
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return refuse(400);
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        // Two lengths leave the body's end in doubt (a way to smuggle a second request).
+        if (name == "content-length" && req.headers.contains(name))
+            return refuse(400);
+        req.headers.insert(name, line.mid(colon + 1).trimmed());
+    }
+    if (req.headers.contains("transfer-encoding"))
+        return refuse(411);
+    qint64 length = 0;
+    if (req.headers.contains("content-length")) {
+        bool ok = false;
+        length = req.headers.value("content-length").toLongLong(&ok);
+        if (!ok || length < 0)
+            return refuse(400);
+        if (length > kMaxBodyBytes)
+            return refuse(413);
+    }
+    if (buf.size() < bodyStart + length) {
+        head.expectsContinue = req.headers.value("expect").toLower() == "100-continue";
+        return head;  // wait for the rest of the body
+    }
+    head.state = RequestHead::State::Ready;
+    head.size = bodyStart + length;
+    req.body = buf.mid(bodyStart, length);
+
+    const QUrl url(QString::fromUtf8(requestLine[1]));
+    req.path = url.path(QUrl::FullyDecoded);
+    req.query = QUrlQuery(url.query(QUrl::FullyEncoded));
+
+    const bool http10 = requestLine[2] == "HTTP/1.0";
+    const QByteArray connection = req.header("connection").toLower();
+    head.keepAlive = http10 ? connection == "keep-alive" : connection != "close";
+    return head;
+}
+
 void HttpLayer::process(QTcpSocket *socket)
 {
     auto it = m_connections.find(socket);
@@ -171,82 +233,27 @@ void HttpLayer::process(QTcpSocket *socket)
             buf.remove(0, blank);
             it->headerScan = 0;
         }
-        qsizetype bodyStart = 0;
-        const qsizetype headerEnd = findHeaderEnd(buf, &it->headerScan, &bodyStart);
-        if (headerEnd < 0) {
-            if (buf.size() > kMaxHeaderBytes)
-                sendPlainError(socket, 431);
+        RequestHead head = readRequest(buf, &it->headerScan);
+        if (head.state == RequestHead::State::Refused) {
+            sendPlainError(socket, head.refusal);
             return;
         }
-        if (headerEnd > kMaxHeaderBytes) {
-            sendPlainError(socket, 431);
-            return;
-        }
-        const QList<QByteArray> lines = buf.left(headerEnd).split('\n');
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
-            sendPlainError(socket, 400);
-            return;
-        }
-        HttpRequest req;
-        req.method = requestLine[0].toUpper();
-        req.peer = socket->peerAddress();
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            if (line.isEmpty())
-                continue;
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0) {
-                sendPlainError(socket, 400);
-                return;
-            }
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            // Two lengths leave the body's end in doubt (a way to smuggle a second request).
-            if (name == "content-length" && req.headers.contains(name)) {
-                sendPlainError(socket, 400);
-                return;
-            }
-            req.headers.insert(name, line.mid(colon + 1).trimmed());
-        }
-        if (req.headers.contains("transfer-encoding")) {
-            sendPlainError(socket, 411);
-            return;
-        }
-        qint64 length = 0;
-        if (req.headers.contains("content-length")) {
-            bool ok = false;
-            length = req.headers.value("content-length").toLongLong(&ok);
-            if (!ok || length < 0) {
-                sendPlainError(socket, 400);
-                return;
-            }
-            if (length > kMaxBodyBytes) {
-                sendPlainError(socket, 413);
-                return;
-            }
-        }
-        if (buf.size() < bodyStart + length) {
+        if (head.state == RequestHead::State::Incomplete) {
             // A client that waits for permission before sending a large body gets it once.
-            if (req.headers.value("expect").toLower() == "100-continue" && !it->continued) {
+            if (head.expectsContinue && !it->continued) {
                 it->continued = true;
                 socket->write("HTTP/1.1 100 Continue\r\n\r\n");
             }
-            return;  // wait for the rest of the body
+            return;
         }
         it->continued = false;
         it->headerScan = 0;
         it->idle->stop();  // the request is whole; the time runs again from its answer
-        req.body = buf.mid(bodyStart, length);
-        buf.remove(0, bodyStart + length);
-
-        const QUrl url(QString::fromUtf8(requestLine[1]));
-        req.path = url.path(QUrl::FullyDecoded);
-        req.query = QUrlQuery(url.query(QUrl::FullyEncoded));
-
-        const bool http10 = requestLine[2] == "HTTP/1.0";
-        const QByteArray connection = req.header("connection").toLower();
+        buf.remove(0, head.size);
+        HttpRequest &req = head.request;
+        req.peer = socket->peerAddress();
         Exchange x;
-        x.keepAlive = http10 ? connection == "keep-alive" : connection != "close";
+        x.keepAlive = head.keepAlive;
         x.method = req.method;
         x.path = req.path;
         x.timer.start();

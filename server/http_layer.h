@@ -74,6 +74,20 @@ public:
     // Connections beyond this many are answered 503 and closed.
     void setMaxConnections(int n) { m_maxConnections = n; }
 
+    // What the start of a connection's buffer holds (blank lines before a request line already
+    // removed). `headerScan` keeps where the search for the header's end goes on between calls
+    // on a growing buffer; start it at 0 for each request.
+    struct RequestHead {
+        enum class State { Incomplete, Ready, Refused };
+        State state = State::Incomplete;
+        int refusal = 0;               // Refused: the status to answer before closing
+        bool expectsContinue = false;  // Incomplete: the client waits for "100 Continue"
+        bool keepAlive = true;         // Ready
+        qsizetype size = 0;            // Ready: the bytes the request takes from the buffer
+        HttpRequest request;           // Ready (without the peer)
+    };
+    static RequestHead readRequest(const QByteArray &buffer, qsizetype *headerScan);
+
     static constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
     static constexpr qsizetype kMaxBodyBytes = 16 * 1024 * 1024;
     static constexpr int kDefaultIdleTimeoutMs = 30000;

@@ -255,8 +255,10 @@ qint64 BodyReader::integer(const QString &key, qint64 min, qint64 max, qint64 fa
     bool ok = false;
     qint64 n = 0;
     if (v.isDouble()) {
+        // Converted only within qint64's range (2^63 itself is outside it); min and max are
+        // checked on the whole number below.
         const double d = v.toDouble();
-        ok = d == std::trunc(d) && d >= double(min) && d <= double(max);
+        ok = d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
         n = ok ? qint64(d) : 0;
     } else if (v.isString()) {
         n = v.toString().trimmed().toLongLong(&ok);

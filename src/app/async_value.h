@@ -5,6 +5,7 @@
 // result and runs the loader again; an answer of an older run that arrives later is ignored.
 // Watchers connect to changed(), which is emitted on every state change.
 #include "core/errors/failures.h"
+#include "core/utils/signal_or_end.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
@@ -110,8 +111,11 @@ public:
     {
         QPointer<AsyncValueBase> self(this);
         ensureStarted();
-        while (self && self->isLoading())
-            co_await qCoro(self.data(), &AsyncValueBase::changed);
+        while (self && self->isLoading()) {
+            // Also resumed when the value is destroyed meanwhile (qCoro() would wait for ever).
+            SignalOrEnd changed(self.data(), &AsyncValueBase::changed);
+            co_await changed;
+        }
         if (!self)
             throw UnknownFailure(QStringLiteral("Dəyər artıq mövcud deyil"));
         if (m_error)

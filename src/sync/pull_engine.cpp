@@ -363,6 +363,22 @@ PullResult applyAnswer(DatabaseSession &session, const QByteArray &text)
 
 } // namespace
 
+QStringList PullEngine::tableOrder(const QByteArray &answer)
+{
+    Skim skim(answer);
+    Skim::Span whole;
+    if (!skim.wholeIsValid(whole) || skim.first(whole) != '{')
+        return {};
+    QStringList order;
+    for (const Skim::Member &m : skim.members(whole)) {
+        if (m.key != QLatin1String("tables") || skim.first(m.value) != '{')
+            continue;
+        for (const Skim::Member &table : skim.members(m.value))
+            order.append(table.key);
+    }
+    return order;
+}
+
 QStringList PullEngine::trackedTables()
 {
     return {QStringLiteral("settings"), QStringLiteral("subjects"), QStringLiteral("rooms"),

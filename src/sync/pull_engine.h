@@ -61,6 +61,9 @@ public:
     // The largest pull answer read (every record of every table since the first pull): 256 MB,
     // about 300,000 fully filled students.
     static constexpr qint64 kMaxAnswerBytes = 256LL * 1024 * 1024;
+    // The keys of the answer's "tables" object in the order its text lists them; empty when the
+    // text cannot be scanned (the tables then go in QJsonObject's order).
+    static QStringList tableOrder(const QByteArray &answer);
 
 signals:
     void statusChanged(dersova::PullStatus status);

@@ -118,6 +118,8 @@ void TestAuthRepository::userDtoReadsFieldsAndDefaults()
     QVERIFY(bare.isActive);
     QVERIFY(!bare.lastLoginAt.has_value());
     QVERIFY(!bare.createdAt.has_value());
+    // An id out of every integer's range is no id (and no undefined conversion).
+    QVERIFY(!UserDto::fromJson(QJsonObject{{"uuid", "u-1"}, {"id", 1e300}}).id.has_value());
 
     QVERIFY_THROWS_EXCEPTION(UserDtoError, UserDto::fromJson(QJsonObject{{"id", 1}}));
 }

@@ -85,6 +85,7 @@ private slots:
     void passwordToggle();
     void layoutSwitchesAt880();
     void brandingAndLogoWithoutToken();
+    void screensDestroyedWhileLogoHangs();
     void sessionNoteWhenNotPersistent();
     void supportFooterCopiesOnLongPress();
     void screenshots_data();
@@ -253,6 +254,21 @@ void TestLoginScreen::brandingAndLogoWithoutToken()
     const auto logoReq = s.server.requests("GET", "/branding/logo").first();
     QVERIFY(!logoReq.hasHeader("Authorization"));
     QVERIFY(logoReq.query.hasQueryItem("t"));
+}
+
+// Screens destroyed while their logo request hangs: each request ends as cancelled with its
+// screen, so nothing is left waiting (LeakSanitizer reports any coroutine frame left behind).
+void TestLoginScreen::screensDestroyedWhileLogoHangs()
+{
+    Stack s;
+    s.server.on("GET", "/branding", FakeResponse::json(200, QJsonObject{{"data", QJsonObject{
+        {"center_name", "Zirvə Akademiyası"}, {"has_logo", true}}}}));
+    s.server.on("GET", "/branding/logo", FakeResponse::hang());
+    for (int i = 1; i <= 20; ++i) {
+        s.screen = std::make_unique<LoginScreen>(s.controller.get(), &s.branding, true);
+        QVERIFY(test::waitUntil([&] { return s.server.requests("GET", "/branding/logo").size() == i; }));
+        s.screen.reset();
+    }
 }
 
 void TestLoginScreen::sessionNoteWhenNotPersistent()

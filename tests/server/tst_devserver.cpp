@@ -4,6 +4,7 @@
 #include "faults.h"
 #include "http_layer.h"
 #include "multipart.h"
+#include "validation.h"
 
 #include <QDate>
 #include <QEventLoop>
@@ -23,6 +24,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 #include <tuple>
@@ -1832,6 +1834,30 @@ private slots:
         QVERIFY(!log.contains("sinaq-123"));
         QVERIFY2(log.contains("GET /api/v1/x%0D%0AGET /forged 200 0 ms 404"), log.constData());
         QVERIFY(!log.contains("\nGET /forged"));
+    }
+
+    // Whole numbers over qint64's whole range: 2^63 does not fit and is refused, not converted.
+    void bodyReaderWholeNumbers_data()
+    {
+        QTest::addColumn<QJsonValue>("given");
+        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("2^63") << QJsonValue(9223372036854775808.0) << qint64(-1) << true;
+        QTest::newRow("-2^63") << QJsonValue(-9223372036854775808.0) << std::numeric_limits<qint64>::min() << false;
+        QTest::newRow("1e300") << QJsonValue(1e300) << qint64(-1) << true;
+        QTest::newRow("fraction") << QJsonValue(1.5) << qint64(-1) << true;
+        QTest::newRow("text") << QJsonValue(QStringLiteral(" 42 ")) << qint64(42) << false;
+    }
+    void bodyReaderWholeNumbers()
+    {
+        QFETCH(QJsonValue, given);
+        QFETCH(qint64, expected);
+        QFETCH(bool, refused);
+        BodyReader in(QJsonObject{{QStringLiteral("n"), given}});
+        const qint64 n = in.integer(QStringLiteral("n"), std::numeric_limits<qint64>::min(),
+                                    std::numeric_limits<qint64>::max(), -1, QStringLiteral("wrong"));
+        QCOMPARE(n, expected);
+        QCOMPARE(in.failed(QStringLiteral("n")), refused);
     }
 
     void cleanupTestCase() { m_server.reset(); }

@@ -1,9 +1,9 @@
 #include "data/remote/api_client.h"
 
+#include "core/utils/signal_or_end.h"
 #include "data/local/token_storage.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
 #include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -227,10 +227,15 @@ HttpClient::HttpClient(QUrl baseUrl, TokenStorage *tokenStorage, bool retries, Q
 HttpClient::~HttpClient()
 {
     // Requests still in flight end now as cancelled: their coroutines resume (and finish) here,
-    // instead of waiting for ever on replies that go with the network manager.
-    const QList<QNetworkReply *> replies = d->nam->findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies) {
-        if (reply->isRunning())
+    // instead of waiting for ever on replies that go with the network manager. A waiter that
+    // resumes may start another request on this client before it learns the client is gone, so
+    // this goes on until no reply runs (bounded, in case a caller keeps asking).
+    for (int pass = 0; pass < 16; ++pass) {
+        QList<QNetworkReply *> running = d->nam->findChildren<QNetworkReply *>();
+        running.removeIf([](QNetworkReply *reply) { return !reply->isRunning(); });
+        if (running.isEmpty())
+            break;
+        for (QNetworkReply *reply : running)
             reply->abort();
     }
 }
@@ -515,12 +520,18 @@ static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, To
             if (!retries || attempt >= kMaxRetries || !isRetriable(e))
                 throw;
         }
-        // A precise timer: a coarse one may end the wait up to 5 % early.
-        QTimer wait;
-        wait.setTimerType(Qt::PreciseTimer);
-        wait.setSingleShot(true);
-        wait.start(retryDelaysMs[attempt == 0 ? 0 : 1]);
-        co_await wait;
+        // A precise timer (a coarse one may end the wait up to 5 % early), owned by the network
+        // manager: when the client goes, the timer goes with it and the wait ends as cancelled
+        // (a timer of this frame would leave the request waiting for ever).
+        if (!nam)
+            continue;
+        QPointer<QTimer> timer = new QTimer(nam.data());
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setSingleShot(true);
+        timer->start(retryDelaysMs[attempt == 0 ? 0 : 1]);
+        SignalOrEnd waited(timer.data(), &QTimer::timeout);
+        co_await waited;
+        delete timer.data();
     }
 }
 

@@ -239,7 +239,18 @@ LoginScreen::LoginScreen(AuthController *controller, BrandingApi *branding, bool
     loadBranding();
 }
 
-LoginScreen::~LoginScreen() = default;
+LoginScreen::~LoginScreen()
+{
+    // A logo still loading ends now as cancelled, so its coroutine resumes and finishes here
+    // instead of waiting for ever on a reply that goes with the network manager.
+    if (!m_imageLoader)
+        return;
+    const QList<QNetworkReply *> replies = m_imageLoader->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        if (reply->isRunning())
+            reply->abort();
+    }
+}
 
 QString LoginScreen::validateLogin(const QString &text)
 {
@@ -533,7 +544,8 @@ void LoginScreen::loadLogo()
         QNetworkReply *reply = nam->get(request);
         co_await reply;
         reply->deleteLater();
-        if (!self)
+        // Cancelled: the screen is being destroyed (its pointer is not cleared yet at that point).
+        if (!self || reply->error() == QNetworkReply::OperationCanceledError)
             co_return;
         QPixmap logo;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

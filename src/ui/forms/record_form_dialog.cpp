@@ -4,6 +4,7 @@
 #include "core/errors/settled.h"
 
 #include "core/errors/failures.h"
+#include "core/utils/signal_or_end.h"
 #include "core/utils/uuid.h"
 #include "ui/forms/confirm_dialog.h"
 #include "ui/icons/icons.h"
@@ -14,7 +15,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
-#include <QCoro/QCoroSignal>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
@@ -424,8 +424,10 @@ QCoro::Task<bool> RecordFormDialog::openAndWait(QPointer<RecordFormDialog> dialo
     if (!dialog)
         co_return false;
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    co_return result == QDialog::Accepted;
+    // A dialog deleted while open (with its parent) ends the wait too, once it is wholly gone.
+    SignalOrEnd closed(dialog.data(), &QDialog::finished, EndResume::later);
+    const bool came = co_await closed;
+    co_return came && dialog && dialog->result() == QDialog::Accepted;
 }
 
 } // namespace dersova

@@ -115,7 +115,7 @@ public:
 
     // Opens the dialog (modal, no nested event loop) and waits until it closes; true when it
     // closed after a successful save. The dialog is not deleted: read what it holds, then
-    // deleteLater() it.
+    // deleteLater() it. A dialog deleted while open (with its parent) ends the wait as not saved.
     static QCoro::Task<bool> openAndWait(QPointer<RecordFormDialog> dialog);
 
 signals:

@@ -72,6 +72,15 @@ RecordTableDelegate::RecordTableDelegate(QAbstractItemView *view) : QStyledItemD
     view->viewport()->setMouseTracking(true);
 }
 
+void RecordTableDelegate::detachFromView()
+{
+    if (!m_view)
+        return;
+    m_view->removeEventFilter(this);
+    m_view->viewport()->removeEventFilter(this);
+    m_view = nullptr;
+}
+
 const RecordTableModelBase *RecordTableDelegate::recordModel(const QModelIndex &index) const
 {
     return qobject_cast<const RecordTableModelBase *>(index.model());

@@ -26,6 +26,8 @@ public:
 
     // Becomes the view's delegate and follows its keys and mouse.
     explicit RecordTableDelegate(QAbstractItemView *view);
+    // Stops following the view (its destructor calls this while it is still whole).
+    void detachFromView();
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

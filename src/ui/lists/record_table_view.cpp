@@ -30,6 +30,13 @@ RecordTableView::RecordTableView(QWidget *parent) : QTableView(parent), m_delega
     });
 }
 
+RecordTableView::~RecordTableView()
+{
+    // The delegate stops watching now: the children deleted after this body (the viewport among
+    // them) send events while this object is only a QWidget any more.
+    m_delegate->detachFromView();
+}
+
 void RecordTableView::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);

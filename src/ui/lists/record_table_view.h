@@ -14,6 +14,7 @@ public:
     static constexpr int kRowHeight = 60;
 
     explicit RecordTableView(QWidget *parent = nullptr);
+    ~RecordTableView() override;
 
     // Also applies the column widths of a RecordTableModelBase.
     void setModel(QAbstractItemModel *model) override;

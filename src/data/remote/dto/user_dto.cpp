@@ -2,6 +2,8 @@
 
 #include "core/utils/json_helpers.h"
 
+#include <cmath>
+
 namespace dersova {
 
 namespace {
@@ -30,8 +32,12 @@ User UserDto::fromJson(const QJsonObject &json)
     User u;
     u.uuid = uuid.toString();
     const QJsonValue id = json.value(QStringLiteral("id"));
-    if (id.isDouble())
-        u.id = static_cast<qint64>(id.toDouble());
+    if (id.isDouble()) {
+        // Truncated; a number no qint64 holds (1e300, say) leaves the id unknown.
+        const double n = id.toDouble();
+        if (std::fabs(n) < 9223372036854775808.0)
+            u.id = static_cast<qint64>(n);
+    }
     else if (id.isString()) {
         bool ok = false;
         const qint64 n = id.toString().toLongLong(&ok);
