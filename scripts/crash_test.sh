@@ -53,13 +53,14 @@ started=$SECONDS
 # Runs one phase; a kill point makes a SIGKILL (status 137) the expected end.
 phase() {
   local name="$1" round="$2" kill_at="$3" status=0
-  DERSOVA_CRASH_KILL="$kill_at" "$build/tests/crash_driver" "$name" "$url" "$token" "$work/round$round" "$round" \
-    >"$work/out" 2>"$work/err" || status=$?
+  # In a subshell (not replaced by the driver), whose own report of the kill goes nowhere.
+  (DERSOVA_CRASH_KILL="$kill_at" "$build/tests/crash_driver" "$name" "$url" "$token" "$work/round$round" "$round" \
+    >"$work/out" 2>"$work/err"; exit $?) 2>/dev/null || status=$?
   if [ "$status" -eq 137 ]; then
     kills=$((kills + 1))
   elif [ "$status" -ne 0 ] && ! grep -q '^result ' "$work/out"; then
     echo "round $round, $name: ended with status $status" >&2
-    tail -n 30 "$work/err" >&2
+    head -n 40 "$work/err" >&2
     failures=$((failures + 1))
   fi
   if line="$(grep '^result ' "$work/out")"; then

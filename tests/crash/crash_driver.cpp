@@ -38,6 +38,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 using namespace dersova;
 using dersova::test::await;
@@ -225,11 +226,11 @@ int push(Driver &d)
     if (kill.kind == QLatin1String("push-answer")) {
         // The manager's finished signal comes before the engine's coroutine resumes on the reply.
         auto *nam = d.api.findChild<QNetworkAccessManager *>();
-        int answered = 0;
-        QObject::connect(nam, &QNetworkAccessManager::finished, nam, [&answered, kill](QNetworkReply *reply) {
+        auto answered = std::make_shared<int>(0);
+        QObject::connect(nam, &QNetworkAccessManager::finished, nam, [answered, kill](QNetworkReply *reply) {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (reply->operation() != QNetworkAccessManager::GetOperation && status >= 200 && status < 300
-                && ++answered == kill.at)
+                && ++*answered == kill.at)
                 die();
         });
     }

@@ -7,7 +7,8 @@
 // true when the signal came, false when the sender went. The signal resumes the waiter after the
 // emission, as qCoro() does. The end resumes it at once (EndResume::now: a plain QObject's
 // pointers are already null then), or from the event loop (EndResume::later, for a widget:
-// QWidget emits destroyed while pointers to it still point at the dying object).
+// QWidget emits destroyed while pointers to it still point at the dying object; at the latest
+// when the application object goes).
 // Keep it in a named local: g++ 12 destroys a temporary awaited in a co_await expression twice.
 //   SignalOrEnd changed(value, &AsyncValueBase::changed);
 //   if (!co_await changed) { ... the value is gone ... }
@@ -52,10 +53,19 @@ public:
             if (std::exchange(*done, true))
                 return;
             QObject::disconnect(m_fired);
-            if (m_end == EndResume::now || !QCoreApplication::instance())
+            QObject *app = QCoreApplication::instance();
+            if (m_end == EndResume::now || !app) {
                 waiter.resume();
-            else
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+                return;
+            }
+            // From the event loop; or when the application ends before the loop runs again.
+            auto resumed = std::make_shared<bool>(false);
+            auto once = [waiter, resumed] {
+                if (!std::exchange(*resumed, true))
+                    waiter.resume();
+            };
+            QMetaObject::invokeMethod(app, once, Qt::QueuedConnection);
+            QObject::connect(app, &QObject::destroyed, once);
         });
     }
     bool await_resume() const noexcept { return m_came; }
