@@ -192,6 +192,15 @@ QHttpMultiPart *buildMultipart(const MultipartForm &form)
 }
 
 // Aborts and releases a reply when the attempt ends, also when the awaiting coroutine is destroyed.
+// Set on the network manager when its client starts to go: a request that a resumed waiter
+// starts from then on ends as cancelled before anything is sent.
+constexpr char kClosingProperty[] = "dersovaClosing";
+
+bool gone(const QPointer<QNetworkAccessManager> &nam)
+{
+    return !nam || nam->property(kClosingProperty).toBool();
+}
+
 struct ReplyGuard {
     QNetworkReply *reply = nullptr;
     ~ReplyGuard()
@@ -229,7 +238,9 @@ HttpClient::~HttpClient()
     // Requests still in flight end now as cancelled: their coroutines resume (and finish) here,
     // instead of waiting for ever on replies that go with the network manager. A waiter that
     // resumes may start another request on this client before it learns the client is gone, so
-    // this goes on until no reply runs (bounded, in case a caller keeps asking).
+    // this goes on until no reply runs (bounded, in case a caller keeps asking); new requests are
+    // refused from here on.
+    d->nam->setProperty(kClosingProperty, true);
     for (int pass = 0; pass < 16; ++pass) {
         QList<QNetworkReply *> running = d->nam->findChildren<QNetworkReply *>();
         running.removeIf([](QNetworkReply *reply) { return !reply->isRunning(); });
@@ -346,7 +357,7 @@ QCoro::Task<HttpResponse> sendOnce(QPointer<QNetworkAccessManager> nam, TokenSto
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
-    if (!nam)  // the client went away while the token was read
+    if (gone(nam))  // the client went (or is going) away while the token was read
         throw TransportError(TransportErrorKind::Cancelled, kindMessage(TransportErrorKind::Cancelled));
     ReplyGuard guard;
     QNetworkAccessManager *sender = nam.data();
@@ -512,7 +523,7 @@ static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, To
                              QStringLiteral("Server ünvanı təhlükəsiz deyil: yalnız https bağlantısına icazə verilir"));
     const QUrl url = buildUrl(baseUrl, plan.path, plan.query);
     for (int attempt = 0;; ++attempt) {
-        if (!nam)  // the client went away while this request waited for its retry
+        if (gone(nam))  // the client went (or is going) away while this request waited for its retry
             throw TransportError(TransportErrorKind::Cancelled, kindMessage(TransportErrorKind::Cancelled));
         try {
             co_return co_await sendOnce(nam, tokenStorage, url, plan);
@@ -523,7 +534,7 @@ static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, To
         // A precise timer (a coarse one may end the wait up to 5 % early), owned by the network
         // manager: when the client goes, the timer goes with it and the wait ends as cancelled
         // (a timer of this frame would leave the request waiting for ever).
-        if (!nam)
+        if (gone(nam))
             continue;
         QPointer<QTimer> timer = new QTimer(nam.data());
         timer->setTimerType(Qt::PreciseTimer);
