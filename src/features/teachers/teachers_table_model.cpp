@@ -60,7 +60,7 @@ QList<RecordColumn<Teacher>> TeachersTableModel::makeColumns(const TeachersTable
     name.emphasised = true;
     RecordColumn<Teacher> phone = column(QStringLiteral("Telefon"),
                                          [](const Teacher &t) { return t.phone && !t.phone->isEmpty() ? *t.phone : kDash; },
-                                         ColumnWidth::fixed(150));
+                                         ColumnWidth::fixed(150).hiddenBelowWidth(760));
     RecordColumn<Teacher> subjects = column(QStringLiteral("Fənn(lər)"),
                                             [self](const Teacher &t) { return subjectNames(t, self->m_subjectNames); },
                                             ColumnWidth::stretch(150).hiddenBelowWidth(820));
