@@ -25,20 +25,20 @@ using dersova::fuzz::check;
 namespace {
 
 template<typename T>
-void readRecord(const RecordSpec<T> &spec, const QJsonObject &object)
+void readRecord(const RecordSpec<T> &decl, const QJsonObject &object)
 {
     T record;
     try {
-        record = spec.fromJson(object);
+        record = decl.fromJson(object);
     } catch (const Failure &) {
         return;  // a refused answer
     }
     // What the program sends of a record reads back as the same record.
     for (const Absent absent : {Absent::omit, Absent::sendNull}) {
-        const QJsonObject sent = spec.toJson(record, absent);
-        check(spec.toJson(spec.fromJson(sent), absent) == sent);
+        const QJsonObject sent = decl.toJson(record, absent);
+        check(decl.toJson(decl.fromJson(sent), absent) == sent);
     }
-    spec.fromColumns(spec.toColumns(record));
+    decl.fromColumns(decl.toColumns(record));
 }
 
 void readObject(const QJsonObject &object)

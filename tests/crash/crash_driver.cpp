@@ -52,11 +52,11 @@ struct KillPoint {
 
 KillPoint killPoint()
 {
-    const QString spec = qEnvironmentVariable("DERSOVA_CRASH_KILL");
-    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+    const QString text = qEnvironmentVariable("DERSOVA_CRASH_KILL");
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return {};
-    return {spec.left(colon), spec.mid(colon + 1).toInt()};
+    return {text.left(colon), text.mid(colon + 1).toInt()};
 }
 
 void die()

@@ -106,15 +106,15 @@ private:
         if (!m_database)
             return noop();
         // The rows are made on the worker: the caller (often the UI thread) only hands the records over.
-        const RecordSpec<T> *spec = m_spec;
-        auto work = [spec, records, replaceAll](DatabaseSession &s) {
-            const RecordTable &t = RecordTable::of(spec->table());
+        const RecordSpec<T> *decl = m_spec;
+        auto work = [decl, records, replaceAll](DatabaseSession &s) {
+            const RecordTable &t = RecordTable::of(decl->table());
             if (replaceAll)
                 t.deleteAll(s);
             RecordTable::UpsertWriter writer(t, s, RecordTable::UpsertWriter::Pending::overwrite);
             for (const T &record : records) {
                 if (isUuid36(uuidOf(record)))
-                    writer.write(rowOf(*spec, record));
+                    writer.write(rowOf(*decl, record));
             }
         };
         return m_database->transaction(std::move(work));
