@@ -480,42 +480,60 @@ void TestApiClient::writesCarryOneIdempotencyKeyOnEveryAttempt_data()
 {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<bool>("keyed");
-    QTest::newRow("POST") << QByteArray("POST") << true;
-    QTest::newRow("PUT") << QByteArray("PUT") << true;
-    QTest::newRow("DELETE") << QByteArray("DELETE") << true;
-    QTest::newRow("GET") << QByteArray("GET") << false;
+    QTest::addColumn<bool>("form");
+    QTest::newRow("POST") << QByteArray("POST") << true << false;
+    QTest::newRow("PUT") << QByteArray("PUT") << true << false;
+    QTest::newRow("PATCH") << QByteArray("PATCH") << true << false;
+    QTest::newRow("DELETE") << QByteArray("DELETE") << true << false;
+    QTest::newRow("GET") << QByteArray("GET") << false << false;
+    QTest::newRow("multipart") << QByteArray("POST") << true << true;
 }
 
 void TestApiClient::writesCarryOneIdempotencyKeyOnEveryAttempt()
 {
     QFETCH(QByteArray, method);
     QFETCH(bool, keyed);
+    QFETCH(bool, form);
     FakeServer server;
     server.on("GET", "/warm", FakeResponse::json(200, QJsonObject{}));
     server.on(method, "/students", FakeResponse::drop());
     MemorySecureStore store;
     TokenStorage tokens(&store);
     dersova::test::QuickRetryApiClient client(server.baseUrl(), &tokens);
-    // A kept-alive connection first, as in real use.
-    QVERIFY(test::await(client.get("/warm")).ok());
     const QJsonValue body = method == "GET" || method == "DELETE" ? QJsonValue() : QJsonValue(QJsonObject{{"a", 1}});
-    const auto r = test::await(client.request(method, "/students", body));
+    const MultipartForm upload{{QStringLiteral("file"), QByteArray("%PDF-1.4 x"), QStringLiteral("cv.pdf"), QStringLiteral("application/pdf")}};
+    auto send = [&] {
+        return test::await(form ? client.postMultipart("/students", upload) : client.request(method, "/students", body));
+    };
+    // A kept-alive connection first, as in real use: a request dropped on a reused connection is
+    // the one Qt's HTTP layer would send again on its own.
+    QVERIFY(test::await(client.get("/warm")).ok());
+    const auto r = send();
     QCOMPARE(transportErrorOf(r).kind(), TransportErrorKind::ConnectionError);
     QTest::qWait(200);  // a late silent resend would show in the log
-    // Our first attempt and two retries (Qt's HTTP layer may add a silent resend of its own on a
-    // dropped connection; it carries the same key, so the server answers it as a repeat).
+    // Our first attempt and two retries, and nothing more.
     const auto sent = server.requests(method, "/students");
-    QVERIFY(sent.size() >= 3);
+    QCOMPARE(sent.size(), 3);
     const QByteArray key = sent.first().header("Idempotency-Key");
     QCOMPARE(!key.isEmpty(), keyed);
-    for (const auto &request : sent)
+    for (const auto &request : sent) {
         QCOMPARE(request.header("Idempotency-Key"), key);  // one key for the logical request
+        if (form)
+            QCOMPARE(request.field(QStringLiteral("file")), QStringLiteral("%PDF-1.4 x"));
+        else if (body.isObject())
+            QCOMPARE(request.json(), body);
+    }
 
-    // Another logical request gets its own key.
-    server.on(method, "/students", FakeResponse::json(200, QJsonObject{}));
-    QVERIFY(test::await(client.request(method, "/students", body)).ok());
-    if (keyed)
-        QVERIFY(server.lastRequest().header("Idempotency-Key") != key);
+    // Another logical request gets its own key, and a dropped reused connection costs one attempt.
+    server.enqueue(method, "/students", {FakeResponse::drop(), FakeResponse::json(200, QJsonObject{})});
+    QVERIFY(test::await(client.get("/warm")).ok());
+    QVERIFY(send().ok());
+    const auto again = server.requests(method, "/students").mid(3);
+    QCOMPARE(again.size(), 2);
+    if (keyed) {
+        QVERIFY(again.first().header("Idempotency-Key") != key);
+        QCOMPARE(again.last().header("Idempotency-Key"), again.first().header("Idempotency-Key"));
+    }
 }
 
 void TestApiClient::destroyedClientCancelsItsRequests()

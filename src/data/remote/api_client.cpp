@@ -5,7 +5,6 @@
 
 #include <QCoro/QCoroNetworkReply>
 #include <QHostAddress>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
@@ -35,7 +35,6 @@ struct RequestPlan {
     QString path;
     QUrlQuery query;
     QByteArray body;
-    bool hasBody = false;
     std::optional<MultipartForm> form;
     int connectTimeoutMs = HttpClient::kConnectTimeoutMs;
     int sendTimeoutMs = HttpClient::kSendTimeoutMs;
@@ -112,6 +111,7 @@ TransportErrorKind classifyNetworkError(QNetworkReply::NetworkError error)
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:  // a dropped connection that Qt wanted to resend on its own
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
@@ -165,11 +165,22 @@ bool isRetriable(const TransportError &error)
     }
 }
 
-QHttpMultiPart *buildMultipart(const MultipartForm &form)
+// A multipart/form-data body, encoded here (rather than by QHttpMultiPart, whose body Qt's HTTP
+// layer may rewind and send again) so that it goes out through OneShotBody like every other body.
+struct EncodedForm {
+    QByteArray contentType;
+    QByteArray body;
+};
+
+EncodedForm encodeMultipart(const MultipartForm &form)
 {
-    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    // 24 random bytes in hex: a boundary that no field's data contains by chance.
+    QByteArray random(24, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    const QByteArray boundary = "dersova-" + random.toHex();
+    EncodedForm encoded;
+    encoded.contentType = "multipart/form-data; boundary=" + boundary;
     for (const MultipartPart &field : form) {
-        QHttpPart part;
         QString name = field.name;
         name.replace(u'"', QStringLiteral("%22"));
         QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(name);
@@ -180,16 +191,56 @@ QHttpMultiPart *buildMultipart(const MultipartForm &form)
             fileName.remove(u'\n');
             disposition += QStringLiteral("; filename=\"%1\"").arg(fileName);
         }
-        part.setRawHeader("Content-Disposition", disposition.toUtf8());
-        if (!field.contentType.isEmpty())
-            part.setRawHeader("Content-Type", field.contentType.toUtf8());
-        else if (!field.fileName.isEmpty())
-            part.setRawHeader("Content-Type", "application/octet-stream");
-        part.setBody(field.data);
-        multi->append(part);
+        QByteArray contentType = field.contentType.toUtf8();
+        if (contentType.isEmpty() && !field.fileName.isEmpty())
+            contentType = "application/octet-stream";
+        contentType.replace('\r', "").replace('\n', "");
+        encoded.body += "--" + boundary + "\r\nContent-Disposition: " + disposition.toUtf8() + "\r\n";
+        if (!contentType.isEmpty())
+            encoded.body += "Content-Type: " + contentType + "\r\n";
+        encoded.body += "\r\n" + field.data + "\r\n";
     }
-    return multi;
+    encoded.body += "--" + boundary + "--\r\n";
+    return encoded;
 }
+
+// The body of every request, an empty one included. Qt's HTTP layer silently sends a request
+// again when the server drops the connection before answering (on top of our own retries, so a
+// request could go out five times); it rewinds the body first, and this body refuses to be
+// rewound, which turns that resend into a ContentReSendError that the retry loop counts as one
+// of its attempts. The one rewind allowed is for a same-origin 307/308 redirect, which must send
+// the body on to the new address.
+class OneShotBody final : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+
+    void watch(QNetworkReply *reply) { m_reply = reply; }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_data.size(); }
+    bool seek(qint64 pos) override { return pos == this->pos() && QIODevice::seek(pos); }
+    bool reset() override
+    {
+        if (!m_reply)
+            return false;
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return (status == 307 || status == 308) && QIODevice::seek(0);
+    }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        const qint64 n = qMin(max, qint64(m_data.size()) - pos());
+        if (n <= 0)
+            return 0;
+        memcpy(out, m_data.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    QPointer<QNetworkReply> m_reply;
+};
 
 // Aborts and releases a reply when the attempt ends, also when the awaiting coroutine is destroyed.
 // Set on the network manager when its client starts to go: a request that a resumed waiter
@@ -359,26 +410,35 @@ QCoro::Task<HttpResponse> sendOnce(QPointer<QNetworkAccessManager> nam, TokenSto
 
     if (gone(nam))  // the client went (or is going) away while the token was read
         throw TransportError(TransportErrorKind::Cancelled, kindMessage(TransportErrorKind::Cancelled));
-    ReplyGuard guard;
-    QNetworkAccessManager *sender = nam.data();
+    QByteArray payload = plan.body;
     if (plan.form) {
-        QHttpMultiPart *multi = buildMultipart(*plan.form);
-        guard.reply = sender->post(request, multi);
-        multi->setParent(guard.reply);
-    } else if (plan.method == "GET" && !plan.hasBody) {
-        guard.reply = sender->get(request);
-    } else {
-        guard.reply = sender->sendCustomRequest(request, plan.method, plan.body);
+        EncodedForm encoded = encodeMultipart(*plan.form);
+        request.setRawHeader("Content-Type", encoded.contentType);
+        payload = std::move(encoded.body);
     }
+    request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *upload = new OneShotBody(std::move(payload));
+    ReplyGuard guard;
+    guard.reply = nam->sendCustomRequest(request, plan.method, upload);
+    upload->setParent(guard.reply);
+    upload->watch(guard.reply);
     QNetworkReply *reply = guard.reply;
 
     // Timeouts: connect until the request starts going out, then send inactivity while the body
-    // goes out, then receive inactivity until the answer is complete.
+    // goes out, then receive inactivity until the answer is complete. Qt says nothing when a
+    // request with an empty body has gone out (no requestSent, no upload progress), so such a
+    // request has one clock from the start: the receive timeout, restarted when a connection
+    // starts to be made.
     QTimer timer;
     timer.setSingleShot(true);
-    TransportErrorKind phase = TransportErrorKind::ConnectTimeout;
+    const bool bodyless = upload->size() == 0;
+    TransportErrorKind phase = bodyless ? TransportErrorKind::ReceiveTimeout : TransportErrorKind::ConnectTimeout;
     std::optional<TransportErrorKind> timedOut;
-    timer.start(plan.connectTimeoutMs);
+    timer.start(bodyless ? plan.receiveTimeoutMs : plan.connectTimeoutMs);
+    if (bodyless)
+        QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &timer,
+                         [&timer, &plan]() { timer.start(plan.receiveTimeoutMs); });
     QObject::connect(&timer, &QTimer::timeout, reply, [&]() {
         timedOut = phase;
         reply->abort();
@@ -553,10 +613,8 @@ QCoro::Task<HttpResponse> HttpClient::request(QByteArray method, QString path, Q
     plan.method = method.toUpper();
     plan.path = std::move(path);
     plan.query = std::move(query);
-    if (!body.isNull() && !body.isUndefined()) {
+    if (!body.isNull() && !body.isUndefined())
         plan.body = encodeJson(body);
-        plan.hasBody = true;
-    }
     if (plan.method != "GET" && plan.method != "HEAD")
         plan.idempotencyKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     applyOptions(plan, options);

@@ -5,6 +5,9 @@
 // every status below 500 (4xx included) is returned as an ordinary response.
 // ApiClient adds "Authorization: Bearer <token>" (token read anew for every attempt) and retries
 // transient failures (1 s, then 3 s; at most 2 retries). VantoroClient has no hooks.
+// A request goes out at most once per attempt: Qt's own silent resend on a dropped connection is
+// refused (every body, an empty one too, is one that cannot be rewound) and counts as a failed
+// attempt. Every write carries one Idempotency-Key for all of its attempts.
 //
 // Base URL: https for any host; plain http only for a loopback host (127.0.0.0/8, ::1,
 // "localhost"). Any other base URL is kept but every request refuses with
@@ -13,7 +16,9 @@
 //
 // Timeouts per attempt: connect (until the request starts going out) 15 s; send (inactivity while
 // the body goes out) 30 s; receive (inactivity while waiting for and reading the answer) 30 s,
-// 120 s for download(). A timeout aborts the attempt with the matching TransportErrorKind.
+// 120 s for download(). A request without a body has the receive timeout alone (Qt does not tell
+// when such a request has gone out). A timeout aborts the attempt with the matching
+// TransportErrorKind.
 //
 // Redirects: followed only within the same origin (so the token never leaves the server); a
 // download never follows a redirect (the 3xx counts as a non-2xx answer).
