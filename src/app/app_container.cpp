@@ -27,6 +27,41 @@ AppContainer::AppContainer(AppConfig config, QObject *parent) : QObject(parent),
         m_config.settings = std::make_shared<QSettings>();
 }
 
+namespace {
+
+void releaseInReverse(std::vector<std::shared_ptr<void>> &objects)
+{
+    while (!objects.empty())
+        objects.pop_back();
+}
+
+// What disposed containers left to release when the application object goes, latest first.
+std::vector<std::vector<std::shared_ptr<void>>> &pendingReleases()
+{
+    static std::vector<std::vector<std::shared_ptr<void>>> pending;
+    return pending;
+}
+
+void releasePending()
+{
+    auto &pending = pendingReleases();
+    while (!pending.empty()) {
+        std::vector<std::shared_ptr<void>> batch = std::move(pending.back());
+        pending.pop_back();
+        releaseInReverse(batch);
+    }
+}
+
+void releaseAtExit(std::vector<std::shared_ptr<void>> objects)
+{
+    // Qt forgets its post routines once it has run them: register again for the next batch.
+    if (pendingReleases().empty())
+        qAddPostRoutine(releasePending);
+    pendingReleases().push_back(std::move(objects));
+}
+
+} // namespace
+
 AppContainer::~AppContainer() { dispose(); }
 
 void AppContainer::dispose()
@@ -41,30 +76,21 @@ void AppContainer::dispose()
         it->dispose = nullptr;
     }
     m_index.clear();
-    // The objects themselves are released with the application object: an engine's run that
-    // was waiting for the database or the network when it was stopped may still resume once,
-    // and must find its objects alive. Released in reverse creation order as well.
-    struct Released : QObject {
-        std::vector<std::shared_ptr<void>> objects;
-        ~Released() override
-        {
-            while (!objects.empty())
-                objects.pop_back();
-        }
-    };
+    // The objects themselves are released when the application object goes: an engine's run
+    // that was waiting for the database or the network when it was stopped may still resume
+    // once, and must find its objects alive. They go first thing in the application object's
+    // destructor (a post routine), while the event dispatcher still exists: a coroutine that
+    // resumes as its request is cancelled may still start a timer or post an event then.
+    // Released in reverse creation order as well.
     std::vector<std::shared_ptr<void>> objects;
     objects.reserve(m_entries.size());
     for (auto &e : m_entries)
         objects.push_back(std::move(e.object));
     m_entries.clear();
-    if (QCoreApplication::instance()) {
-        auto *released = new Released;
-        released->objects = std::move(objects);
-        released->setParent(QCoreApplication::instance());
-    } else {
-        while (!objects.empty())
-            objects.pop_back();
-    }
+    if (QCoreApplication::instance())
+        releaseAtExit(std::move(objects));
+    else
+        releaseInReverse(objects);
 }
 
 void AppContainer::checkCreation(const std::string &name)

@@ -530,7 +530,7 @@ QCoro::Task<HttpResponse> sendOnce(QPointer<QNetworkAccessManager> nam, TokenSto
 
     if (timedOut)
         throw TransportError(*timedOut, kindMessage(*timedOut));
-    if (!isDownload)
+    if (!isDownload && reply->isOpen())  // an aborted reply is closed: nothing more to read
         collect();
     if (tooLarge)
         throw TransportError(TransportErrorKind::TooLarge, tooLargeMessage(plan.maxBodyBytes));
