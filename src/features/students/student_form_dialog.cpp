@@ -57,29 +57,9 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
     if (editing)
         form->addWidget(buildAccountBlock());
 
-    m_firstNameCtrl = formTextField(QStringLiteral("Ad *"), QStringLiteral("firstNameField"), s.firstName);
-    m_firstNameCtrl->setValidator([](const QString &v) { return AppValidators::required(v, QStringLiteral("Ad")); });
-    m_lastNameCtrl = formTextField(QStringLiteral("Soyad *"), QStringLiteral("lastNameField"), s.lastName);
-    m_lastNameCtrl->setValidator([](const QString &v) { return AppValidators::required(v, QStringLiteral("Soyad")); });
-    form->addLayout(formPair(m_firstNameCtrl, m_lastNameCtrl));
-
-    m_fatherNameCtrl = formTextField(QStringLiteral("Ata adı"), QStringLiteral("fatherNameField"), s.fatherName);
-    m_genderCtrl = new FormComboField(QStringLiteral("Cins"));
-    m_genderCtrl->setObjectName(QStringLiteral("genderField"));
-    m_genderCtrl->addItem(QStringLiteral("—"));
-    m_genderCtrl->addItem(QStringLiteral("Oğlan"), int(Gender::male));
-    m_genderCtrl->addItem(QStringLiteral("Qız"), int(Gender::female));
-    if (!s.gender || !m_genderCtrl->setCurrentData(int(*s.gender)))
-        m_genderCtrl->setCurrentIndex(0);
-    form->addLayout(formPair(m_fatherNameCtrl, m_genderCtrl));
-
-    m_birthDateCtrl = new FormDateField(QStringLiteral("Doğum tarixi"));
-    m_birthDateCtrl->setObjectName(QStringLiteral("birthDateField"));
-    m_birthDateCtrl->setRange(QDate(1950, 1, 1), QDate::currentDate());
-    m_birthDateCtrl->setPickerStart(QDate(2010, 1, 1));
-    m_birthDateCtrl->setDate(s.birthDate);
-    m_idCardCtrl = formTextField(QStringLiteral("Ş.V № / Doğum şəhad."), QStringLiteral("idCardField"), s.idCardNumber);
-    form->addLayout(formPair(m_birthDateCtrl, m_idCardCtrl));
+    const PersonFieldsSetup person{QStringLiteral("Oğlan"), QStringLiteral("Qız"), QDate(1950, 1, 1), QDate(2010, 1, 1),
+                                   QStringLiteral("Ş.V № / Doğum şəhad.")};
+    m_person = addPersonFields(form, person, {s.firstName, s.lastName, s.fatherName, s.gender, s.birthDate, s.idCardNumber});
 
     form->addWidget(formSectionTitle(QStringLiteral("Əlaqə")));
     m_phoneCtrl = formTextField(QStringLiteral("Telefon"), QStringLiteral("phoneField"), s.phone);
@@ -124,8 +104,8 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
 
     // In the order of the form: Tab follows it, and the server's errors find their fields.
     const QList<QPair<FormFieldBase *, const char *>> fields{
-        {m_firstNameCtrl, "first_name"},    {m_lastNameCtrl, "last_name"},     {m_fatherNameCtrl, "father_name"},
-        {m_genderCtrl, "gender"},           {m_birthDateCtrl, "birth_date"},   {m_idCardCtrl, "id_card_number"},
+        {m_person.firstName, "first_name"},    {m_person.lastName, "last_name"},     {m_person.fatherName, "father_name"},
+        {m_person.gender, "gender"},           {m_person.birthDate, "birth_date"},   {m_person.idCard, "id_card_number"},
         {m_phoneCtrl, "phone"},             {m_emailCtrl, "email"},            {m_addressCtrl, "address"},
         {m_parentNameCtrl, "parent_name"},  {m_parentPhoneCtrl, "parent_phone"}, {m_schoolCtrl, "school_name"},
         {m_schoolGradeCtrl, "school_grade"}, {m_statusCtrl, "status"},         {m_whatsappCtrl, "whatsapp_phone"},
@@ -186,13 +166,12 @@ Student StudentFormDialog::studentFromForm() const
     s.uuid = recordUuid();
     // Every shown field takes the form's value, an emptied one included: the update then
     // clears it on the server. Only the key keeps "empty means keep".
-    s.firstName = m_firstNameCtrl->text().trimmed();
-    s.lastName = m_lastNameCtrl->text().trimmed();
-    s.fatherName = emptyToNull(m_fatherNameCtrl->text());
-    const QVariant gender = m_genderCtrl->currentData();
-    s.gender = gender.isValid() ? std::optional<Gender>(Gender(gender.toInt())) : std::nullopt;
-    s.birthDate = m_birthDateCtrl->date();
-    s.idCardNumber = emptyToNull(m_idCardCtrl->text());
+    s.firstName = m_person.firstName->text().trimmed();
+    s.lastName = m_person.lastName->text().trimmed();
+    s.fatherName = emptyToNull(m_person.fatherName->text());
+    s.gender = chosenGender(m_person.gender);
+    s.birthDate = m_person.birthDate->date();
+    s.idCardNumber = emptyToNull(m_person.idCard->text());
     s.phone = emptyToNull(m_phoneCtrl->text());
     s.email = emptyToNull(m_emailCtrl->text());
     s.address = emptyToNull(m_addressCtrl->text());

@@ -3,6 +3,7 @@
 // asked about, closing is refused while saving, a new student keeps one uuid for every save
 // press, and the server's field errors stand under their fields.
 #include "domain/entities/student.h"
+#include "ui/forms/form_parts.h"
 #include "ui/forms/record_form_dialog.h"
 
 #include <QCoro/QCoroTask>
@@ -47,11 +48,11 @@ private:
     std::optional<Student> m_student;
     StudentFormResult m_result = StudentFormResult::closed;
 
-    FormField *m_firstNameCtrl, *m_lastNameCtrl, *m_fatherNameCtrl, *m_phoneCtrl, *m_emailCtrl, *m_schoolCtrl,
-        *m_schoolGradeCtrl, *m_parentNameCtrl, *m_parentPhoneCtrl, *m_idCardCtrl, *m_whatsappCtrl, *m_apiKeyCtrl;
+    PersonFields m_person;
+    FormField *m_phoneCtrl, *m_emailCtrl, *m_schoolCtrl, *m_schoolGradeCtrl, *m_parentNameCtrl, *m_parentPhoneCtrl,
+        *m_whatsappCtrl, *m_apiKeyCtrl;
     FormTextArea *m_addressCtrl;
-    FormDateField *m_birthDateCtrl;
-    FormComboField *m_genderCtrl, *m_statusCtrl;
+    FormComboField *m_statusCtrl;
     PhotoUploadWidget *m_photo = nullptr;
 };
 

@@ -84,30 +84,9 @@ TeacherFormDialog::TeacherFormDialog(AppContainer &container, std::optional<Teac
         form->addWidget(m_accountBlock);
     }
 
-    m_firstNameCtrl = formTextField(QStringLiteral("Ad *"), QStringLiteral("firstNameField"), t.firstName);
-    m_firstNameCtrl->setValidator([](const QString &v) { return AppValidators::required(v, QStringLiteral("Ad")); });
-    m_lastNameCtrl = formTextField(QStringLiteral("Soyad *"), QStringLiteral("lastNameField"), t.lastName);
-    m_lastNameCtrl->setValidator([](const QString &v) { return AppValidators::required(v, QStringLiteral("Soyad")); });
-    form->addLayout(formPair(m_firstNameCtrl, m_lastNameCtrl));
-
-    m_fatherNameCtrl = formTextField(QStringLiteral("Ata adı"), QStringLiteral("fatherNameField"), t.fatherName);
-    m_genderCtrl = new FormComboField(QStringLiteral("Cins"));
-    m_genderCtrl->setObjectName(QStringLiteral("genderField"));
-    m_genderCtrl->addItem(QStringLiteral("—"));
-    m_genderCtrl->addItem(QStringLiteral("Kişi"), int(Gender::male));
-    m_genderCtrl->addItem(QStringLiteral("Qadın"), int(Gender::female));
-    if (!t.gender || !m_genderCtrl->setCurrentData(int(*t.gender)))
-        m_genderCtrl->setCurrentIndex(0);
-    form->addLayout(formPair(m_fatherNameCtrl, m_genderCtrl));
-
-    m_birthDateCtrl = new FormDateField(QStringLiteral("Doğum tarixi"));
-    m_birthDateCtrl->setObjectName(QStringLiteral("birthDateField"));
-    m_birthDateCtrl->setRange(QDate(1940, 1, 1), QDate::currentDate());
-    m_birthDateCtrl->setPickerStart(QDate(1985, 1, 1));
-    m_birthDateCtrl->setPickerTitle(QStringLiteral("Doğum tarixi"));
-    m_birthDateCtrl->setDate(t.birthDate);
-    m_idCardCtrl = formTextField(QStringLiteral("Ş.V № / VÖEN"), QStringLiteral("idCardField"), t.idCardNumber);
-    form->addLayout(formPair(m_birthDateCtrl, m_idCardCtrl));
+    const PersonFieldsSetup person{QStringLiteral("Kişi"), QStringLiteral("Qadın"), QDate(1940, 1, 1), QDate(1985, 1, 1),
+                                   QStringLiteral("Ş.V № / VÖEN")};
+    m_person = addPersonFields(form, person, {t.firstName, t.lastName, t.fatherName, t.gender, t.birthDate, t.idCardNumber});
 
     form->addWidget(sectionTitle(QStringLiteral("Əlaqə")));
     m_phoneCtrl = formTextField(QStringLiteral("Telefon"), QStringLiteral("phoneField"), t.phone);
@@ -204,8 +183,8 @@ TeacherFormDialog::TeacherFormDialog(AppContainer &container, std::optional<Teac
 
     // In the order of the form: Tab follows it, and the server's errors find their fields.
     const QList<QPair<FormFieldBase *, const char *>> fields{
-        {m_firstNameCtrl, "first_name"},  {m_lastNameCtrl, "last_name"},   {m_fatherNameCtrl, "father_name"},
-        {m_genderCtrl, "gender"},         {m_birthDateCtrl, "birth_date"}, {m_idCardCtrl, "id_card_number"},
+        {m_person.firstName, "first_name"},  {m_person.lastName, "last_name"},   {m_person.fatherName, "father_name"},
+        {m_person.gender, "gender"},         {m_person.birthDate, "birth_date"}, {m_person.idCard, "id_card_number"},
         {m_phoneCtrl, "phone"},           {m_emailCtrl, "email"},          {m_addressCtrl, "address"},
         {m_whatsappCtrl, "whatsapp_phone"}, {m_apiKeyCtrl, "callmebot_apikey"}, {m_hireDateCtrl, "hire_date"},
         {m_statusCtrl, "status"},         {m_salaryTypeCtrl, "salary_type"}, {m_hourlyRateCtrl, "hourly_rate"},
@@ -338,13 +317,12 @@ Teacher TeacherFormDialog::teacherFromForm() const
     t.uuid = recordUuid();
     // Every field takes the form's value, an emptied one included: the update then clears it on
     // the server. Only the key keeps "empty means keep".
-    t.firstName = m_firstNameCtrl->text().trimmed();
-    t.lastName = m_lastNameCtrl->text().trimmed();
-    t.fatherName = trimmedOrNone(m_fatherNameCtrl->text());
-    const QVariant gender = m_genderCtrl->currentData();
-    t.gender = gender.isValid() ? std::optional<Gender>(Gender(gender.toInt())) : std::nullopt;
-    t.birthDate = m_birthDateCtrl->date();
-    t.idCardNumber = trimmedOrNone(m_idCardCtrl->text());
+    t.firstName = m_person.firstName->text().trimmed();
+    t.lastName = m_person.lastName->text().trimmed();
+    t.fatherName = trimmedOrNone(m_person.fatherName->text());
+    t.gender = chosenGender(m_person.gender);
+    t.birthDate = m_person.birthDate->date();
+    t.idCardNumber = trimmedOrNone(m_person.idCard->text());
     t.phone = trimmedOrNone(m_phoneCtrl->text());
     t.email = trimmedOrNone(m_emailCtrl->text());
     t.address = trimmedOrNone(m_addressCtrl->text());

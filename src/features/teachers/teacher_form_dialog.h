@@ -9,6 +9,7 @@
 // "createLoginButton", "cvUpload".
 #include "domain/entities/subject.h"
 #include "domain/entities/teacher.h"
+#include "ui/forms/form_parts.h"
 #include "ui/forms/record_form_dialog.h"
 
 #include <QCoro/QCoroTask>
@@ -66,11 +67,12 @@ private:
     TeacherFormResult m_result = TeacherFormResult::closed;
     QSet<qint64> m_selected;
 
-    FormField *m_firstNameCtrl, *m_lastNameCtrl, *m_fatherNameCtrl, *m_phoneCtrl, *m_emailCtrl, *m_hourlyRateCtrl,
-        *m_monthlySalaryCtrl, *m_bankCardCtrl, *m_whatsappCtrl, *m_apiKeyCtrl, *m_idCardCtrl;
+    PersonFields m_person;
+    FormField *m_phoneCtrl, *m_emailCtrl, *m_hourlyRateCtrl, *m_monthlySalaryCtrl, *m_bankCardCtrl, *m_whatsappCtrl,
+        *m_apiKeyCtrl;
     FormTextArea *m_addressCtrl;
-    FormDateField *m_birthDateCtrl, *m_hireDateCtrl;
-    FormComboField *m_genderCtrl, *m_statusCtrl, *m_salaryTypeCtrl;
+    FormDateField *m_hireDateCtrl;
+    FormComboField *m_statusCtrl, *m_salaryTypeCtrl;
     PhotoUploadWidget *m_photo = nullptr;
     CvUploadWidget *m_cv = nullptr;
     QWidget *m_accountBlock = nullptr;

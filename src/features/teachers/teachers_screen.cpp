@@ -11,20 +11,12 @@
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/list_toolbar.h"
 #include "ui/lists/record_table_view.h"
-#include "ui/theme/stylesheet.h"
-#include "ui/widgets/form_field.h"
+#include "ui/lists/status_table_screen.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace dersova {
-
-namespace {
-
-const QString kStatusFilter = QStringLiteral("statusFilter");
-
-} // namespace
 
 TeachersScreen::TeachersScreen(AppContainer &container, QWidget *parent)
     : QWidget(parent), m_container(container), m_controller(teachersController(container)),
@@ -35,39 +27,17 @@ TeachersScreen::TeachersScreen(AppContainer &container, QWidget *parent)
 
     m_toolbar = new ListToolbar;
     m_toolbar->setSearchPlaceholder(QStringLiteral("Ad, soyad, telefon, email..."));
-    QList<FilterItem> statuses{{QStringLiteral("Hamısı"), {}}};
-    for (TeacherStatus s : allTeacherStatuses())
-        statuses.append({teacherStatusLabel(s), int(s)});
-    m_toolbar->addFilter(kStatusFilter, QStringLiteral("Status"), statuses, 180);
     m_toolbar->setAddAction(QStringLiteral("Yeni müəllim"), QStringLiteral("person_add"));
-
     m_table = new RecordTableView;
     m_table->setObjectName(QStringLiteral("teachersTable"));
     m_table->setModel(m_model);
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("teachersTableCard"));
-    makeCard(card);
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(4, 4, 4, 4);
-    cardLayout->addWidget(m_table);
-
     m_state = new AsyncStateView;
     m_state->setEmptyIcon(QStringLiteral("person"));
     m_state->setEmptyTitle(QStringLiteral("Hələ heç bir müəllim əlavə edilməyib"));
     m_state->setEmptyText(QStringLiteral("Yuxarıdakı \"Yeni müəllim\" düyməsini bas"));
-    m_state->setContent(card);
+    layOutTableScreen(this, m_toolbar, m_state, m_table);
+    bindStatusToolbar(m_toolbar, m_controller, allTeacherStatuses(), teacherStatusLabel, 180);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(m_toolbar);
-    layout->addWidget(m_state, 1);
-
-    restoreQuery();
-    connect(m_toolbar, &ListToolbar::searchChanged, this, [this](const QString &text) { m_controller->search(text); });
-    connect(m_toolbar, &ListToolbar::filterChanged, this, [this](const QString &, const QVariant &data) {
-        m_controller->filterByStatus(data.isValid() ? std::optional<TeacherStatus>(TeacherStatus(data.toInt())) : std::nullopt);
-    });
     connect(m_toolbar, &ListToolbar::refreshRequested, this, [this] {
         invalidateSubjectsList(m_container);
         m_controller->refresh();
@@ -81,19 +51,6 @@ TeachersScreen::TeachersScreen(AppContainer &container, QWidget *parent)
     showSubjects();
     showState();
     m_state->bindTo(static_cast<ListControllerBase *>(m_controller));
-}
-
-// The controller outlives the screen: coming back shows the search and filter its list was
-// asked for, so the box and the list never disagree.
-void TeachersScreen::restoreQuery()
-{
-    const TeachersQuery &query = m_controller->requestedQuery();
-    m_toolbar->setSearchText(query.search.value_or(QString()));
-    if (auto *filter = findChild<FormComboField *>(kStatusFilter)) {
-        const QSignalBlocker quiet(filter);
-        if (!query.status || !filter->setCurrentData(int(*query.status)))
-            filter->setCurrentIndex(0);
-    }
 }
 
 void TeachersScreen::showState()

@@ -21,7 +21,6 @@ public:
     explicit TeachersScreen(AppContainer &container, QWidget *parent = nullptr);
 
 private:
-    void restoreQuery();
     void showState();
     void showSubjects();
     void runAction(const QString &actionId, int row);

@@ -78,4 +78,39 @@ FormField *addMessagingKeyField(QVBoxLayout *form, const QString &caption, bool 
     return key;
 }
 
+PersonFields addPersonFields(QVBoxLayout *form, const PersonFieldsSetup &setup, const PersonFieldValues &values)
+{
+    PersonFields f;
+    f.firstName = formTextField(QStringLiteral("Ad *"), QStringLiteral("firstNameField"), values.firstName);
+    f.firstName->setValidator([](const QString &v) { return AppValidators::required(v, QStringLiteral("Ad")); });
+    f.lastName = formTextField(QStringLiteral("Soyad *"), QStringLiteral("lastNameField"), values.lastName);
+    f.lastName->setValidator([](const QString &v) { return AppValidators::required(v, QStringLiteral("Soyad")); });
+    form->addLayout(formPair(f.firstName, f.lastName));
+
+    f.fatherName = formTextField(QStringLiteral("Ata adı"), QStringLiteral("fatherNameField"), values.fatherName);
+    f.gender = new FormComboField(QStringLiteral("Cins"));
+    f.gender->setObjectName(QStringLiteral("genderField"));
+    f.gender->addItem(QStringLiteral("—"));
+    f.gender->addItem(setup.male, int(Gender::male));
+    f.gender->addItem(setup.female, int(Gender::female));
+    if (!values.gender || !f.gender->setCurrentData(int(*values.gender)))
+        f.gender->setCurrentIndex(0);
+    form->addLayout(formPair(f.fatherName, f.gender));
+
+    f.birthDate = new FormDateField(QStringLiteral("Doğum tarixi"));
+    f.birthDate->setObjectName(QStringLiteral("birthDateField"));
+    f.birthDate->setRange(setup.earliestBirth, QDate::currentDate());
+    f.birthDate->setPickerStart(setup.pickerStart);
+    f.birthDate->setDate(values.birthDate);
+    f.idCard = formTextField(setup.idCardLabel, QStringLiteral("idCardField"), values.idCardNumber);
+    form->addLayout(formPair(f.birthDate, f.idCard));
+    return f;
+}
+
+std::optional<Gender> chosenGender(const FormComboField *field)
+{
+    const QVariant data = field->currentData();
+    return data.isValid() ? std::optional<Gender>(Gender(data.toInt())) : std::nullopt;
+}
+
 } // namespace dersova

@@ -1,5 +1,8 @@
 #pragma once
 // Small parts the record forms (students, teachers, groups) are built of.
+#include "domain/entities/gender.h"
+
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -10,6 +13,8 @@ class QWidget;
 
 namespace dersova {
 
+class FormComboField;
+class FormDateField;
 class FormField;
 
 // A section's title over its fields.
@@ -27,5 +32,35 @@ std::optional<QString> optionalPhoneError(const QString &text);
 // server holds a key) and a hidden-text field ("apiKeyField") whose label, hint and helper say
 // whether an empty field keeps the stored key; `howToGetKey` is the helper without a key.
 FormField *addMessagingKeyField(QVBoxLayout *form, const QString &caption, bool hasKey, const QString &howToGetKey);
+
+// The rows a person's form starts with: first and last name (both required), the father's name
+// beside the gender, the birth date beside the identity document (object names "firstNameField",
+// "lastNameField", "fatherNameField", "genderField", "birthDateField", "idCardField").
+struct PersonFieldsSetup {
+    QString male;           // the gender's words: "Oğlan"/"Qız" for a student, "Kişi"/"Qadın" for a teacher
+    QString female;
+    QDate earliestBirth;    // the birth dates offered run from here to today
+    QDate pickerStart;      // the day the picker shows while there is no date
+    QString idCardLabel;
+};
+struct PersonFieldValues {
+    QString firstName;
+    QString lastName;
+    std::optional<QString> fatherName;
+    std::optional<Gender> gender;
+    std::optional<QDate> birthDate;
+    std::optional<QString> idCardNumber;
+};
+struct PersonFields {
+    FormField *firstName = nullptr;
+    FormField *lastName = nullptr;
+    FormField *fatherName = nullptr;
+    FormComboField *gender = nullptr;
+    FormDateField *birthDate = nullptr;
+    FormField *idCard = nullptr;
+};
+PersonFields addPersonFields(QVBoxLayout *form, const PersonFieldsSetup &setup, const PersonFieldValues &values);
+// The gender chosen in a person form's gender field ("—" gives none).
+std::optional<Gender> chosenGender(const FormComboField *field);
 
 } // namespace dersova

@@ -1,5 +1,6 @@
 #pragma once
-// The shared frame of a table screen with a search box and a status filter (students, groups):
+// The shared frame of a table screen with a search box and a status filter (students, teachers,
+// groups):
 //
 //   layOutTableScreen(this, m_toolbar, m_state, m_table);          // table in a card, under the toolbar
 //   bindStatusToolbar(m_toolbar, m_controller, allGroupStatuses(), groupStatusLabel);
