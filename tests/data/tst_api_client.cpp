@@ -53,6 +53,8 @@ private slots:
     void writesCarryOneIdempotencyKeyOnEveryAttempt_data();
     void writesCarryOneIdempotencyKeyOnEveryAttempt();
     void destroyedClientCancelsItsRequests();
+    void sameOriginRedirects_data();
+    void sameOriginRedirects();
     void answerBodyLimit_data();
     void answerBodyLimit();
 };
@@ -550,6 +552,41 @@ void TestApiClient::destroyedClientCancelsItsRequests()
     const auto hung = test::await(std::move(waiting), 2000);
     QVERIFY(hung.finished);  // resumed, not left waiting on a reply that went with its manager
     QCOMPARE(transportErrorOf(hung).kind(), TransportErrorKind::Cancelled);
+}
+
+void TestApiClient::sameOriginRedirects_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("followedWith");
+    QTest::addColumn<bool>("bodyKept");
+    QTest::newRow("307 keeps the body") << QByteArray("POST") << 307 << QByteArray("POST") << true;
+    QTest::newRow("308 keeps the body") << QByteArray("PUT") << 308 << QByteArray("PUT") << true;
+    QTest::newRow("303 turns into GET") << QByteArray("POST") << 303 << QByteArray("GET") << false;
+    QTest::newRow("302 of a read") << QByteArray("GET") << 302 << QByteArray("GET") << false;
+}
+
+void TestApiClient::sameOriginRedirects()
+{
+    // The one rewind of a body the client allows: a redirect that must send it on.
+    QFETCH(QByteArray, method);
+    QFETCH(int, status);
+    QFETCH(QByteArray, followedWith);
+    QFETCH(bool, bodyKept);
+    FakeServer server;
+    server.on(method, "/old", FakeResponse::raw(status, {}, {}).withHeader("Location", "/api/v1/new"));
+    server.on(followedWith, "/new", FakeResponse::json(200, QJsonObject{{"moved", true}}));
+    MemorySecureStore store;
+    TokenStorage tokens(&store);
+    dersova::test::QuickRetryApiClient client(server.baseUrl(), &tokens);
+    const QJsonValue body = method == "GET" ? QJsonValue() : QJsonValue(QJsonObject{{"a", 1}});
+    const auto r = test::await(client.request(method, "/old", body));
+    QVERIFY(r.ok());
+    QCOMPARE(r.value->body.toObject().value("moved").toBool(), true);
+    QCOMPARE(server.requests(method, "/old").size(), 1);
+    const auto moved = server.requests(followedWith, "/new");
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved.first().json(), bodyKept ? body : QJsonValue(QJsonValue::Undefined));
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)
