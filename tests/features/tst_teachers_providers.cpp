@@ -1,9 +1,13 @@
 // The teachers providers: the pickers' list is the first 200 newest teachers, and a change made
-// through the screen's controller reloads it for every picker.
+// through the screen's controller reloads it for every picker. The screen's subjects column.
 #include "features/teachers/teachers_controller.h"
 #include "features/teachers/teachers_providers.h"
+#include "features/teachers/teachers_screen.h"
+#include "features/teachers/teachers_table_model.h"
 #include "support/await.h"
 #include "tst_students_fixture.h"
+
+#include "ui/lists/record_table_view.h"
 
 #include <QTest>
 
@@ -47,6 +51,28 @@ private slots:
         leyla.firstName = "Leyla";
         QVERIFY(await(screen->create(leyla)).value->ok());
         QVERIFY(waitUntil([&] { return pickers->hasData() && pickers->value()->size() == 2; }));
+    }
+
+    void subjectNamesComeBackWithTheList()
+    {
+        // The server was away for both reads; the list's retry brings the subjects' names too.
+        ContainerFixture f;
+        f.server.on("GET", "/subjects", FakeResponse::error(403, QStringLiteral("İcazə yoxdur")));
+        f.server.on("GET", "/teachers", FakeResponse::error(403, QStringLiteral("İcazə yoxdur")));
+        TeachersScreen screen(*f.container);
+        TeachersController *controller = teachersController(*f.container);
+        QVERIFY(waitUntil([&] { return controller->kind() == ListControllerBase::Kind::Error; }));
+
+        QJsonObject list = teachers({"Kamran"});
+        QJsonObject kamran = list["data"][0].toObject();
+        kamran.insert("subjects", QJsonArray{QJsonObject{{"id", 1}}});
+        list["data"] = QJsonArray{kamran};
+        f.server.on("GET", "/teachers", FakeResponse::json(list));
+        f.server.on("GET", "/subjects", FakeResponse::json(QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}, {"uuid", ContainerFixture::uuidN(1)}, {"name", "Fizika"}}}}}));
+        controller->refresh();
+        auto *model = screen.findChild<RecordTableView *>("teachersTable")->model();
+        QVERIFY(waitUntil([&] { return model->rowCount() == 1; }));
+        QVERIFY(waitUntil([&] { return model->index(0, TeachersTableModel::Subjects).data().toString() == "Fizika"; }));
     }
 };
 

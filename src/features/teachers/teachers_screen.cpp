@@ -57,8 +57,14 @@ void TeachersScreen::showState()
 {
     const TeachersLoaded *loaded = m_controller->loaded();
     m_toolbar->setTotal(loaded ? std::optional<int>(loaded->total) : std::nullopt);
-    if (loaded)
-        m_model->setRecords(loaded->items);
+    if (!loaded)
+        return;
+    m_model->setRecords(loaded->items);
+    // The subjects' names failed with the list (the server was away, say): now that the list has
+    // come back, so may they.
+    AsyncValue<QList<Subject>> *subjects = subjectsList(m_container);
+    if (subjects->hasError())
+        subjects->invalidate();
 }
 
 void TeachersScreen::showSubjects()
