@@ -1,7 +1,10 @@
 // The record form base (unsaved changes, the saving state, one uuid, server field errors), the
 // blocking progress and the wheel guard of drop-downs.
 #include "support/await.h"
+#include "app/async_value.h"
+#include "core/errors/failures.h"
 #include "ui/forms/blocking_progress.h"
+#include "ui/forms/picker_field.h"
 #include "ui/forms/record_form_dialog.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/form_field.h"
@@ -298,6 +301,42 @@ private slots:
             QCOMPARE(combo->currentIndex(), 2);
             other->setFocus();
         }
+    }
+
+    void pickerOffersARetryAfterAFailedLoad()
+    {
+        // The list fails while the server is away, then loads.
+        bool serverAway = true;
+        AsyncValue<QList<PickerEntry>> list([&serverAway]() -> QCoro::Task<QList<PickerEntry>> {
+            if (serverAway)
+                throw NetworkFailure(QStringLiteral("Şəbəkə xətası"));
+            co_return QList<PickerEntry>{{7, QStringLiteral("Otaq 101")}};
+        });
+        auto same = [](const QList<PickerEntry> &all) { return all; };
+        PickerField field(QStringLiteral("Otaq"));
+        bindPicker(&field, &list, QStringLiteral("Otaqlar yüklənmədi: "), same);
+        QVERIFY(test::waitUntil([&] { return list.hasError(); }));
+        field.show();
+        QCOMPARE(field.errorText(), QStringLiteral("Otaqlar yüklənmədi: Şəbəkə xətası"));
+        auto *retry = field.findChild<QToolButton *>(QStringLiteral("pickerRetry"));
+        QVERIFY(retry && retry->isVisible());
+
+        serverAway = false;
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(test::waitUntil([&] { return field.entries().size() == 1; }));
+        QVERIFY(!retry->isVisible());
+        QVERIFY(field.combo()->isVisible());
+
+        // A field bound later to a list that had failed reads it again.
+        serverAway = true;
+        list.invalidate();
+        QVERIFY(test::waitUntil([&] { return list.hasError(); }));
+        serverAway = false;
+        const int loads = list.loadCount();
+        PickerField later(QStringLiteral("Otaq"));
+        bindPicker(&later, &list, QString(), same);
+        QCOMPARE(list.loadCount(), loads + 1);
+        QVERIFY(test::waitUntil([&] { return later.entries().size() == 1; }));
     }
 };
 

@@ -47,6 +47,15 @@ PickerField::PickerField(const QString &label, const QString &noneText, QWidget 
     m_error->setObjectName(QStringLiteral("pickerError"));
     m_error->setWordWrap(true);
     setTextTone(m_error, TextTone::danger);
+    m_retry = themedIconButton(QStringLiteral("refresh"), QStringLiteral("Yenidən yüklə"));
+    m_retry->setObjectName(QStringLiteral("pickerRetry"));
+    connect(m_retry, &QToolButton::clicked, this, &PickerField::retryRequested);
+    m_failed = new QWidget;
+    auto *failedRow = new QHBoxLayout(m_failed);
+    failedRow->setContentsMargins(0, 0, 0, 0);
+    failedRow->setSpacing(4);
+    failedRow->addWidget(m_error, 1);
+    failedRow->addWidget(m_retry, 0, Qt::AlignVCenter);
 
     // The bar and the error stand where the drop-down goes, at its height.
     m_slot = new QWidget;
@@ -54,7 +63,7 @@ PickerField::PickerField(const QString &label, const QString &noneText, QWidget 
     slotLayout->setContentsMargins(0, 0, 0, 0);
     slotLayout->addWidget(m_combo);
     slotLayout->addWidget(m_loading);
-    slotLayout->addWidget(m_error);
+    slotLayout->addWidget(m_failed);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -73,11 +82,17 @@ PickerField::PickerField(const QString &label, const QString &noneText, QWidget 
     showLoading();
 }
 
-QToolButton *PickerField::addSideButton(const QString &iconName, const QString &toolTip)
+QToolButton *PickerField::themedIconButton(const QString &iconName, const QString &toolTip)
 {
     QToolButton *button = Icons::button(iconName, AppTheme::current().brandColor, toolTip, {}, 20, 40);
     connect(AppTheme::notifier(), &ThemeNotifier::changed, button,
             [button, iconName] { button->setIcon(Icons::icon(iconName, AppTheme::current().brandColor, 20)); });
+    return button;
+}
+
+QToolButton *PickerField::addSideButton(const QString &iconName, const QString &toolTip)
+{
+    QToolButton *button = themedIconButton(iconName, toolTip);
     static_cast<QHBoxLayout *>(layout())->addWidget(button, 0, Qt::AlignTop);
     return button;
 }
@@ -92,7 +107,7 @@ void PickerField::addSideSpace()
 void PickerField::showLoading()
 {
     m_combo->hide();
-    m_error->hide();
+    m_failed->hide();
     m_loading->show();
     m_slot->setMinimumHeight(m_combo->sizeHint().height());
 }
@@ -104,6 +119,8 @@ void PickerField::showError(const QString &text)
     m_error->setText(text);
     m_error->setToolTip(text);
     m_error->setVisible(!m_quietErrors);
+    m_retry->setToolTip(m_quietErrors && !text.isEmpty() ? text + QStringLiteral(" — yenidən yüklə") : QStringLiteral("Yenidən yüklə"));
+    m_failed->show();
 }
 
 bool PickerField::isLoading() const { return m_loading->isVisibleTo(this); }
@@ -124,7 +141,7 @@ void PickerField::setEntries(const QList<PickerEntry> &entries)
     }
     m_combo->comboBox()->setToolTip(m_combo->currentText());
     m_loading->hide();
-    m_error->hide();
+    m_failed->hide();
     m_combo->show();
 }
 

@@ -12,6 +12,9 @@
 //   });
 //   room->select(group.roomId);   // kept until the entries arrive
 //
+// A failed load offers a retry button beside its text ("pickerRetry"; alone for a field with
+// quiet errors) that reads the list again; binding a field to a list that had failed reads it
+// again as well (a form opened after the server came back).
 // The drop-down's value() (what a form compares for unsaved changes) is the chosen id.
 // The chosen id is kept across reloads of the list: a choice made before the list arrived (an
 // edited record's, or a record just added through a side button) is selected once it is there.
@@ -64,14 +67,19 @@ public:
 
 signals:
     void selectionChanged(std::optional<qint64> id);
+    // The retry button beside a failed load was pressed.
+    void retryRequested();
 
 private:
     void applySelection();
+    QToolButton *themedIconButton(const QString &iconName, const QString &toolTip);
 
     QString m_noneText;
     FormComboField *m_combo;
     QProgressBar *m_loading;
     QLabel *m_error;
+    QToolButton *m_retry;
+    QWidget *m_failed;  // the error and its retry button
     QWidget *m_slot;
     QList<PickerEntry> m_entries;
     std::optional<qint64> m_wanted;
@@ -94,7 +102,11 @@ void bindPicker(PickerField *field, Source *source, QString errorPrefix, Entries
             field->setEntries(entries(*source->value()));
     };
     QObject::connect(source, &Source::changed, field, update);
-    source->ensureStarted();
+    QObject::connect(field, &PickerField::retryRequested, source, [source] { source->invalidate(); });
+    if (source->hasError())
+        source->invalidate();
+    else
+        source->ensureStarted();
     update();
 }
 
