@@ -99,6 +99,26 @@ private slots:
         QVERIFY(waitUntil([&] { return state->page() == AsyncStateView::Page::content; }));
     }
 
+    void filtersComeBackWithTheWeek()
+    {
+        // The server was away: the week shows the error and the filters stay quietly empty; the
+        // week's retry brings the filters' lists back too.
+        GroupsFixture f;
+        f.server.on("GET", "/schedules", FakeResponse::error(403, QStringLiteral("İcazə yoxdur")));
+        f.server.on("GET", "/groups", FakeResponse::error(403, QStringLiteral("İcazə yoxdur")));
+        ScheduleScreen screen(*f.container, true);
+        screen.show();
+        auto *state = screen.findChild<AsyncStateView *>();
+        auto *filter = screen.findChild<PickerField *>("groupFilter");
+        QVERIFY(waitUntil([&] { return state->page() == AsyncStateView::Page::error && filter->hasFailed(); }));
+        QVERIFY(!filter->findChild<QToolButton *>("pickerRetry")->isVisible());  // quiet in the toolbar
+
+        f.server.on("GET", "/schedules", GroupsFixture::list({}));
+        f.server.on("GET", "/groups", GroupsFixture::page({GroupsFixture::group(10, "Riyaziyyat A-1")}));
+        screen.findChild<QPushButton *>("retryButton")->click();
+        QVERIFY(waitUntil([&] { return filter->entries().size() == 1; }));
+    }
+
     void lessonTimes_data()
     {
         QTest::addColumn<QTime>("start");

@@ -84,8 +84,13 @@ ScheduleScreen::ScheduleScreen(AppContainer &container, bool canEdit, QWidget *p
 
 void ScheduleScreen::showState()
 {
-    if (const SchedulesLoaded *loaded = m_controller->loaded())
-        m_week->setItems(loaded->items);
+    const SchedulesLoaded *loaded = m_controller->loaded();
+    if (!loaded)
+        return;
+    m_week->setItems(loaded->items);
+    // Filters whose lists failed with the week (the server was away) come back with it.
+    m_groupFilter->retryIfFailed();
+    m_teacherFilter->retryIfFailed();
 }
 
 QCoro::Task<void> ScheduleScreen::addLesson(std::optional<DayOfWeek> day)

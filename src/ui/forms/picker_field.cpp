@@ -108,6 +108,7 @@ void PickerField::showLoading()
 {
     m_combo->hide();
     m_failed->hide();
+    m_hasFailed = false;
     m_loading->show();
     m_slot->setMinimumHeight(m_combo->sizeHint().height());
 }
@@ -118,9 +119,14 @@ void PickerField::showError(const QString &text)
     m_loading->hide();
     m_error->setText(text);
     m_error->setToolTip(text);
-    m_error->setVisible(!m_quietErrors);
-    m_retry->setToolTip(m_quietErrors && !text.isEmpty() ? text + QStringLiteral(" — yenidən yüklə") : QStringLiteral("Yenidən yüklə"));
-    m_failed->show();
+    m_failed->setVisible(!m_quietErrors);
+    m_hasFailed = true;
+}
+
+void PickerField::retryIfFailed()
+{
+    if (m_hasFailed)
+        emit retryRequested();
 }
 
 bool PickerField::isLoading() const { return m_loading->isVisibleTo(this); }
@@ -142,6 +148,7 @@ void PickerField::setEntries(const QList<PickerEntry> &entries)
     m_combo->comboBox()->setToolTip(m_combo->currentText());
     m_loading->hide();
     m_failed->hide();
+    m_hasFailed = false;
     m_combo->show();
 }
 

@@ -12,9 +12,10 @@
 //   });
 //   room->select(group.roomId);   // kept until the entries arrive
 //
-// A failed load offers a retry button beside its text ("pickerRetry"; alone for a field with
-// quiet errors) that reads the list again; binding a field to a list that had failed reads it
-// again as well (a form opened after the server came back).
+// A failed load offers a retry button beside its text ("pickerRetry") that reads the list again;
+// binding a field to a list that had failed reads it again as well (a form opened after the
+// server came back). A field with quiet errors shows neither: its screen calls retryIfFailed()
+// when its own list comes back.
 // The drop-down's value() (what a form compares for unsaved changes) is the chosen id.
 // The chosen id is kept across reloads of the list: a choice made before the list arrived (an
 // edited record's, or a record just added through a side button) is selected once it is there.
@@ -56,6 +57,9 @@ public:
     const QList<PickerEntry> &entries() const { return m_entries; }
     bool isLoading() const;
     QString errorText() const;
+    bool hasFailed() const { return m_hasFailed; }
+    // Asks for the list again when its last load failed.
+    void retryIfFailed();
 
     // The chosen id (also while the list loads); none for "none" or no choice.
     std::optional<qint64> selectedId() const { return m_wanted; }
@@ -85,6 +89,7 @@ private:
     std::optional<qint64> m_wanted;
     bool m_filling = false;
     bool m_quietErrors = false;
+    bool m_hasFailed = false;
 };
 
 // Keeps the field in step with an asynchronous list (an AsyncValue<QList<T>>: changed(),
