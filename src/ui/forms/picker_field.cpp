@@ -54,9 +54,8 @@ PickerField::PickerField(const QString &label, const QString &noneText, QWidget 
     auto *failedRow = new QHBoxLayout(m_failed);
     failedRow->setContentsMargins(0, 0, 0, 0);
     failedRow->setSpacing(4);
-    failedRow->addWidget(m_error);
+    failedRow->addWidget(m_error, 1);
     failedRow->addWidget(m_retry, 0, Qt::AlignVCenter);
-    failedRow->addStretch(1);
 
     // The bar and the error stand where the drop-down goes, at its height.
     m_slot = new QWidget;
