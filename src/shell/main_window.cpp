@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace dersova {
 
@@ -29,17 +30,31 @@ void MainWindow::setContent(QWidget *content)
         layout()->addWidget(content);
 }
 
+QRect MainWindow::startGeometry(const QRect &available)
+{
+    // What a system's title bar and borders usually add (Windows 10/11: about 31 + 8 px).
+    constexpr int frameWidth = 16;
+    constexpr int frameHeight = 40;
+    const int width = std::max(minimumWidth, std::min(initialWidth, available.width() - frameWidth));
+    const int height = std::max(minimumHeight, std::min(initialHeight, available.height() - frameHeight));
+    const int x = available.left() + std::max(0, (available.width() - width - frameWidth) / 2);
+    const int y = available.top() + std::max(0, (available.height() - height - frameHeight) / 2);
+    return QRect(x, y, width, height);
+}
+
 void MainWindow::applyWindowOptions()
 {
     // The system's normal title bar with its window buttons.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
-    resize(initialWidth, initialHeight);
     QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(initialWidth / 2, initialHeight / 2));
+        const QRect start = startGeometry(screen->availableGeometry());
+        resize(start.size());
+        move(start.topLeft());
+    } else {
+        resize(initialWidth, initialHeight);
     }
     setMinimumSize(minimumWidth, minimumHeight);
     // The light page background until the stylesheet paints the chosen theme.

@@ -64,6 +64,7 @@ private slots:
             env.container->authRouterNotifier(), [] { return new QWidget; },
             [&env] { return new DashboardScreen(*env.container); }));
         window.applyWindowOptions();
+        window.resize(MainWindow::initialWidth, MainWindow::initialHeight);
         window.show();
         QVERIFY(waitUntil([&] { return window.findChild<DashboardScreen *>() != nullptr; }));
         QTest::qWait(1500);  // the indicators and the update badge settle

@@ -54,6 +54,8 @@ AppHarness::AppHarness(const QUrl &baseUrl)
         [c] { return new DashboardScreen(*c); });
     m_window->setContent(m_router);
     m_window->applyWindowOptions();
+    // The offscreen screen is 800 x 600: the tests see the window at its usual start size.
+    m_window->resize(MainWindow::initialWidth, MainWindow::initialHeight);
     m_window->showAndFocus();
 }
 

@@ -104,6 +104,7 @@ private slots:
             MainWindow window;
             window.setContent(new Router(&auth, nullptr, nullptr));
             window.applyWindowOptions();
+            window.resize(MainWindow::initialWidth, MainWindow::initialHeight);
             window.show();
             QTest::qWait(300);
             QVERIFY(window.grab().save(dir.filePath(QStringLiteral("splash-%1.png").arg(suffix))));
@@ -113,6 +114,7 @@ private slots:
             QWidget *gallery = test::makeLookGallery();
             window.setContent(gallery);
             window.applyWindowOptions();
+            window.resize(MainWindow::initialWidth, MainWindow::initialHeight);
             window.show();
             QTest::qWait(50);
             SnackBar::success(gallery, QStringLiteral("Tələbə əlavə edildi"));

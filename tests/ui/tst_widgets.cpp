@@ -1,4 +1,5 @@
 // Form fields, snack bars and the progress ring.
+#include "shell/main_window.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/progress_ring.h"
@@ -178,6 +179,24 @@ private slots:
 
         SnackBar::warning(inner, QStringLiteral("Əvvəlcə qeydi yadda saxlayın, sonra şəkil yükləyin"), 4000);
         QCOMPARE(SnackBar::current(inner)->kind(), SnackKind::warning);
+    }
+
+    void windowStartsWhereItsTitleBarCanBeReached_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("start");
+        // A large screen: the usual size, centred (the frame's 16 x 40 counted).
+        QTest::newRow("1920x1040") << QRect(0, 0, 1920, 1040) << QRect(312, 100, 1280, 800);
+        // A 1366 x 768 laptop with its taskbar: as tall as fits, from the top.
+        QTest::newRow("1366x728") << QRect(0, 0, 1366, 728) << QRect(35, 0, 1280, 688);
+        // Smaller than the minimum: the minimum, at the area's corner (a second screen's too).
+        QTest::newRow("800x600 at 1920,0") << QRect(1920, 0, 800, 600) << QRect(1920, 0, 960, 600);
+    }
+    void windowStartsWhereItsTitleBarCanBeReached()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, start);
+        QCOMPARE(MainWindow::startGeometry(available), start);
     }
 
     void progressRingSpinsOnlyWhileVisible()
