@@ -324,7 +324,7 @@ private slots:
         QVERIFY(bench.goOnline());
         bench.server.enqueue("GET", "/sync/pull", pullAnswer({}).withDelay(300));
         QCoro::Task<PullResult> first = engine.pullNow();
-        auto second = await(engine.pullNow(), 1000);
+        auto second = await(engine.pullNow(), 5000);  // decided when it starts, while the first runs
         QCOMPARE(second.value->success, false);
         QCOMPARE(second.value->message, std::optional<QString>("skipped"));
         QVERIFY(await(std::move(first)).value->success);

@@ -200,14 +200,16 @@ private slots:
         SyncBench bench;
         QVERIFY(bench.goOnline());
         QVERIFY(await(bench.db->queueOperation("settings", kUuid, "update", "{}")).ok());
-        bench.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::empty(204).withDelay(300));
+        // The first run's request is answered late; the second call ends while it still runs
+        // (judged by the engine being busy, not by a clock, so a loaded machine does not matter).
+        bench.server.on("PUT", "/settings/center/" + kUuid, FakeResponse::empty(204).withDelay(3000));
         SyncEngine engine(&bench.api, &bench.connectivity, bench.db.get(), &bench.store);
-        auto firstOutcome = std::make_shared<Outcome<SyncResult>>();
         QCoro::Task<SyncResult> first = engine.syncNow();
         QCoro::Task<SyncResult> second = engine.syncNow();
-        auto secondResult = await(std::move(second), 1000);
+        auto secondResult = await(std::move(second), 2500);
         QVERIFY(secondResult.ok());
         QCOMPARE(*secondResult.value, SyncResult{});
+        QVERIFY(engine.isBusy());
         auto firstResult = await(std::move(first));
         QCOMPARE(*firstResult.value, (SyncResult{1, 1, 0}));
         QCOMPARE(bench.server.requests("PUT", "/settings/center/" + kUuid).size(), 1);

@@ -24,50 +24,30 @@ namespace {
 
 const QString kDash = QStringLiteral("—");
 
-using Column = RecordColumn<GroupListItem>;
-using Action = RowAction<GroupListItem>;
-
-Column column(const QString &header, std::function<QString(const GroupListItem &)> text, ColumnWidth width)
-{
-    Column c;
-    c.header = header;
-    c.text = std::move(text);
-    c.width = width;
-    return c;
-}
+using Item = GroupListItem;
+using Column = RecordColumn<Item>;
 
 QList<Column> columns()
 {
-    Column name = column(QStringLiteral("Qrup"), [](const GroupListItem &g) { return g.group.name; }, ColumnWidth::stretch(150));
-    name.secondLine = [](const GroupListItem &g) { return g.group.level.value_or(QString()); };
+    Column name = makeColumn<Item>(QStringLiteral("Qrup"), [](const Item &g) { return g.group.name; }, ColumnWidth::stretch(150));
+    name.secondLine = [](const Item &g) { return g.group.level.value_or(QString()); };
     name.emphasised = true;
-    Column subject = column(QStringLiteral("Fənn"), [](const GroupListItem &g) { return g.subjectName; }, ColumnWidth::stretch(110));
-    Column teacher = column(QStringLiteral("Müəllim"), [](const GroupListItem &g) { return g.teacherName; },
-                            ColumnWidth::stretch(130).hiddenBelowWidth(760));
-    Column room = column(QStringLiteral("Otaq"), [](const GroupListItem &g) { return g.roomName.value_or(kDash); },
-                         ColumnWidth::stretch(80).hiddenBelowWidth(900));
-    Column seats = column(QStringLiteral("Tutum / Tələbə"),
-                          [](const GroupListItem &g) {
-                              return QStringLiteral("%1 / %2").arg(g.studentsCount).arg(g.group.maxCapacity);
-                          },
-                          ColumnWidth::fixed(120));
-    Column fee = column(QStringLiteral("Aylıq"), [](const GroupListItem &g) { return formatAzn(g.group.monthlyFee, 0); },
-                        ColumnWidth::fixed(100).hiddenBelowWidth(820));
-    Column status = column(QStringLiteral("Status"), {}, ColumnWidth::fixed(130));
-    status.chip = [](const GroupListItem &g) {
+    Column subject = makeColumn<Item>(QStringLiteral("Fənn"), [](const Item &g) { return g.subjectName; }, ColumnWidth::stretch(110));
+    Column teacher = makeColumn<Item>(QStringLiteral("Müəllim"), [](const Item &g) { return g.teacherName; },
+                                      ColumnWidth::stretch(130).hiddenBelowWidth(760));
+    Column room = makeColumn<Item>(QStringLiteral("Otaq"), [](const Item &g) { return g.roomName.value_or(kDash); },
+                                   ColumnWidth::stretch(80).hiddenBelowWidth(900));
+    Column seats = makeColumn<Item>(
+        QStringLiteral("Tutum / Tələbə"),
+        [](const Item &g) { return QStringLiteral("%1 / %2").arg(g.studentsCount).arg(g.group.maxCapacity); },
+        ColumnWidth::fixed(120));
+    Column fee = makeColumn<Item>(QStringLiteral("Aylıq"), [](const Item &g) { return formatAzn(g.group.monthlyFee, 0); },
+                                  ColumnWidth::fixed(100).hiddenBelowWidth(820));
+    Column status = makeColumn<Item>(QStringLiteral("Status"), {}, ColumnWidth::fixed(130));
+    status.chip = [](const Item &g) {
         return std::optional<TableChip>(TableChip{groupStatusLabel(g.group.status), GroupsScreen::statusColor(g.group.status)});
     };
     return {name, subject, teacher, room, seats, fee, status};
-}
-
-Action action(const QString &id, const QString &icon, const QString &toolTip, ActionTone tone = ActionTone::normal)
-{
-    Action a;
-    a.id = id;
-    a.icon = icon;
-    a.toolTip = toolTip;
-    a.tone = tone;
-    return a;
 }
 
 } // namespace
@@ -79,10 +59,10 @@ GroupsScreen::GroupsScreen(AppContainer &container, QWidget *parent)
     setProperty("page", true);
     m_model = new RecordTableModel<GroupListItem>(
         columns(),
-        {action(kMembers, QStringLiteral("groups"), QStringLiteral("Tələbələr"), ActionTone::brand),
-         action(kPdf, QStringLiteral("picture_as_pdf"), QStringLiteral("Davamiyyət PDF")),
-         action(kEdit, QStringLiteral("edit"), QStringLiteral("Redaktə")),
-         action(kDelete, QStringLiteral("delete"), QStringLiteral("Sil"), ActionTone::danger)},
+        {makeAction<Item>(kMembers, QStringLiteral("groups"), QStringLiteral("Tələbələr"), ActionTone::brand),
+         makeAction<Item>(kPdf, QStringLiteral("picture_as_pdf"), QStringLiteral("Davamiyyət PDF")),
+         makeAction<Item>(kEdit, QStringLiteral("edit"), QStringLiteral("Redaktə")),
+         makeAction<Item>(kDelete, QStringLiteral("delete"), QStringLiteral("Sil"), ActionTone::danger)},
         this);
 
     m_toolbar = new ListToolbar;

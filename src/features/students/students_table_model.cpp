@@ -16,33 +16,23 @@ bool present(const std::optional<QString> &text) { return text && !text->isEmpty
 
 QString orDash(const std::optional<QString> &text) { return present(text) ? *text : kDash; }
 
-// Filled field by field: g++ 12 fails on designated initializers of these members here.
-RecordColumn<Student> column(const QString &header, std::function<QString(const Student &)> text, ColumnWidth width)
-{
-    RecordColumn<Student> c;
-    c.header = header;
-    c.text = std::move(text);
-    c.width = width;
-    return c;
-}
-
 QList<RecordColumn<Student>> columns(std::function<QPixmap(const Student &)> avatar)
 {
-    RecordColumn<Student> name = column(QStringLiteral("Ad Soyad"), [](const Student &s) { return s.fullName(); },
-                                        ColumnWidth::stretch(190));
+    RecordColumn<Student> name = makeColumn<Student>(QStringLiteral("Ad Soyad"), [](const Student &s) { return s.fullName(); },
+                                                     ColumnWidth::stretch(190));
     name.secondLine = [](const Student &s) { return s.fatherName.value_or(QString()); };
     name.decoration = std::move(avatar);
     name.emphasised = true;
 
-    RecordColumn<Student> phone = column(QStringLiteral("Telefon"), [](const Student &s) { return orDash(s.phone); },
-                                         ColumnWidth::fixed(150));
+    RecordColumn<Student> phone = makeColumn<Student>(QStringLiteral("Telefon"), [](const Student &s) { return orDash(s.phone); },
+                                                      ColumnWidth::fixed(150));
 
-    RecordColumn<Student> parent = column(
+    RecordColumn<Student> parent = makeColumn<Student>(
         QStringLiteral("Valideyn"), [](const Student &s) { return present(s.parentPhone) ? orDash(s.parentName) : kDash; },
         ColumnWidth::stretch(150).hiddenBelowWidth(820));
     parent.secondLine = [](const Student &s) { return present(s.parentPhone) ? *s.parentPhone : QString(); };
 
-    RecordColumn<Student> school = column(
+    RecordColumn<Student> school = makeColumn<Student>(
         QStringLiteral("Məktəb / Sinif"),
         [](const Student &s) {
             if (!present(s.schoolName))
@@ -52,34 +42,20 @@ QList<RecordColumn<Student>> columns(std::function<QPixmap(const Student &)> ava
         // Left out in the narrowest window (as the parent), where name, phone, status and the actions fit.
         ColumnWidth::stretch(150).hiddenBelowWidth(820));
 
-    RecordColumn<Student> status = column(QStringLiteral("Status"), {}, ColumnWidth::fixed(130));
+    RecordColumn<Student> status = makeColumn<Student>(QStringLiteral("Status"), {}, ColumnWidth::fixed(130));
     status.chip = [](const Student &s) {
         return std::optional<TableChip>(TableChip{studentStatusLabel(s.status), StudentsTableModel::statusColor(s.status)});
     };
     return {name, phone, parent, school, status};
 }
 
-RowAction<Student> action(const QString &id, const QString &icon, const QString &toolTip, ActionTone tone = ActionTone::normal)
-{
-    RowAction<Student> a;
-    a.id = id;
-    a.icon = icon;
-    a.toolTip = toolTip;
-    a.tone = tone;
-    return a;
-}
-
 QList<RowAction<Student>> actions()
 {
-    RowAction<Student> account = action(StudentsTableModel::kAccount, {}, {});
-    account.look = [](const Student &s) {
-        return s.userId ? RowActionLook{QStringLiteral("verified_user"), QStringLiteral("Login hesabı var"), ActionTone::success, false}
-                        : RowActionLook{QStringLiteral("key"), QStringLiteral("Login hesabı yarat"), ActionTone::warning, true};
-    };
+    const RowAction<Student> account = signInAccountAction<Student>(StudentsTableModel::kAccount);
     return {account,
-            action(StudentsTableModel::kPdf, QStringLiteral("picture_as_pdf"), QStringLiteral("PDF hesabat")),
-            action(StudentsTableModel::kEdit, QStringLiteral("edit"), QStringLiteral("Redaktə")),
-            action(StudentsTableModel::kDelete, QStringLiteral("delete"), QStringLiteral("Sil"), ActionTone::danger)};
+            makeAction<Student>(StudentsTableModel::kPdf, QStringLiteral("picture_as_pdf"), QStringLiteral("PDF hesabat")),
+            makeAction<Student>(StudentsTableModel::kEdit, QStringLiteral("edit"), QStringLiteral("Redaktə")),
+            makeAction<Student>(StudentsTableModel::kDelete, QStringLiteral("delete"), QStringLiteral("Sil"), ActionTone::danger)};
 }
 
 } // namespace

@@ -13,34 +13,11 @@ namespace {
 
 const QString kDash = QStringLiteral("—");
 
-RecordColumn<Teacher> column(const QString &header, std::function<QString(const Teacher &)> text, ColumnWidth width)
-{
-    RecordColumn<Teacher> c;
-    c.header = header;
-    c.text = std::move(text);
-    c.width = width;
-    return c;
-}
-
-RowAction<Teacher> action(const QString &id, const QString &icon, const QString &toolTip, ActionTone tone = ActionTone::normal)
-{
-    RowAction<Teacher> a;
-    a.id = id;
-    a.icon = icon;
-    a.toolTip = toolTip;
-    a.tone = tone;
-    return a;
-}
-
 QList<RowAction<Teacher>> actions()
 {
-    RowAction<Teacher> account = action(TeachersTableModel::kAccount, {}, {});
-    account.look = [](const Teacher &t) {
-        return t.userId ? RowActionLook{QStringLiteral("verified_user"), QStringLiteral("Login hesabı var"), ActionTone::success, false}
-                        : RowActionLook{QStringLiteral("key"), QStringLiteral("Login hesabı yarat"), ActionTone::warning, true};
-    };
-    return {account, action(TeachersTableModel::kEdit, QStringLiteral("edit"), QStringLiteral("Redaktə")),
-            action(TeachersTableModel::kDelete, QStringLiteral("delete"), QStringLiteral("Sil"), ActionTone::danger)};
+    const RowAction<Teacher> account = signInAccountAction<Teacher>(TeachersTableModel::kAccount);
+    return {account, makeAction<Teacher>(TeachersTableModel::kEdit, QStringLiteral("edit"), QStringLiteral("Redaktə")),
+            makeAction<Teacher>(TeachersTableModel::kDelete, QStringLiteral("delete"), QStringLiteral("Sil"), ActionTone::danger)};
 }
 
 } // namespace
@@ -53,21 +30,21 @@ TeachersTableModel::TeachersTableModel(const QUrl &baseUrl, QObject *parent)
 
 QList<RecordColumn<Teacher>> TeachersTableModel::makeColumns(const TeachersTableModel *self)
 {
-    RecordColumn<Teacher> name = column(QStringLiteral("Ad Soyad"), [](const Teacher &t) { return t.fullName(); },
-                                        ColumnWidth::stretch(190));
+    RecordColumn<Teacher> name = makeColumn<Teacher>(QStringLiteral("Ad Soyad"), [](const Teacher &t) { return t.fullName(); },
+                                                     ColumnWidth::stretch(190));
     name.secondLine = [](const Teacher &t) { return t.email.value_or(QString()); };
     name.decoration = [self](const Teacher &t) { return self->avatarOf(t); };
     name.emphasised = true;
-    RecordColumn<Teacher> phone = column(QStringLiteral("Telefon"),
-                                         [](const Teacher &t) { return t.phone && !t.phone->isEmpty() ? *t.phone : kDash; },
-                                         ColumnWidth::fixed(150).hiddenBelowWidth(760));
-    RecordColumn<Teacher> subjects = column(QStringLiteral("Fənn(lər)"),
-                                            [self](const Teacher &t) { return subjectNames(t, self->m_subjectNames); },
-                                            ColumnWidth::stretch(150).hiddenBelowWidth(820));
-    RecordColumn<Teacher> salary = column(QStringLiteral("Maaş"), [](const Teacher &t) { return salaryTypeLabel(t.salaryType); },
-                                          ColumnWidth::fixed(150));
+    RecordColumn<Teacher> phone = makeColumn<Teacher>(QStringLiteral("Telefon"),
+                                                      [](const Teacher &t) { return t.phone && !t.phone->isEmpty() ? *t.phone : kDash; },
+                                                      ColumnWidth::fixed(150).hiddenBelowWidth(760));
+    RecordColumn<Teacher> subjects = makeColumn<Teacher>(QStringLiteral("Fənn(lər)"),
+                                                         [self](const Teacher &t) { return subjectNames(t, self->m_subjectNames); },
+                                                         ColumnWidth::stretch(150).hiddenBelowWidth(820));
+    RecordColumn<Teacher> salary = makeColumn<Teacher>(QStringLiteral("Maaş"), [](const Teacher &t) { return salaryTypeLabel(t.salaryType); },
+                                                       ColumnWidth::fixed(150));
     salary.secondLine = salaryAmounts;
-    RecordColumn<Teacher> status = column(QStringLiteral("Status"), {}, ColumnWidth::fixed(130));
+    RecordColumn<Teacher> status = makeColumn<Teacher>(QStringLiteral("Status"), {}, ColumnWidth::fixed(130));
     status.chip = [](const Teacher &t) {
         const QColor colour = t.status == TeacherStatus::active ? fixedColor(FixedColors::success)
                                                                 : AppTheme::current().tertiaryTextColor;

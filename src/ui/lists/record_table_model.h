@@ -100,6 +100,43 @@ struct RowAction {
     std::function<RowActionLook(const T &)> look = {};
 };
 
+// A plain text column and a plain action (the other members set afterwards). Filled field by
+// field: g++ 12 fails on designated initializers of these members.
+template<typename T>
+RecordColumn<T> makeColumn(const QString &header, std::function<QString(const T &)> text, ColumnWidth width)
+{
+    RecordColumn<T> c;
+    c.header = header;
+    c.text = std::move(text);
+    c.width = width;
+    return c;
+}
+
+template<typename T>
+RowAction<T> makeAction(const QString &id, const QString &icon, const QString &toolTip,
+                        ActionTone tone = ActionTone::normal)
+{
+    RowAction<T> a;
+    a.id = id;
+    a.icon = icon;
+    a.toolTip = toolTip;
+    a.tone = tone;
+    return a;
+}
+
+// The sign-in account action of a person's row (a record with an optional `userId`): a key to
+// create the account, or a disabled green tick once there is one.
+template<typename T>
+RowAction<T> signInAccountAction(const QString &id)
+{
+    RowAction<T> a = makeAction<T>(id, {}, {});
+    a.look = [](const T &record) {
+        return record.userId ? RowActionLook{QStringLiteral("verified_user"), QStringLiteral("Login hesabı var"), ActionTone::success, false}
+                             : RowActionLook{QStringLiteral("key"), QStringLiteral("Login hesabı yarat"), ActionTone::warning, true};
+    };
+    return a;
+}
+
 // The part that needs no record type: the columns, the headings and the actions column.
 class RecordTableModelBase : public QAbstractTableModel {
     Q_OBJECT
