@@ -21,11 +21,6 @@
 
 namespace dersova {
 
-std::optional<QString> StudentFormDialog::emptyToNull(const QString &text)
-{
-    return trimmedOrNone(text);
-}
-
 StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Student> student, QWidget *parent)
     : RecordFormDialog(parent), m_container(container), m_student(std::move(student))
 {
@@ -59,7 +54,7 @@ StudentFormDialog::StudentFormDialog(AppContainer &container, std::optional<Stud
 
     const PersonFieldsSetup person{QStringLiteral("Oğlan"), QStringLiteral("Qız"), QDate(1950, 1, 1), QDate(2010, 1, 1),
                                    QStringLiteral("Ş.V № / Doğum şəhad.")};
-    m_person = addPersonFields(form, person, {s.firstName, s.lastName, s.fatherName, s.gender, s.birthDate, s.idCardNumber});
+    m_person = addPersonFields(form, person, personValuesOf(s));
 
     form->addWidget(formSectionTitle(QStringLiteral("Əlaqə")));
     m_phoneCtrl = formTextField(QStringLiteral("Telefon"), QStringLiteral("phoneField"), s.phone);
@@ -166,22 +161,17 @@ Student StudentFormDialog::studentFromForm() const
     s.uuid = recordUuid();
     // Every shown field takes the form's value, an emptied one included: the update then
     // clears it on the server. Only the key keeps "empty means keep".
-    s.firstName = m_person.firstName->text().trimmed();
-    s.lastName = m_person.lastName->text().trimmed();
-    s.fatherName = emptyToNull(m_person.fatherName->text());
-    s.gender = chosenGender(m_person.gender);
-    s.birthDate = m_person.birthDate->date();
-    s.idCardNumber = emptyToNull(m_person.idCard->text());
-    s.phone = emptyToNull(m_phoneCtrl->text());
-    s.email = emptyToNull(m_emailCtrl->text());
-    s.address = emptyToNull(m_addressCtrl->text());
-    s.parentName = emptyToNull(m_parentNameCtrl->text());
-    s.parentPhone = emptyToNull(m_parentPhoneCtrl->text());
-    s.schoolName = emptyToNull(m_schoolCtrl->text());
-    s.schoolGrade = emptyToNull(m_schoolGradeCtrl->text());
+    applyPersonValues(s, personFieldValues(m_person));
+    s.phone = trimmedOrNone(m_phoneCtrl->text());
+    s.email = trimmedOrNone(m_emailCtrl->text());
+    s.address = trimmedOrNone(m_addressCtrl->text());
+    s.parentName = trimmedOrNone(m_parentNameCtrl->text());
+    s.parentPhone = trimmedOrNone(m_parentPhoneCtrl->text());
+    s.schoolName = trimmedOrNone(m_schoolCtrl->text());
+    s.schoolGrade = trimmedOrNone(m_schoolGradeCtrl->text());
     s.status = StudentStatus(m_statusCtrl->currentData().toInt());
-    s.whatsappPhone = emptyToNull(m_whatsappCtrl->text());
-    s.callmebotApikey = emptyToNull(m_apiKeyCtrl->text());
+    s.whatsappPhone = trimmedOrNone(m_whatsappCtrl->text());
+    s.callmebotApikey = trimmedOrNone(m_apiKeyCtrl->text());
     return s;
 }
 

@@ -34,8 +34,6 @@ public:
     static QCoro::Task<StudentFormResult> show(QWidget *parent, AppContainer &container, std::optional<Student> student);
 
     StudentFormResult formResult() const { return m_result; }
-    // The text trimmed, or none when nothing is left.
-    static std::optional<QString> emptyToNull(const QString &text);
 
 private:
     QCoro::Task<SubmitResult> saveStudent();

@@ -86,7 +86,7 @@ TeacherFormDialog::TeacherFormDialog(AppContainer &container, std::optional<Teac
 
     const PersonFieldsSetup person{QStringLiteral("Kişi"), QStringLiteral("Qadın"), QDate(1940, 1, 1), QDate(1985, 1, 1),
                                    QStringLiteral("Ş.V № / VÖEN")};
-    m_person = addPersonFields(form, person, {t.firstName, t.lastName, t.fatherName, t.gender, t.birthDate, t.idCardNumber});
+    m_person = addPersonFields(form, person, personValuesOf(t));
 
     form->addWidget(sectionTitle(QStringLiteral("Əlaqə")));
     m_phoneCtrl = formTextField(QStringLiteral("Telefon"), QStringLiteral("phoneField"), t.phone);
@@ -317,12 +317,7 @@ Teacher TeacherFormDialog::teacherFromForm() const
     t.uuid = recordUuid();
     // Every field takes the form's value, an emptied one included: the update then clears it on
     // the server. Only the key keeps "empty means keep".
-    t.firstName = m_person.firstName->text().trimmed();
-    t.lastName = m_person.lastName->text().trimmed();
-    t.fatherName = trimmedOrNone(m_person.fatherName->text());
-    t.gender = chosenGender(m_person.gender);
-    t.birthDate = m_person.birthDate->date();
-    t.idCardNumber = trimmedOrNone(m_person.idCard->text());
+    applyPersonValues(t, personFieldValues(m_person));
     t.phone = trimmedOrNone(m_phoneCtrl->text());
     t.email = trimmedOrNone(m_emailCtrl->text());
     t.address = trimmedOrNone(m_addressCtrl->text());

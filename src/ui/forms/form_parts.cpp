@@ -113,4 +113,11 @@ std::optional<Gender> chosenGender(const FormComboField *field)
     return data.isValid() ? std::optional<Gender>(Gender(data.toInt())) : std::nullopt;
 }
 
+PersonFieldValues personFieldValues(const PersonFields &fields)
+{
+    return {fields.firstName->text().trimmed(),           fields.lastName->text().trimmed(),
+            trimmedOrNone(fields.fatherName->text()),     chosenGender(fields.gender),
+            fields.birthDate->date(),                     trimmedOrNone(fields.idCard->text())};
+}
+
 } // namespace dersova

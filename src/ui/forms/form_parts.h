@@ -62,5 +62,24 @@ struct PersonFields {
 PersonFields addPersonFields(QVBoxLayout *form, const PersonFieldsSetup &setup, const PersonFieldValues &values);
 // The gender chosen in a person form's gender field ("—" gives none).
 std::optional<Gender> chosenGender(const FormComboField *field);
+// What the fields show now: names trimmed, an emptied optional field as none.
+PersonFieldValues personFieldValues(const PersonFields &fields);
+
+// A person record (student, teacher) to and from those values; the records share the members' names.
+template<typename Person>
+PersonFieldValues personValuesOf(const Person &p)
+{
+    return {p.firstName, p.lastName, p.fatherName, p.gender, p.birthDate, p.idCardNumber};
+}
+template<typename Person>
+void applyPersonValues(Person &p, const PersonFieldValues &v)
+{
+    p.firstName = v.firstName;
+    p.lastName = v.lastName;
+    p.fatherName = v.fatherName;
+    p.gender = v.gender;
+    p.birthDate = v.birthDate;
+    p.idCardNumber = v.idCardNumber;
+}
 
 } // namespace dersova
