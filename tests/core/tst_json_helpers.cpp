@@ -77,6 +77,32 @@ private slots:
         QCOMPARE(toInt(value), nullable.isValid() ? nullable.toInt() : 0);
     }
 
+    // The id reader: whole numbers of the 64-bit range, otherwise as toIntNullable.
+    void int64Reader_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QVariant>("read"); // invalid = none
+        QTest::newRow("text beyond int") << QJsonValue("99999999999") << QVariant(qint64(99999999999));
+        QTest::newRow("largest text") << QJsonValue(" 9223372036854775807") << QVariant(std::numeric_limits<qint64>::max());
+        QTest::newRow("smallest text") << QJsonValue("-9223372036854775808") << QVariant(std::numeric_limits<qint64>::min());
+        QTest::newRow("text past the largest") << QJsonValue("9223372036854775808") << QVariant();
+        QTest::newRow("text far past the largest") << QJsonValue("99999999999999999999") << QVariant();
+        QTest::newRow("number beyond int truncates") << QJsonValue(8589934592.7) << QVariant(qint64(8589934592));
+        QTest::newRow("number past exact doubles") << QJsonValue(1e16) << QVariant();
+        QTest::newRow("text 7.5 is not whole") << QJsonValue("7.5") << QVariant();
+        QTest::newRow("word") << QJsonValue("abc") << QVariant();
+        QTest::newRow("bool") << QJsonValue(true) << QVariant();
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"id", 1}}) << QVariant();
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QVariant();
+    }
+    void int64Reader()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(QVariant, read);
+        const std::optional<qint64> got = toInt64Nullable(value);
+        QCOMPARE(got ? QVariant(*got) : QVariant(), read);
+    }
+
     void doubleReaders_data()
     {
         QTest::addColumn<QJsonValue>("value");

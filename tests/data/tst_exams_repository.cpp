@@ -89,6 +89,29 @@ private slots:
         QCOMPARE(examTypeLabel(second.type), "oral");
     }
 
+    // A successful list answer without "data" is an empty list; "data" of another shape is not.
+    void listEnvelope_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("no data") << QJsonObject{} << "0 exams";
+        QTest::newRow("data null") << QJsonObject{{"data", QJsonValue::Null}} << "0 exams";
+        QTest::newRow("no data, meta kept") << QJsonObject{{"meta", QJsonObject{{"total", 0}}}} << "0 exams";
+        QTest::newRow("one exam") << QJsonObject{{"data", QJsonArray{QJsonObject{{"uuid", "a"}}}}} << "1 exams";
+        QTest::newRow("data as text")
+            << QJsonObject{{"data", "x"}} << "UnknownFailure: Serverdən gələn cavab düzgün formatda deyil (data)";
+    }
+
+    void listEnvelope()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, read);
+        Fixture f;
+        f.server.on("GET", "/exams", FakeResponse::json(body));
+        auto page = await(f.repository.list(ExamsQuery{}));
+        QCOMPARE(page.ok() ? QStringLiteral("%1 exams").arg(page.value->items.size()) : outcomeText(page), read);
+    }
+
     void writes_data()
     {
         QTest::addColumn<QString>("operation");

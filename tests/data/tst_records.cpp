@@ -1,9 +1,14 @@
 // The record declarations: what a create and an update send (a field without a value left out or
-// sent as null), reading the records back from the wire and from their cache rows, and the
-// lenient and strict parts of reading subjects and rooms.
+// sent as null), reading the records back from the wire and from their cache rows, and which
+// members are read leniently (numbers sent as text, unusable values) and which still refuse a
+// value of the wrong type.
 #include "data/remote/dto/catalog_dto.h"
+#include "data/remote/dto/exam_dto.h"
+#include "data/remote/dto/group_dto.h"
+#include "data/remote/dto/schedule_dto.h"
 #include "data/remote/dto/setting_dto.h"
 #include "data/remote/dto/student_dto.h"
+#include "data/remote/dto/teacher_dto.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -71,6 +76,65 @@ void roundTrips(const RecordSpec<T> &decl, T record, const std::function<void(T 
     dropReadOnly(expected);
     QVERIFY(sent == expected);
     QVERIFY(decl.fromColumns(decl.toColumns(record)) == record);
+}
+
+
+template<typename V>
+QString shown(const std::optional<V> &v)
+{
+    if (!v)
+        return QStringLiteral("none");
+    if constexpr (std::is_same_v<V, QDate>)
+        return v->toString(Qt::ISODate);
+    else if constexpr (std::is_same_v<V, QDateTime>)
+        return v->toString(Qt::ISODate);
+    else
+        return QString::number(*v);
+}
+
+template<typename V>
+QString shown(const V &v)
+{
+    return shown(std::optional<V>(v));
+}
+
+// The members a record reads, by JSON key, as text ("none" for no value).
+QMap<QString, QString> readMembers(const QString &record, const QJsonObject &o)
+{
+    if (record == "group") {
+        const GroupListItem item = GroupDto::listItemFromJson(o);
+        const Group &g = item.group;
+        return {{"id", shown(g.id)}, {"subject_id", shown(g.subjectId)}, {"teacher_id", shown(g.teacherId)},
+                {"room_id", shown(g.roomId)}, {"max_capacity", shown(g.maxCapacity)}, {"monthly_fee", shown(g.monthlyFee)},
+                {"start_date", shown(g.startDate)}, {"students_count", shown(item.studentsCount)}};
+    }
+    if (record == "schedule") {
+        const Schedule sc = ScheduleDto::fromJson(o);
+        return {{"id", shown(sc.id)}, {"group_id", shown(sc.groupId)}, {"room_id", shown(sc.roomId)},
+                {"day_of_week", shown(dayOfWeekNumber(sc.dayOfWeek))}, {"valid_from", shown(sc.validFrom)},
+                {"is_active", sc.isActive ? "true" : "false"}};
+    }
+    if (record == "teacher") {
+        const Teacher t = TeacherDto::fromJson(o);
+        return {{"user_id", shown(t.userId)}, {"hourly_rate", shown(t.hourlyRate)}, {"monthly_salary", shown(t.monthlySalary)},
+                {"rating", shown(t.rating)}, {"birth_date", shown(t.birthDate)}, {"first_name", t.firstName}};
+    }
+    if (record == "student") {
+        const Student st = StudentDto::fromJson(o);
+        return {{"id", shown(st.id)}, {"discount_percent", shown(st.discountPercent)}, {"birth_date", shown(st.birthDate)},
+                {"created_at", shown(st.createdAt)}};
+    }
+    if (record == "subject") {
+        const Subject su = SubjectDto::record().fromJson(o);
+        return {{"id", shown(su.id)}, {"created_at", shown(su.createdAt)}};
+    }
+    if (record == "exam") {
+        const Exam e = ExamDto::fromJson(o);
+        return {{"id", shown(e.id)}, {"group_id", shown(e.groupId)}, {"group", shown(e.groupId)},
+                {"grades_count", shown(e.gradesCount)}, {"max_score", shown(e.maxScore)}};
+    }
+    const GradeRow row = GradeRowDto::fromJson(o);  // "grade"
+    return {{"student_id", shown(row.studentId)}, {"grade_id", shown(row.gradeId)}, {"score", shown(row.score)}};
 }
 
 } // namespace
@@ -186,6 +250,104 @@ private slots:
         const Room r = RoomDto::record().fromJson(parsed(json));
         QCOMPARE(r.capacity, capacity);
         QCOMPARE(r.isActive, active);
+    }
+
+    // Each row sets one member of an otherwise plain record and reads the record: the member's
+    // value as read, or the failure of the whole read.
+    void numbersAsTextAndUnusableValues_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("read");
+        const QJsonValue undefined(QJsonValue::Undefined);
+        const QJsonObject object{{"x", 1}};
+        auto refused = [](const char *key) { return QStringLiteral("malformed %1").arg(key); };
+        // Groups: every number leniently, as toInt/toDouble read it.
+        QTest::newRow("group subject_id as text") << "group" << "subject_id" << QJsonValue("7") << "7";
+        QTest::newRow("group teacher_id as text") << "group" << "teacher_id" << QJsonValue(" 12 ") << "12";
+        QTest::newRow("group teacher_id missing") << "group" << "teacher_id" << undefined << "0";
+        QTest::newRow("group subject_id an object") << "group" << "subject_id" << QJsonValue(object) << "0";
+        QTest::newRow("group subject_id a fraction in text") << "group" << "subject_id" << QJsonValue("7.5") << "0";
+        QTest::newRow("group id as text") << "group" << "id" << QJsonValue("41") << "41";
+        QTest::newRow("group id beyond int") << "group" << "id" << QJsonValue("8589934592") << "8589934592";
+        QTest::newRow("group room_id as text") << "group" << "room_id" << QJsonValue("3") << "3";
+        QTest::newRow("group room_id unusable") << "group" << "room_id" << QJsonValue("abc") << "none";
+        QTest::newRow("group max_capacity as text") << "group" << "max_capacity" << QJsonValue("20") << "20";
+        QTest::newRow("group max_capacity missing") << "group" << "max_capacity" << undefined << "15";
+        QTest::newRow("group max_capacity null") << "group" << "max_capacity" << QJsonValue(QJsonValue::Null) << "15";
+        QTest::newRow("group max_capacity unusable") << "group" << "max_capacity" << QJsonValue("abc") << "0";
+        QTest::newRow("group max_capacity truncated") << "group" << "max_capacity" << QJsonValue(19.9) << "19";
+        QTest::newRow("group monthly_fee as text") << "group" << "monthly_fee" << QJsonValue("75.5") << "75.5";
+        QTest::newRow("group monthly_fee unusable") << "group" << "monthly_fee" << QJsonValue(true) << "0";
+        QTest::newRow("group students_count as text") << "group" << "students_count" << QJsonValue("9") << "9";
+        QTest::newRow("group students_count an object") << "group" << "students_count" << QJsonValue(object) << "0";
+        QTest::newRow("group start_date a number") << "group" << "start_date" << QJsonValue(20250301) << "none";
+        QTest::newRow("group name still a text") << "group" << "name" << QJsonValue(5) << refused("name");
+        // Lesson times: the ids and the day leniently; the flag is a boolean.
+        QTest::newRow("schedule day_of_week as text") << "schedule" << "day_of_week" << QJsonValue("3") << "3";
+        QTest::newRow("schedule day_of_week unusable") << "schedule" << "day_of_week" << QJsonValue("x") << "1";
+        QTest::newRow("schedule group_id as text") << "schedule" << "group_id" << QJsonValue("4") << "4";
+        QTest::newRow("schedule room_id as text") << "schedule" << "room_id" << QJsonValue("5") << "5";
+        QTest::newRow("schedule id as text") << "schedule" << "id" << QJsonValue("9") << "9";
+        QTest::newRow("schedule valid_from an object") << "schedule" << "valid_from" << QJsonValue(object) << "none";
+        QTest::newRow("schedule is_active as text") << "schedule" << "is_active" << QJsonValue("yes") << refused("is_active");
+        // Teachers: the amounts and the rating leniently; ids and texts by their JSON type.
+        QTest::newRow("teacher hourly_rate as text") << "teacher" << "hourly_rate" << QJsonValue("12.5") << "12.5";
+        QTest::newRow("teacher hourly_rate unusable") << "teacher" << "hourly_rate" << QJsonValue("abc") << "0";
+        QTest::newRow("teacher monthly_salary as text") << "teacher" << "monthly_salary" << QJsonValue("900") << "900";
+        QTest::newRow("teacher rating as text") << "teacher" << "rating" << QJsonValue("4.5") << "4.5";
+        QTest::newRow("teacher rating unusable") << "teacher" << "rating" << QJsonValue("abc") << "none";
+        QTest::newRow("teacher birth_date a number") << "teacher" << "birth_date" << QJsonValue(19870305) << "none";
+        QTest::newRow("teacher user_id as text") << "teacher" << "user_id" << QJsonValue("5") << refused("user_id");
+        QTest::newRow("teacher first_name a number") << "teacher" << "first_name" << QJsonValue(5) << refused("first_name");
+        // Students: the discount may be a numeric text; dates never fail the read.
+        QTest::newRow("student discount as text") << "student" << "discount_percent" << QJsonValue("12.5") << "12.5";
+        QTest::newRow("student discount unusable")
+            << "student" << "discount_percent" << QJsonValue("abc") << refused("discount_percent");
+        QTest::newRow("student birth_date a number") << "student" << "birth_date" << QJsonValue(5) << "none";
+        QTest::newRow("student created_at an object") << "student" << "created_at" << QJsonValue(object) << "none";
+        QTest::newRow("student id as text") << "student" << "id" << QJsonValue("7") << refused("id");
+        QTest::newRow("subject created_at a number") << "subject" << "created_at" << QJsonValue(5) << "none";
+        // Exams: the ids and the count leniently; the maximum is a number or a numeric text.
+        QTest::newRow("exam grades_count as text") << "exam" << "grades_count" << QJsonValue("2") << "2";
+        QTest::newRow("exam grades_count unusable") << "exam" << "grades_count" << QJsonValue(object) << "0";
+        QTest::newRow("exam group_id as text") << "exam" << "group_id" << QJsonValue("3") << "3";
+        QTest::newRow("exam group id as text") << "exam" << "group" << QJsonValue(QJsonObject{{"id", "4"}}) << "4";
+        QTest::newRow("exam id as text") << "exam" << "id" << QJsonValue("8") << "8";
+        QTest::newRow("exam max_score as text") << "exam" << "max_score" << QJsonValue("50") << "50";
+        QTest::newRow("exam max_score unusable") << "exam" << "max_score" << QJsonValue("abc") << refused("max_score");
+        QTest::newRow("grade student_id as text") << "grade" << "student_id" << QJsonValue("5") << "5";
+        QTest::newRow("grade student_id unusable") << "grade" << "student_id" << QJsonValue("abc") << refused("student_id");
+        QTest::newRow("grade grade_id as text") << "grade" << "grade_id" << QJsonValue("6") << "6";
+        QTest::newRow("grade score unusable") << "grade" << "score" << QJsonValue("abc") << refused("score");
+    }
+
+    void numbersAsTextAndUnusableValues()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, read);
+        QJsonObject o{{"uuid", "00000000-0000-4000-8000-000000000001"}};
+        if (record == "schedule") {
+            o.insert("start_time", "09:00");
+            o.insert("end_time", "10:00");
+        }
+        if (record == "grade")
+            o.insert("student_id", 1);
+        if (value.isUndefined())
+            o.remove(key);
+        else
+            o.insert(key, value);
+        QString got;
+        try {
+            got = readMembers(record, o).value(key, QStringLiteral("not read"));
+        } catch (const UnknownFailure &f) {
+            const QString prefix = QStringLiteral("Serverdən gələn cavab düzgün formatda deyil (");
+            got = f.message().startsWith(prefix) ? "malformed " + f.message().mid(prefix.size()).chopped(1) : f.message();
+        }
+        QCOMPARE(got, read);
     }
 
     void wrongTypesFailTheRead_data()

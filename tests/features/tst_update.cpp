@@ -48,6 +48,9 @@ private slots:
         QTest::addColumn<bool>("canDownload");
         const QJsonObject two{{"has_update", true}, {"latest", 2}, {"download_url", "https://example.org/d.exe"}};
         QTest::newRow("latest as a number") << QJsonValue(QJsonObject{{"data", two}}) << true << "Yenilənmə var (v2)" << false << true;
+        QTest::newRow("latest as a fraction: its shortest text")
+            << QJsonValue(QJsonObject{{"data", QJsonObject{{"has_update", true}, {"latest", 2.1}}}}) << true
+            << "Yenilənmə var (v2.1)" << false << false;
         QTest::newRow("no download address")
             << QJsonValue(QJsonObject{{"data", QJsonObject{{"has_update", true}, {"latest", "1.5.0"}}}}) << true
             << "Yenilənmə var (v1.5.0)" << false << false;

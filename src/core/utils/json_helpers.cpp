@@ -65,9 +65,8 @@ std::optional<QDateTime> localDateTime(const QDate &date, const QTime &time)
     return shifted;
 }
 
-} // namespace
-
-std::optional<int> parseWholeNumber(const QString &text)
+// Decimal digits with an optional sign, blanks around them ignored, within [-limit - 1, limit].
+std::optional<qint64> parseWhole(const QString &text, qint64 limit)
 {
     const QStringView s = QStringView(text).trimmed();
     qsizetype i = 0;
@@ -78,19 +77,25 @@ std::optional<int> parseWholeNumber(const QString &text)
     }
     if (i == s.size())
         return std::nullopt;
-    qint64 magnitude = 0;
-    const qint64 limit = qint64(std::numeric_limits<int>::max()) + 1; // |INT_MIN|
+    quint64 magnitude = 0;
+    const quint64 most = quint64(limit) + (negative ? 1 : 0);
     for (; i < s.size(); ++i) {
         if (!isAsciiDigit(s[i]))
             return std::nullopt;
-        magnitude = magnitude * 10 + (s[i].unicode() - u'0');
-        if (magnitude > limit)
+        const quint64 digit = quint64(s[i].unicode() - u'0');
+        if (magnitude > (most - digit) / 10)
             return std::nullopt;
+        magnitude = magnitude * 10 + digit;
     }
-    const qint64 value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(value);
+    return negative ? qint64(0 - magnitude) : qint64(magnitude);
+}
+
+} // namespace
+
+std::optional<int> parseWholeNumber(const QString &text)
+{
+    const std::optional<qint64> v = parseWhole(text, std::numeric_limits<int>::max());
+    return v ? std::optional<int>(int(*v)) : std::nullopt;
 }
 
 std::optional<double> parseDecimalNumber(const QString &text)
@@ -229,6 +234,22 @@ std::optional<int> toIntNullable(const QJsonValue &value)
         return truncateToInt(value.toDouble());
     case QJsonValue::String:
         return parseWholeNumber(value.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> toInt64Nullable(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double: {
+        const double t = std::trunc(value.toDouble());
+        if (!std::isfinite(t) || std::fabs(t) > 9.0e15)
+            return std::nullopt;
+        return qint64(t);
+    }
+    case QJsonValue::String:
+        return parseWhole(value.toString(), std::numeric_limits<qint64>::max());
     default:
         return std::nullopt;
     }

@@ -36,6 +36,9 @@ std::optional<QDateTime> parseDateTime(const QString &text);
 int toInt(const QJsonValue &value);
 // As toInt, but none instead of 0 when the value is missing or unreadable.
 std::optional<int> toIntNullable(const QJsonValue &value);
+// As toIntNullable for the server's 64-bit ids: a number truncated toward zero while a double holds
+// it exactly (up to 9e15), a text as a whole number in the 64-bit range; else none.
+std::optional<qint64> toInt64Nullable(const QJsonValue &value);
 // Number: as is; text: a decimal number; anything else 0.
 double toDouble(const QJsonValue &value);
 // As toDouble, but none instead of 0 when the value is missing or unreadable.

@@ -86,8 +86,7 @@ std::optional<bool> boolean(const QJsonObject &o, const QString &key)
 
 std::optional<QDateTime> dateTime(const QJsonObject &o, const QString &key)
 {
-    const auto t = text(o, key);
-    return t ? parseDateTime(*t) : std::nullopt;
+    return toDateTime(o.value(key));
 }
 
 std::optional<QDate> date(const QJsonObject &o, const QString &key)
@@ -146,10 +145,11 @@ QList<QJsonObject> dataList(const QJsonValue &body)
     return out;
 }
 
-ListPage<QJsonObject> page(const QJsonValue &body)
+ListPage<QJsonObject> page(const QJsonValue &body, MissingData missing)
 {
     ListPage<QJsonObject> out;
-    out.items = dataList(body);
+    if (missing == MissingData::malformed || !body.isObject() || !absent(body.toObject().value(QStringLiteral("data"))))
+        out.items = dataList(body);
     const QJsonObject meta = body.toObject().value(QStringLiteral("meta")).toObject();
     auto read = [&meta](const char *key, int fallback) {
         const QString name = QString::fromLatin1(key);

@@ -3,8 +3,9 @@
 //
 // A missing or null member reads as none; a member of another JSON type is an answer of the wrong
 // shape and throws malformed(key), an UnknownFailure "Serverdən gələn cavab düzgün formatda deyil
-// (<key>)". (The lenient readers of json_helpers.h never throw; these are for records, where a
-// wrong type must not pass unnoticed.)
+// (<key>)". (The lenient readers of json_helpers.h never throw; a record field declared lenient
+// reads through them instead, see data/records/record_spec.h.) Dates are the exception: every
+// date member is read leniently (any value's text form parsed, none when it does not parse).
 #include "core/errors/failures.h"
 #include "core/lists/list_page.h"
 
@@ -30,7 +31,8 @@ std::optional<int> truncatedInteger(const QJsonObject &o, const QString &key);
 std::optional<double> number(const QJsonObject &o, const QString &key);
 // true/false, or the numbers 0 and 1.
 std::optional<bool> boolean(const QJsonObject &o, const QString &key);
-// A date or date-time text (parseDateTime); a text that does not parse gives none.
+// A date or date-time (toDateTime: the value's text form parsed); anything that does not parse,
+// a JSON value of any other type included, gives none. Never throws.
 std::optional<QDateTime> dateTime(const QJsonObject &o, const QString &key);
 std::optional<QDate> date(const QJsonObject &o, const QString &key);
 
@@ -42,8 +44,10 @@ QString asText(const QJsonValue &value);
 std::optional<QJsonObject> dataObject(const QJsonValue &body, bool allowNull = false);
 // The "data" member of an answer, which must be a list of objects.
 QList<QJsonObject> dataList(const QJsonValue &body);
+// What a list answer without "data" (missing or null) means.
+enum class MissingData { malformed, empty };
 // A paged answer: "data" (a list of objects) and "meta" ("total", "current_page", "last_page",
-// read leniently with the defaults 0, 1 and 1).
-ListPage<QJsonObject> page(const QJsonValue &body);
+// read leniently with the defaults 0, 1 and 1). "data" of another shape is always malformed.
+ListPage<QJsonObject> page(const QJsonValue &body, MissingData missing = MissingData::malformed);
 
 } // namespace dersova::wire

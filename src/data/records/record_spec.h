@@ -11,15 +11,24 @@
 //
 // Kinds follow the member's type: QString (text), qint64 (a whole JSON number; ids), int (a JSON
 // number truncated toward zero), double (a number or a text holding one), bool (true/false or
-// 0/1; stored as 0/1), QDate (wire and column "yyyy-MM-dd"), QDateTime (read leniently, stored as
-// milliseconds since the epoch); std::optional of any of them for a field that may have no value.
-// Enumerations go through enumField() with their text functions; anything irregular through
-// custom() with its own four hooks.
+// 0/1; stored as 0/1), QDate (wire and column "yyyy-MM-dd"), QDateTime (stored as milliseconds
+// since the epoch); std::optional of any of them for a field that may have no value. Enumerations
+// go through enumField() with their text functions; anything irregular through custom() with its
+// own four hooks.
 //
 // Reading starts from a default-constructed record: a missing or null member, and a NULL column,
-// keep the member's default. A member of the wrong JSON type throws (wire::malformed).
+// keep the member's default. A member of the wrong JSON type throws (wire::malformed), except:
+// - dates and date-times, always read leniently (the value's text form parsed; none when it does
+//   not parse);
+// - a number field declared with `lenient` (qint64, int, double and their optionals), for a
+//   server that sends numbers as text:
+//     .field(&Group::subjectId, "subject_id", nullptr, lenient)
+//   reads as toInt64Nullable/toIntNullable/toDoubleNullable do (a number truncated for the whole
+//   kinds, a numeric text parsed); a member present but unusable ("abc", an object) reads as 0,
+//   or as none for an optional member. Never throws.
 #include "core/format/formatters.h"
 #include "core/lists/list_page.h"
+#include "core/utils/json_helpers.h"
 #include "core/utils/wire.h"
 #include "data/local/tables.h"
 
@@ -43,11 +52,18 @@ enum class NullRule { followWrite, omit, sendNull };
 
 enum class FieldKind { text, integer, real, boolean, date, dateTime, enumeration, custom };
 
+// The mark of a number field that the server may send as text (see above).
+struct Lenient {
+    explicit constexpr Lenient() = default;
+};
+inline constexpr Lenient lenient{};
+
 template<typename T>
 struct FieldSpec {
     QString key;     // JSON member; empty: not on the wire
     QString column;  // cache column; empty: not stored
     FieldKind kind = FieldKind::custom;
+    bool lenient = false;  // read by the lenient readers (a number field declared `lenient`)
     bool readable = true;  // read from JSON
     bool writable = true;  // sent by toJson
     NullRule nullRule = NullRule::followWrite;
@@ -78,6 +94,7 @@ template<>
 struct Codec<qint64> {
     static constexpr FieldKind kind = FieldKind::integer;
     static std::optional<qint64> read(const QJsonObject &o, const QString &k) { return wire::integer(o, k); }
+    static std::optional<qint64> readLenient(const QJsonValue &v) { return toInt64Nullable(v); }
     static QJsonValue json(qint64 v) { return QJsonValue(v); }
     static QVariant column(qint64 v) { return QVariant::fromValue(v); }
     static std::optional<qint64> fromColumn(const QVariant &v) { return v.toLongLong(); }
@@ -87,6 +104,7 @@ template<>
 struct Codec<int> {
     static constexpr FieldKind kind = FieldKind::integer;
     static std::optional<int> read(const QJsonObject &o, const QString &k) { return wire::truncatedInteger(o, k); }
+    static std::optional<int> readLenient(const QJsonValue &v) { return toIntNullable(v); }
     static QJsonValue json(int v) { return v; }
     static QVariant column(int v) { return v; }
     static std::optional<int> fromColumn(const QVariant &v) { return v.toInt(); }
@@ -96,6 +114,7 @@ template<>
 struct Codec<double> {
     static constexpr FieldKind kind = FieldKind::real;
     static std::optional<double> read(const QJsonObject &o, const QString &k) { return wire::number(o, k); }
+    static std::optional<double> readLenient(const QJsonValue &v) { return toDoubleNullable(v); }
     static QJsonValue json(double v) { return v; }
     static QVariant column(double v) { return v; }
     static std::optional<double> fromColumn(const QVariant &v) { return v.toDouble(); }
@@ -131,6 +150,10 @@ struct Codec<QDateTime> {
     static QVariant column(const QDateTime &v) { return QVariant::fromValue(v.toMSecsSinceEpoch()); }
     static std::optional<QDateTime> fromColumn(const QVariant &v) { return QDateTime::fromMSecsSinceEpoch(v.toLongLong()); }
 };
+
+// Whether a kind has a lenient reading (the number kinds).
+template<typename C>
+concept HasLenientReading = requires(const QJsonValue &v) { C::readLenient(v); };
 
 // A member type, with or without std::optional around it.
 template<typename M>
@@ -170,7 +193,7 @@ public:
         using Traits = record_detail::Member<M>;
         using V = typename Traits::Value;
         using C = record_detail::Codec<V>;
-        Field f = named(key, column, C::kind);
+        Field f = plain(member, key, column);
         const QString k = f.key;
         f.read = [member, k](T &r, const QJsonObject &o) {
             std::optional<V> v = C::read(o, k);
@@ -179,17 +202,33 @@ public:
             else if (v)
                 r.*member = std::move(*v);
         };
-        f.write = [member](const T &r) -> std::optional<QJsonValue> {
-            if (!Traits::has(r.*member))
-                return std::nullopt;
-            return C::json(Traits::get(r.*member));
-        };
-        f.load = [member](T &r, const QVariant &v) {
-            if (std::optional<V> x = C::fromColumn(v))
-                r.*member = std::move(*x);
-        };
-        f.store = [member](const T &r) -> QVariant {
-            return Traits::has(r.*member) ? C::column(Traits::get(r.*member)) : QVariant();
+        m_fields.append(std::move(f));
+        return *this;
+    }
+
+    // A number field read leniently (see the top of this file).
+    template<typename M>
+    RecordSpec &field(M T::*member, const char *key, const char *column, Lenient)
+    {
+        using Traits = record_detail::Member<M>;
+        using V = typename Traits::Value;
+        using C = record_detail::Codec<V>;
+        static_assert(record_detail::HasLenientReading<C>, "only number fields have a lenient reading");
+        Field f = plain(member, key, column);
+        f.lenient = true;
+        const QString k = f.key;
+        f.read = [member, k](T &r, const QJsonObject &o) {
+            const QJsonValue json = o.value(k);
+            if (json.isUndefined() || json.isNull()) {
+                if constexpr (Traits::optional)
+                    r.*member = std::nullopt;
+                return;
+            }
+            std::optional<V> v = C::readLenient(json);
+            if constexpr (Traits::optional)
+                r.*member = std::move(v);
+            else
+                r.*member = v.value_or(V{});
         };
         m_fields.append(std::move(f));
         return *this;
@@ -329,6 +368,28 @@ public:
     }
 
 private:
+    // A plain field's writing and cache hooks; its reading is the caller's.
+    template<typename M>
+    static Field plain(M T::*member, const char *key, const char *column)
+    {
+        using Traits = record_detail::Member<M>;
+        using V = typename Traits::Value;
+        using C = record_detail::Codec<V>;
+        Field f = named(key, column, C::kind);
+        f.write = [member](const T &r) -> std::optional<QJsonValue> {
+            if (!Traits::has(r.*member))
+                return std::nullopt;
+            return C::json(Traits::get(r.*member));
+        };
+        f.load = [member](T &r, const QVariant &v) {
+            if (std::optional<V> x = C::fromColumn(v))
+                r.*member = std::move(*x);
+        };
+        f.store = [member](const T &r) -> QVariant {
+            return Traits::has(r.*member) ? C::column(Traits::get(r.*member)) : QVariant();
+        };
+        return f;
+    }
     static Field named(const char *key, const char *column, FieldKind kind)
     {
         Field f;

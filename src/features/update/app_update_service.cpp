@@ -1,37 +1,21 @@
 #include "features/update/app_update_service.h"
 
 #include "build_config.h"
+#include "core/utils/wire.h"
 #include "data/remote/api_client.h"
 
 #include <QJsonValue>
 #include <QUrlQuery>
-#include <QVariant>
 
 namespace dersova {
 
 namespace {
-// Any JSON value as text; null and missing give none.
+// Any JSON value as text (a number in its shortest form); null and missing give none.
 std::optional<QString> anyText(const QJsonValue &v)
 {
-    switch (v.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
+    if (v.isNull() || v.isUndefined())
         return std::nullopt;
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d)))
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
-    }
-    case QJsonValue::Array:
-    case QJsonValue::Object:
-        return QVariant(v.toVariant()).toString();
-    }
-    return std::nullopt;
+    return wire::asText(v);
 }
 
 bool flag(const QJsonValue &v)

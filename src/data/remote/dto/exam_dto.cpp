@@ -48,18 +48,18 @@ const RecordSpec<Exam> &record()
                 return std::nullopt;
             return QJsonValue(wireDate(*e.examDate));
         };
-        s.field(&Exam::id, "id", nullptr).readOnly()
+        s.field(&Exam::id, "id", nullptr, lenient).readOnly()
             .field(&Exam::uuid, "uuid", nullptr).readOnly()
-            .field(&Exam::groupId, "group_id", nullptr)
+            .field(&Exam::groupId, "group_id", nullptr, lenient)
             .field(&Exam::title, "title", nullptr)
             .field(&Exam::type, "type", nullptr)
             .custom(date)
             .field(&Exam::maxScore, "max_score", nullptr)
-            .field(&Exam::gradesCount, "grades_count", nullptr).readOnly()
+            .field(&Exam::gradesCount, "grades_count", nullptr, lenient).readOnly()
             .field(&Exam::description, "description", nullptr).nullWhenAbsent()
             .custom(readOnlyField("group", [](Exam &e, const QJsonObject &o) {
                 if (const std::optional<QJsonObject> group = nested(o, QStringLiteral("group"))) {
-                    if (const std::optional<qint64> id = wire::integer(*group, QStringLiteral("id")))
+                    if (const std::optional<qint64> id = toInt64Nullable(group->value(QStringLiteral("id"))))
                         e.groupId = id;
                     e.groupName = wire::text(*group, QStringLiteral("name"));
                 }
@@ -100,14 +100,14 @@ namespace GradeRowDto {
 GradeRow fromJson(const QJsonObject &json)
 {
     GradeRow row;
-    const std::optional<qint64> id = wire::integer(json, QStringLiteral("student_id"));
+    const std::optional<qint64> id = toInt64Nullable(json.value(QStringLiteral("student_id")));
     if (!id)
         throw wire::malformed(QStringLiteral("student_id"));
     row.studentId = *id;
     row.fullName = wire::text(json, QStringLiteral("full_name")).value_or(QString());
     row.score = wire::number(json, QStringLiteral("score"));
     row.feedback = wire::text(json, QStringLiteral("feedback"));
-    row.gradeId = wire::integer(json, QStringLiteral("grade_id"));
+    row.gradeId = toInt64Nullable(json.value(QStringLiteral("grade_id")));
     return row;
 }
 

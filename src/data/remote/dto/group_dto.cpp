@@ -8,19 +8,19 @@ const RecordSpec<Group> &record()
 {
     static const RecordSpec<Group> decl = [] {
         RecordSpec<Group> s(QStringLiteral("groups"));
-        s.field(&Group::id, "id", nullptr).readOnly()
+        s.field(&Group::id, "id", nullptr, lenient).readOnly()
             .field(&Group::uuid, "uuid", nullptr).omitWhenEmpty()
             .field(&Group::createdAt, "created_at", nullptr).readOnly()
             .field(&Group::updatedAt, "updated_at", nullptr).readOnly()
             .field(&Group::name, "name", nullptr)
-            .field(&Group::subjectId, "subject_id", nullptr)
-            .field(&Group::teacherId, "teacher_id", nullptr)
-            .field(&Group::roomId, "room_id", nullptr)
+            .field(&Group::subjectId, "subject_id", nullptr, lenient)
+            .field(&Group::teacherId, "teacher_id", nullptr, lenient)
+            .field(&Group::roomId, "room_id", nullptr, lenient)
             .field(&Group::level, "level", nullptr)
-            .field(&Group::maxCapacity, "max_capacity", nullptr)
+            .field(&Group::maxCapacity, "max_capacity", nullptr, lenient)
             .field(&Group::startDate, "start_date", nullptr)
             .field(&Group::endDate, "end_date", nullptr)
-            .field(&Group::monthlyFee, "monthly_fee", nullptr)
+            .field(&Group::monthlyFee, "monthly_fee", nullptr, lenient)
             .enumField(&Group::status, "status", nullptr, groupStatusValue, groupStatusFromString)
             .field(&Group::description, "description", nullptr);
         return s;
@@ -37,7 +37,7 @@ GroupListItem listItemFromJson(const QJsonObject &json)
     item.subjectName = nested::name(json, QStringLiteral("subject")).value_or(item.subjectName);
     item.teacherName = nested::personName(json, QStringLiteral("teacher")).value_or(item.teacherName);
     item.roomName = nested::name(json, QStringLiteral("room"));
-    item.studentsCount = wire::truncatedInteger(json, QStringLiteral("students_count")).value_or(0);
+    item.studentsCount = toInt(json.value(QStringLiteral("students_count")));
     return item;
 }
 

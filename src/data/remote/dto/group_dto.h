@@ -10,10 +10,12 @@ namespace dersova::GroupDto {
 
 const RecordSpec<Group> &record();
 
-// Reads one group object. A member of the wrong JSON type throws an UnknownFailure.
+// Reads one group object. The ids, "max_capacity" and "monthly_fee" are read leniently (a numeric
+// text too; present but unusable reads as 0, or none for the id and room); a text member of the
+// wrong JSON type throws an UnknownFailure.
 Group fromJson(const QJsonObject &json);
 // The group as above plus the nested "subject" ("name"), "teacher" ("first_name", "last_name")
-// and "room" ("name"), each optional, and "students_count".
+// and "room" ("name"), each optional, and "students_count" (read leniently, 0 when unusable).
 GroupListItem listItemFromJson(const QJsonObject &json);
 // The body of create (Absent::omit) and update (Absent::sendNull: an emptied room, level,
 // description or date is cleared on the server). "uuid" only when not empty.

@@ -11,7 +11,7 @@ FieldSpec<Schedule> dayField()
     FieldSpec<Schedule> f;
     f.key = QStringLiteral("day_of_week");
     f.read = [](Schedule &s, const QJsonObject &o) {
-        s.dayOfWeek = dayOfWeekFromInt(wire::truncatedInteger(o, QStringLiteral("day_of_week")).value_or(1));
+        s.dayOfWeek = dayOfWeekFromInt(toInt(o.value(QStringLiteral("day_of_week"))));
     };
     f.write = [](const Schedule &s) -> std::optional<QJsonValue> { return QJsonValue(dayOfWeekNumber(s.dayOfWeek)); };
     return f;
@@ -42,12 +42,12 @@ const RecordSpec<Schedule> &record()
 {
     static const RecordSpec<Schedule> decl = [] {
         RecordSpec<Schedule> s(QStringLiteral("schedules"));
-        s.field(&Schedule::id, "id", nullptr).readOnly()
+        s.field(&Schedule::id, "id", nullptr, lenient).readOnly()
             .field(&Schedule::uuid, "uuid", nullptr).omitWhenEmpty()
             .field(&Schedule::createdAt, "created_at", nullptr).readOnly()
             .field(&Schedule::updatedAt, "updated_at", nullptr).readOnly()
-            .field(&Schedule::groupId, "group_id", nullptr)
-            .field(&Schedule::roomId, "room_id", nullptr)
+            .field(&Schedule::groupId, "group_id", nullptr, lenient)
+            .field(&Schedule::roomId, "room_id", nullptr, lenient)
             .custom(dayField())
             .custom(timeField(&Schedule::startTime, QStringLiteral("start_time")))
             .custom(timeField(&Schedule::endTime, QStringLiteral("end_time")))

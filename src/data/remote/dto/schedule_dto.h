@@ -2,7 +2,8 @@
 // The lesson time declared once: its JSON form on the wire (lesson times are not kept locally),
 // and the richer row of the timetable list.
 //
-// "day_of_week" is the day's number (1 = Monday; any other number reads as Monday);
+// The ids are read leniently (a numeric text too; unusable: none, or 0 for the group).
+// "day_of_week" is the day's number, read leniently (1 = Monday; any other value reads as Monday);
 // "start_time" and "end_time" are "HH:MM" (a third part such as seconds is ignored; missing reads
 // as 00:00). A time that is not an hour and a minute is an answer of the wrong shape: reading it
 // throws wire::malformed, an UnknownFailure, so the list shows its error view.

@@ -52,15 +52,15 @@ RecordSpec<Teacher> declare()
         .enumField(&Teacher::status, "status", nullptr, teacherStatusValue, teacherStatusFromString)
         .field(&Teacher::leaveDate, "leave_date", nullptr)
         .enumField(&Teacher::salaryType, "salary_type", nullptr, salaryTypeValue, salaryTypeFromString)
-        .field(&Teacher::hourlyRate, "hourly_rate", nullptr)
-        .field(&Teacher::monthlySalary, "monthly_salary", nullptr)
+        .field(&Teacher::hourlyRate, "hourly_rate", nullptr, lenient)
+        .field(&Teacher::monthlySalary, "monthly_salary", nullptr, lenient)
         .field(&Teacher::bankCard, "bank_card", nullptr)
         .field(&Teacher::idCardNumber, "id_card_number", nullptr)
         .field(&Teacher::cvPath, "cv_path", nullptr).readOnly()
         .field(&Teacher::whatsappPhone, "whatsapp_phone", nullptr)
         .field(&Teacher::callmebotApikey, "callmebot_apikey", nullptr).writeOnly().omitWhenEmpty()
         .field(&Teacher::hasCallmebotApikey, "has_callmebot_apikey", nullptr).readOnly()
-        .field(&Teacher::rating, "rating", nullptr).readOnly()
+        .field(&Teacher::rating, "rating", nullptr, lenient).readOnly()
         .custom(subjectIds());
     return s;
 }

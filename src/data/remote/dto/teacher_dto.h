@@ -3,7 +3,8 @@
 // Read with "subjects" (objects, their "id"s kept in order), written with "subject_ids". The
 // messaging key is write-only; the photo and CV paths, the account link, the has-key flag and the
 // rating are read only (the photo and CV have their own endpoints, so a save never sends back a
-// path that a removal or a newer upload has replaced).
+// path that a removal or a newer upload has replaced). The two amounts and the rating are read
+// leniently (a numeric text too; unusable: 0, or no rating).
 #include "data/records/record_spec.h"
 #include "domain/entities/teacher.h"
 

@@ -15,7 +15,9 @@ QCoro::Task<ListPage<QJsonObject>> ExamsApi::list(int perPage, std::optional<qin
         query.addQueryItem(QStringLiteral("group_id"), QString::number(*groupId));
     if (type)
         query.addQueryItem(QStringLiteral("type"), QString::fromUtf8(QUrl::toPercentEncoding(*type)));
-    return m_exams.list(query);
+    QCoro::Task<QJsonValue> call = m_exams.send("GET", m_exams.path(), QJsonValue(), query);
+    const QJsonValue body = co_await std::move(call);
+    co_return wire::page(body, wire::MissingData::empty);
 }
 
 QCoro::Task<void> ExamsApi::create(QJsonObject body)

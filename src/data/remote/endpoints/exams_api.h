@@ -16,7 +16,8 @@ public:
     {
     }
 
-    // GET /exams?per_page=..[&group_id=..][&type=..]: the page under "data".
+    // GET /exams?per_page=..[&group_id=..][&type=..]: the page under "data"; an answer without
+    // "data" (missing or null) is an empty page.
     QCoro::Task<ListPage<QJsonObject>> list(int perPage, std::optional<qint64> groupId, std::optional<QString> type);
     // POST /exams, PUT /exams/<uuid>: the answers are not read.
     QCoro::Task<void> create(QJsonObject body);
