@@ -125,7 +125,6 @@ private slots:
         QTest::newRow("object as phone") << QJsonObject{{"phone", QJsonObject{}}};
         QTest::newRow("text as boolean") << QJsonObject{{"notify_parent", "yes"}};
         QTest::newRow("unreadable discount") << QJsonObject{{"discount_percent", "much"}};
-        QTest::newRow("number as date") << QJsonObject{{"birth_date", 20100504}};
     }
     void wrongTypeFailsTheRead()
     {

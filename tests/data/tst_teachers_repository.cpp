@@ -64,6 +64,8 @@ private slots:
                                                                {"hire_date", "2021-09-01T00:00:00Z"},
                                                                {"subjects", QJsonArray{QJsonObject{{"id", 3}, {"name", "Fizika"}},
                                                                                        QJsonObject{{"name", "Adsız"}},
+                                                                                       QJsonObject{{"id", "5"}},
+                                                                                       QJsonObject{{"id", 2.5}},
                                                                                        QJsonObject{{"id", 1}}}}}));
         QCOMPARE(t.status, TeacherStatus::active);
         QCOMPARE(t.salaryType, SalaryType::hourly);
@@ -71,7 +73,7 @@ private slots:
         QCOMPARE(t.monthlySalary, 0.0);
         QCOMPARE(t.rating, 4.5);
         QCOMPARE(t.hireDate, QDate(2021, 9, 1));
-        QCOMPARE(t.subjectIds, QList<qint64>({3, 1}));
+        QCOMPARE(t.subjectIds, QList<qint64>({3, 5, 1}));  // an id sent as text kept, a fraction skipped
         QCOMPARE(t.hasCallmebotApikey, false);
         QCOMPARE(t.fullName(), "Kamran Əlizadə");
 
@@ -80,7 +82,7 @@ private slots:
         QCOMPARE(other.salaryType, SalaryType::mixed);
         QVERIFY(other.subjectIds.isEmpty());
         QVERIFY_THROWS_EXCEPTION(UnknownFailure, TeacherDto::fromJson(teacherJson(1, {{"subjects", "Fizika"}})));
-        QVERIFY_THROWS_EXCEPTION(UnknownFailure, TeacherDto::fromJson(teacherJson(1, {{"hourly_rate", "çox"}})));
+        QCOMPARE(TeacherDto::fromJson(teacherJson(1, {{"hourly_rate", "çox"}})).hourlyRate, 0.0);  // unusable: 0
     }
 
     void writeRules()

@@ -2,12 +2,15 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 namespace dersova::TeacherDto {
 
 namespace {
 
-// "subjects": a list of objects whose whole-number "id"s are kept in order; anything else in the
-// list is skipped. Sent as "subject_ids", always (an empty list clears them).
+// "subjects": a list of objects whose whole-number "id"s (a number or a numeric text) are kept in
+// order; anything else in the list is skipped. Sent as "subject_ids", always (an empty list clears
+// them, so an id sent as text must not be lost on the way).
 FieldSpec<Teacher> subjectIds()
 {
     FieldSpec<Teacher> f;
@@ -22,9 +25,10 @@ FieldSpec<Teacher> subjectIds()
             if (!item.isObject())
                 continue;
             const QJsonValue id = item.toObject().value(QStringLiteral("id"));
-            const double d = id.toDouble(0.5);
-            if (id.isDouble() && d == double(qint64(d)))
-                t.subjectIds.append(qint64(d));
+            if (id.isDouble() && id.toDouble() != std::trunc(id.toDouble()))
+                continue;
+            if (const std::optional<qint64> whole = toInt64Nullable(id))
+                t.subjectIds.append(*whole);
         }
     };
     return f;
