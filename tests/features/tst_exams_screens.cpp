@@ -118,6 +118,15 @@ private slots:
         QCOMPARE(screen->stateView()->errorText(), "Bu əməliyyat üçün icazə yoxdur");
     }
 
+    // A successful answer that carries no list is no exams, not an error.
+    void listAnswerWithoutDataIsEmpty()
+    {
+        Fixture f;
+        f.server.on("GET", "/exams", FakeResponse::json(QJsonObject{{"message", "ok"}}));
+        auto screen = f.screen();
+        QVERIFY(waitUntil([&] { return screen->stateView()->page() == AsyncStateView::Page::empty; }));
+    }
+
     void deleteWithGradesIsForcedAfterTheCount_data()
     {
         QTest::addColumn<int>("grades");
