@@ -106,7 +106,8 @@ QMap<QString, QString> readMembers(const QString &record, const QJsonObject &o)
         const Group &g = item.group;
         return {{"id", shown(g.id)}, {"subject_id", shown(g.subjectId)}, {"teacher_id", shown(g.teacherId)},
                 {"room_id", shown(g.roomId)}, {"max_capacity", shown(g.maxCapacity)}, {"monthly_fee", shown(g.monthlyFee)},
-                {"start_date", shown(g.startDate)}, {"students_count", shown(item.studentsCount)}};
+                {"start_date", shown(g.startDate)}, {"students_count", shown(item.studentsCount)}, {"name", g.name},
+                {"status", groupStatusValue(g.status)}, {"room", item.roomName.value_or("none")}};
     }
     if (record == "schedule") {
         const Schedule sc = ScheduleDto::fromJson(o);
@@ -283,7 +284,10 @@ private slots:
         QTest::newRow("group students_count as text") << "group" << "students_count" << QJsonValue("9") << "9";
         QTest::newRow("group students_count an object") << "group" << "students_count" << QJsonValue(object) << "0";
         QTest::newRow("group start_date a number") << "group" << "start_date" << QJsonValue(20250301) << "none";
-        QTest::newRow("group name still a text") << "group" << "name" << QJsonValue(5) << refused("name");
+        QTest::newRow("group name a number") << "group" << "name" << QJsonValue(5) << "5";
+        QTest::newRow("group name an object") << "group" << "name" << QJsonValue(object) << "";
+        QTest::newRow("group status unusable") << "group" << "status" << QJsonValue(object) << "active";
+        QTest::newRow("group room not an object") << "group" << "room" << QJsonValue("101") << refused("room");
         // Lesson times: the ids and the day leniently; the flag is a boolean.
         QTest::newRow("schedule day_of_week as text") << "schedule" << "day_of_week" << QJsonValue("3") << "3";
         QTest::newRow("schedule day_of_week unusable") << "schedule" << "day_of_week" << QJsonValue("x") << "1";

@@ -20,12 +20,14 @@
 // keep the member's default. A member of the wrong JSON type throws (wire::malformed), except:
 // - dates and date-times, always read leniently (the value's text form parsed; none when it does
 //   not parse);
-// - a number field declared with `lenient` (qint64, int, double and their optionals), for a
-//   server that sends numbers as text:
+// - a field declared `lenient`, for a server that sends numbers as text or a member of another
+//   type where a default will do:
 //     .field(&Group::subjectId, "subject_id", nullptr, lenient)
-//   reads as toInt64Nullable/toIntNullable/toDoubleNullable do (a number truncated for the whole
-//   kinds, a numeric text parsed); a member present but unusable ("abc", an object) reads as 0,
-//   or as none for an optional member. Never throws.
+//   reads as the readers of json_helpers.h do: whole numbers as toInt64Nullable/toIntNullable (a
+//   number truncated, a whole-number text parsed), reals as toDoubleNullable, texts as optString
+//   (a number as its text), booleans as optBool, enumerations from optString. A member present but
+//   unusable ("abc" for a number, an object) reads as the type's zero (0, empty text, false, an
+//   enumeration's fallback for unknown texts), or as none for an optional member. Never throws.
 #include "core/format/formatters.h"
 #include "core/lists/list_page.h"
 #include "core/utils/json_helpers.h"
@@ -52,18 +54,16 @@ enum class NullRule { followWrite, omit, sendNull };
 
 enum class FieldKind { text, integer, real, boolean, date, dateTime, enumeration, custom };
 
-// The mark of a number field that the server may send as text (see above).
-struct Lenient {
-    explicit constexpr Lenient() = default;
-};
-inline constexpr Lenient lenient{};
+// How a field reads its JSON member (see above).
+enum class Reading { strict, lenient };
+inline constexpr Reading lenient = Reading::lenient;
 
 template<typename T>
 struct FieldSpec {
     QString key;     // JSON member; empty: not on the wire
     QString column;  // cache column; empty: not stored
     FieldKind kind = FieldKind::custom;
-    bool lenient = false;  // read by the lenient readers (a number field declared `lenient`)
+    bool lenient = false;  // declared `lenient`: read by the never-failing readers
     bool readable = true;  // read from JSON
     bool writable = true;  // sent by toJson
     NullRule nullRule = NullRule::followWrite;
@@ -85,6 +85,7 @@ template<>
 struct Codec<QString> {
     static constexpr FieldKind kind = FieldKind::text;
     static std::optional<QString> read(const QJsonObject &o, const QString &k) { return wire::text(o, k); }
+    static std::optional<QString> readLenient(const QJsonObject &o, const QString &k) { return optString(o, k); }
     static QJsonValue json(const QString &v) { return v; }
     static QVariant column(const QString &v) { return v; }
     static std::optional<QString> fromColumn(const QVariant &v) { return v.toString(); }
@@ -94,7 +95,7 @@ template<>
 struct Codec<qint64> {
     static constexpr FieldKind kind = FieldKind::integer;
     static std::optional<qint64> read(const QJsonObject &o, const QString &k) { return wire::integer(o, k); }
-    static std::optional<qint64> readLenient(const QJsonValue &v) { return toInt64Nullable(v); }
+    static std::optional<qint64> readLenient(const QJsonObject &o, const QString &k) { return toInt64Nullable(o.value(k)); }
     static QJsonValue json(qint64 v) { return QJsonValue(v); }
     static QVariant column(qint64 v) { return QVariant::fromValue(v); }
     static std::optional<qint64> fromColumn(const QVariant &v) { return v.toLongLong(); }
@@ -104,7 +105,7 @@ template<>
 struct Codec<int> {
     static constexpr FieldKind kind = FieldKind::integer;
     static std::optional<int> read(const QJsonObject &o, const QString &k) { return wire::truncatedInteger(o, k); }
-    static std::optional<int> readLenient(const QJsonValue &v) { return toIntNullable(v); }
+    static std::optional<int> readLenient(const QJsonObject &o, const QString &k) { return toIntNullable(o.value(k)); }
     static QJsonValue json(int v) { return v; }
     static QVariant column(int v) { return v; }
     static std::optional<int> fromColumn(const QVariant &v) { return v.toInt(); }
@@ -114,7 +115,7 @@ template<>
 struct Codec<double> {
     static constexpr FieldKind kind = FieldKind::real;
     static std::optional<double> read(const QJsonObject &o, const QString &k) { return wire::number(o, k); }
-    static std::optional<double> readLenient(const QJsonValue &v) { return toDoubleNullable(v); }
+    static std::optional<double> readLenient(const QJsonObject &o, const QString &k) { return toDoubleNullable(o.value(k)); }
     static QJsonValue json(double v) { return v; }
     static QVariant column(double v) { return v; }
     static std::optional<double> fromColumn(const QVariant &v) { return v.toDouble(); }
@@ -124,6 +125,7 @@ template<>
 struct Codec<bool> {
     static constexpr FieldKind kind = FieldKind::boolean;
     static std::optional<bool> read(const QJsonObject &o, const QString &k) { return wire::boolean(o, k); }
+    static std::optional<bool> readLenient(const QJsonObject &o, const QString &k) { return optBool(o, k); }
     static QJsonValue json(bool v) { return v; }
     static QVariant column(bool v) { return v ? 1 : 0; }
     static std::optional<bool> fromColumn(const QVariant &v) { return v.toLongLong() != 0; }
@@ -133,6 +135,7 @@ template<>
 struct Codec<QDate> {
     static constexpr FieldKind kind = FieldKind::date;
     static std::optional<QDate> read(const QJsonObject &o, const QString &k) { return wire::date(o, k); }
+    static std::optional<QDate> readLenient(const QJsonObject &o, const QString &k) { return wire::date(o, k); }
     static QJsonValue json(const QDate &v) { return wireDate(v); }
     static QVariant column(const QDate &v) { return wireDate(v); }
     static std::optional<QDate> fromColumn(const QVariant &v)
@@ -146,14 +149,17 @@ template<>
 struct Codec<QDateTime> {
     static constexpr FieldKind kind = FieldKind::dateTime;
     static std::optional<QDateTime> read(const QJsonObject &o, const QString &k) { return wire::dateTime(o, k); }
+    static std::optional<QDateTime> readLenient(const QJsonObject &o, const QString &k) { return wire::dateTime(o, k); }
     static QJsonValue json(const QDateTime &v) { return v.toString(Qt::ISODateWithMs); }
     static QVariant column(const QDateTime &v) { return QVariant::fromValue(v.toMSecsSinceEpoch()); }
     static std::optional<QDateTime> fromColumn(const QVariant &v) { return QDateTime::fromMSecsSinceEpoch(v.toLongLong()); }
 };
 
-// Whether a kind has a lenient reading (the number kinds).
-template<typename C>
-concept HasLenientReading = requires(const QJsonValue &v) { C::readLenient(v); };
+inline bool missingOrNull(const QJsonObject &o, const QString &k)
+{
+    const QJsonValue v = o.value(k);
+    return v.isUndefined() || v.isNull();
+}
 
 // A member type, with or without std::optional around it.
 template<typename M>
@@ -188,47 +194,43 @@ public:
 
     // A plain field; key or column may be null (not on the wire / not stored).
     template<typename M>
-    RecordSpec &field(M T::*member, const char *key, const char *column)
+    RecordSpec &field(M T::*member, const char *key, const char *column, Reading reading = Reading::strict)
     {
         using Traits = record_detail::Member<M>;
         using V = typename Traits::Value;
         using C = record_detail::Codec<V>;
-        Field f = plain(member, key, column);
+        Field f = named(key, column, C::kind);
+        f.lenient = reading == Reading::lenient;
         const QString k = f.key;
-        f.read = [member, k](T &r, const QJsonObject &o) {
-            std::optional<V> v = C::read(o, k);
-            if constexpr (Traits::optional)
-                r.*member = std::move(v);
-            else if (v)
-                r.*member = std::move(*v);
-        };
-        m_fields.append(std::move(f));
-        return *this;
-    }
-
-    // A number field read leniently (see the top of this file).
-    template<typename M>
-    RecordSpec &field(M T::*member, const char *key, const char *column, Lenient)
-    {
-        using Traits = record_detail::Member<M>;
-        using V = typename Traits::Value;
-        using C = record_detail::Codec<V>;
-        static_assert(record_detail::HasLenientReading<C>, "only number fields have a lenient reading");
-        Field f = plain(member, key, column);
-        f.lenient = true;
-        const QString k = f.key;
-        f.read = [member, k](T &r, const QJsonObject &o) {
-            const QJsonValue json = o.value(k);
-            if (json.isUndefined() || json.isNull()) {
+        if (reading == Reading::strict) {
+            f.read = [member, k](T &r, const QJsonObject &o) {
+                std::optional<V> v = C::read(o, k);
                 if constexpr (Traits::optional)
-                    r.*member = std::nullopt;
-                return;
-            }
-            std::optional<V> v = C::readLenient(json);
-            if constexpr (Traits::optional)
-                r.*member = std::move(v);
-            else
-                r.*member = v.value_or(V{});
+                    r.*member = std::move(v);
+                else if (v)
+                    r.*member = std::move(*v);
+            };
+        } else {
+            f.read = [member, k](T &r, const QJsonObject &o) {
+                const bool absent = record_detail::missingOrNull(o, k);
+                std::optional<V> v = absent ? std::nullopt : C::readLenient(o, k);
+                if constexpr (Traits::optional)
+                    r.*member = std::move(v);
+                else if (!absent)
+                    r.*member = v.value_or(V{});
+            };
+        }
+        f.write = [member](const T &r) -> std::optional<QJsonValue> {
+            if (!Traits::has(r.*member))
+                return std::nullopt;
+            return C::json(Traits::get(r.*member));
+        };
+        f.load = [member](T &r, const QVariant &v) {
+            if (std::optional<V> x = C::fromColumn(v))
+                r.*member = std::move(*x);
+        };
+        f.store = [member](const T &r) -> QVariant {
+            return Traits::has(r.*member) ? C::column(Traits::get(r.*member)) : QVariant();
         };
         m_fields.append(std::move(f));
         return *this;
@@ -237,16 +239,22 @@ public:
     // An enumeration carried as its wire text: toText(E) -> QString, fromText(QString) -> E (or
     // std::optional<E> for an optional member; its fallback for unknown texts applies).
     template<typename M, typename ToText, typename FromText>
-    RecordSpec &enumField(M T::*member, const char *key, const char *column, ToText toText, FromText fromText)
+    RecordSpec &enumField(M T::*member, const char *key, const char *column, ToText toText, FromText fromText,
+                          Reading reading = Reading::strict)
     {
         using Traits = record_detail::Member<M>;
         Field f = named(key, column, FieldKind::enumeration);
+        f.lenient = reading == Reading::lenient;
         const QString k = f.key;
-        f.read = [member, k, fromText](T &r, const QJsonObject &o) {
-            if (const std::optional<QString> t = wire::text(o, k))
+        f.read = [member, k, fromText, reading](T &r, const QJsonObject &o) {
+            const bool absent = record_detail::missingOrNull(o, k);
+            const std::optional<QString> t = reading == Reading::strict ? wire::text(o, k) : optString(o, k);
+            if (t)
                 r.*member = fromText(*t);
             else if constexpr (Traits::optional)
                 r.*member = std::nullopt;
+            else if (!absent)
+                r.*member = fromText(QString());  // present but unusable: the fallback
         };
         f.write = [member, toText](const T &r) -> std::optional<QJsonValue> {
             if (!Traits::has(r.*member))
@@ -368,28 +376,6 @@ public:
     }
 
 private:
-    // A plain field's writing and cache hooks; its reading is the caller's.
-    template<typename M>
-    static Field plain(M T::*member, const char *key, const char *column)
-    {
-        using Traits = record_detail::Member<M>;
-        using V = typename Traits::Value;
-        using C = record_detail::Codec<V>;
-        Field f = named(key, column, C::kind);
-        f.write = [member](const T &r) -> std::optional<QJsonValue> {
-            if (!Traits::has(r.*member))
-                return std::nullopt;
-            return C::json(Traits::get(r.*member));
-        };
-        f.load = [member](T &r, const QVariant &v) {
-            if (std::optional<V> x = C::fromColumn(v))
-                r.*member = std::move(*x);
-        };
-        f.store = [member](const T &r) -> QVariant {
-            return Traits::has(r.*member) ? C::column(Traits::get(r.*member)) : QVariant();
-        };
-        return f;
-    }
     static Field named(const char *key, const char *column, FieldKind kind)
     {
         Field f;

@@ -8,21 +8,22 @@ const RecordSpec<Group> &record()
 {
     static const RecordSpec<Group> decl = [] {
         RecordSpec<Group> s(QStringLiteral("groups"));
+        // Every member reads leniently: one the group cannot use reads as its default.
         s.field(&Group::id, "id", nullptr, lenient).readOnly()
-            .field(&Group::uuid, "uuid", nullptr).omitWhenEmpty()
+            .field(&Group::uuid, "uuid", nullptr, lenient).omitWhenEmpty()
             .field(&Group::createdAt, "created_at", nullptr).readOnly()
             .field(&Group::updatedAt, "updated_at", nullptr).readOnly()
-            .field(&Group::name, "name", nullptr)
+            .field(&Group::name, "name", nullptr, lenient)
             .field(&Group::subjectId, "subject_id", nullptr, lenient)
             .field(&Group::teacherId, "teacher_id", nullptr, lenient)
             .field(&Group::roomId, "room_id", nullptr, lenient)
-            .field(&Group::level, "level", nullptr)
+            .field(&Group::level, "level", nullptr, lenient)
             .field(&Group::maxCapacity, "max_capacity", nullptr, lenient)
             .field(&Group::startDate, "start_date", nullptr)
             .field(&Group::endDate, "end_date", nullptr)
             .field(&Group::monthlyFee, "monthly_fee", nullptr, lenient)
-            .enumField(&Group::status, "status", nullptr, groupStatusValue, groupStatusFromString)
-            .field(&Group::description, "description", nullptr);
+            .enumField(&Group::status, "status", nullptr, groupStatusValue, groupStatusFromString, lenient)
+            .field(&Group::description, "description", nullptr, lenient);
         return s;
     }();
     return decl;

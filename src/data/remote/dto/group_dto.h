@@ -10,9 +10,11 @@ namespace dersova::GroupDto {
 
 const RecordSpec<Group> &record();
 
-// Reads one group object. The ids, "max_capacity" and "monthly_fee" are read leniently (a numeric
-// text too; present but unusable reads as 0, or none for the id and room); a text member of the
-// wrong JSON type throws an UnknownFailure.
+// Reads one group object. Every member is read leniently: numbers may come as text, and a member
+// that cannot be used reads as its default for that case (0 for the subject, teacher and
+// capacity, none for the id and room, empty text for the name, "active" for the status); a
+// missing or null "max_capacity" is 15. A nested "subject", "teacher" or "room" that is not an
+// object throws an UnknownFailure.
 Group fromJson(const QJsonObject &json);
 // The group as above plus the nested "subject" ("name"), "teacher" ("first_name", "last_name")
 // and "room" ("name"), each optional, and "students_count" (read leniently, 0 when unusable).
