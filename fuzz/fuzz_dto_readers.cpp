@@ -110,7 +110,7 @@ void readAttendanceSheet(const QJsonObject &object)
         QList<AttendanceEntry> entries;
         for (const AttendanceRow &row : sheet.students)
             if (row.status)
-                entries.append(AttendanceEntry{row.student.id, *row.status, row.note});
+                entries.append(AttendanceEntry{row.student.id.value_or(0), *row.status, row.note});
         // The save of the marked rows names the same group, day, students and marks.
         const QJsonObject body = AttendanceSheetDto::bulkBody(sheet.date, entries, sheet.groupId);
         check(wire::integer(body, QStringLiteral("group_id")) == sheet.groupId);

@@ -53,9 +53,11 @@ Fixture &fixture()
 }
 
 // Every row of every table, without the columns a write stamps anew (row ids, the times a row
-// was written).
+// was written and synchronised).
 QString contents(DatabaseSession &session)
 {
+    static const QStringList stamped = {QStringLiteral("id"), QStringLiteral("created_at_ms"),
+                                        QStringLiteral("updated_at_ms"), QStringLiteral("last_synced_at_ms")};
     QString out;
     const QList<QVariantMap> tables = session.select(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
@@ -65,8 +67,7 @@ QString contents(DatabaseSession &session)
         for (const QVariantMap &row : session.select(QStringLiteral("SELECT * FROM \"%1\"").arg(table))) {
             QString line;
             for (auto it = row.begin(); it != row.end(); ++it) {
-                if (it.key() == QLatin1String("id") || it.key() == QLatin1String("created_at_ms")
-                    || it.key() == QLatin1String("updated_at_ms"))
+                if (stamped.contains(it.key()))
                     continue;
                 line += it.key() + u'=' + (it.value().isNull() ? QStringLiteral("NULL") : it.value().toString()) + u';';
             }

@@ -28,16 +28,19 @@ auth=(-H "Authorization: Bearer $token")
 
 get() { curl -sf "${auth[@]}" "$base$1"; }
 send() { curl -s "${auth[@]}" -X "$1" "$base$2" -H 'Content-Type: application/json' -d "$3"; }
-first() { grep -o "\"$1\":\"\\?[^\",]*" | head -n 1 | sed 's/.*:"\?//'; }
+first() { grep -o "\"$1\":\"\\?[^\",]*" | head -n 1 | sed 's/^"[^"]*":"\?//'; }
+# The uuid of a one-record answer: members come in key order, so the record's own "uuid" follows
+# those of the records it nests.
+uuid() { grep -o '"uuid":"[^"]*"' | tail -n 1 | sed 's/.*:"//; s/"$//'; }
 put() { mkdir -p "$seeds/$1"; printf '%s' "$3" >"$seeds/$1/devserver-$2"; }
 
 # Record readers: lists, records, sheets and the update answer.
 dto=fuzz_dto_readers
 put $dto teachers.json "$(get '/teachers?per_page=2')"
-teacher="$(get '/teachers?per_page=1' | first uuid)"
+teacher="$(get '/teachers?per_page=1' | uuid)"
 put $dto teacher.json "$(get "/teachers/$teacher")"
 put $dto groups.json "$(get '/groups?per_page=2')"
-group="$(get '/groups?per_page=1' | first uuid)"
+group="$(get '/groups?per_page=1' | uuid)"
 groupId="$(get "/groups/$group" | first id)"
 put $dto schedules.json "$(get "/schedules?group_id=$groupId")"
 put $dto students.json "$(get '/students?per_page=2')"
@@ -62,15 +65,6 @@ for back in $(seq 1 14); do
   fi
 done
 
-# The pull: the changes of a few writes since a moment before them.
-since="$(get '/sync/pull?since=2100-01-01T00:00:00.000Z' | first server_time)"
-sleep 1
-send POST /subjects '{"name":"Məntiq"}' >/dev/null
-send POST /rooms '{"name":"301","capacity":12}' >/dev/null
-send DELETE "/students/$(get '/students?per_page=1' | first uuid)" '' >/dev/null
-send PUT /settings/center "$(get '/settings/center' | sed 's/^{"data"://; s/}$//')" >/dev/null
-put fuzz_pull changes.json "$(get "/sync/pull?since=$since")"
-
 # Error answers: two bytes of status, then the body.
 status_body() { printf "\\x$(printf %02x $(($1 / 256)))\\x$(printf %02x $(($1 % 256)))"; printf '%s' "$2"; }
 put fuzz_http_answers 422 "$(status_body 422 "$(send POST /rooms '{"name":"","capacity":500}')")"
@@ -90,7 +84,7 @@ perl -MIO::Socket::INET -e '
   print $c "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"; close $c;
   open my $f, ">", $ARGV[1] or die; binmode $f; print $f $buf;' $((port + 1)) "$work/request" &
 listener=$!
-student="$(get '/students?per_page=1' | first uuid)"
+student="$(get '/students?per_page=1' | uuid)"
 for _ in $(seq 1 50); do
   curl -s -F "photo=@$work/photo.png;type=image/png" "http://127.0.0.1:$((port + 1))/api/v1/students/$student/photo" \
     >/dev/null 2>&1 && break
@@ -106,4 +100,14 @@ photo="$(curl -s "${auth[@]}" -F "photo=@$work/photo.png;type=image/png" "$base/
 put fuzz_storage_path photo "$(first photo_path <<<"$photo")"
 put fuzz_body_reader teacher.json "$(get "/teachers/$teacher" | sed 's/^{"data"://; s/}$//')"
 put fuzz_date_parser student.json "$(get "/students/$student" | sed 's/^{"data"://; s/}$//')"
+
+# The pull: the changes of a few writes since a moment before them.
+since="$(get '/sync/pull?since=2100-01-01T00:00:00.000Z' | first server_time)"
+sleep 1
+send POST /subjects '{"name":"Şahmat"}' >/dev/null
+send POST /rooms '{"name":"301","capacity":12}' >/dev/null
+send DELETE "/students/$(get '/students?per_page=1&page=2' | uuid)" '' >/dev/null
+send PUT /settings/center "$(get '/settings/center' | sed 's/^{"data"://; s/}$//')" >/dev/null
+curl -s "${auth[@]}" -F "photo=@$work/photo.png;type=image/png" "$base/students/$student/photo" >/dev/null
+put fuzz_pull changes.json "$(get "/sync/pull?since=$since")"
 put fuzz_date_parser server_time "$since"
