@@ -21,19 +21,14 @@ seconds="${1:-$([ $ci = 1 ] && echo 15 || echo 60)}"
 build="${BUILD_DIR:-$root/build-fuzz}"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 
-if [ $ci = 1 ]; then
-  missing=()
-  for p in clang-14 libclang-rt-14-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-    echo "Installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq
-    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  fi
+fuzzer_packages=(clang-14 libclang-rt-14-dev)
+installed="$(dpkg-query -W -f='${Status}\n' "${fuzzer_packages[@]}" 2>/dev/null | grep -c 'install ok installed' || true)"
+if [ $ci = 1 ] && [ "$installed" -lt ${#fuzzer_packages[@]} ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  echo "Installing ${fuzzer_packages[*]}"
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${fuzzer_packages[@]}" >/dev/null
 fi
 
 targets=()
