@@ -1,21 +1,31 @@
 // Feeds arbitrary bytes, read as a server answer, to every record reader of the program: the
-// envelope readers, the records declared through RecordSpec (students, subjects, rooms, settings),
-// the user and the branding readers. Readers may refuse an answer (by throwing); they must not
-// crash, and a record they accept must come back the same through its JSON and its columns.
+// envelope readers, the records declared through RecordSpec (students, subjects, rooms, settings,
+// teachers, groups, lesson times, exams) and the list rows made from them, the attendance sheet,
+// the grade rows, the user, the branding and the update readers. Every reader gets every object of
+// the answer. Readers may refuse an answer (by throwing); they must not crash, and what the program
+// sends of a record it accepted reads back the same (through its JSON and its columns, and through
+// the bulk bodies made from a sheet or grade rows).
 #include "fuzz_check.h"
 
 #include "core/errors/failures.h"
 #include "core/utils/wire.h"
 #include "data/remote/dto/branding_dto.h"
+#include "data/remote/dto/attendance_dto.h"
 #include "data/remote/dto/catalog_dto.h"
+#include "data/remote/dto/exam_dto.h"
+#include "data/remote/dto/group_dto.h"
+#include "data/remote/dto/schedule_dto.h"
 #include "data/remote/dto/setting_dto.h"
 #include "data/remote/dto/student_dto.h"
+#include "data/remote/dto/teacher_dto.h"
 #include "data/remote/dto/user_dto.h"
+#include "features/update/app_update_info.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
 #include <cstdint>
 #include <exception>
 
@@ -41,15 +51,113 @@ void readRecord(const RecordSpec<T> &decl, const QJsonObject &object)
     decl.fromColumns(decl.toColumns(record));
 }
 
+// Runs a reader; a refusal (a Failure) ends it quietly.
+template<typename F>
+void refusable(F read)
+{
+    try {
+        read();
+    } catch (const Failure &) {
+    }
+}
+
+void readTeacher(const QJsonObject &object)
+{
+    readRecord(TeacherDto::record(), object);
+    refusable([&] {
+        const Teacher teacher = TeacherDto::fromJson(object);
+        // The subjects go as "subject_ids" and come back as "subjects" objects.
+        QJsonArray subjects;
+        for (const QJsonValue &id : TeacherDto::toJson(teacher).value(QStringLiteral("subject_ids")).toArray())
+            subjects.append(QJsonObject{{QStringLiteral("id"), id}});
+        check(TeacherDto::fromJson(QJsonObject{{QStringLiteral("subjects"), subjects}}).subjectIds == teacher.subjectIds);
+    });
+}
+
+void readExam(const QJsonObject &object)
+{
+    readRecord(ExamDto::record(), object);
+    refusable([&] {
+        const Exam exam = ExamDto::fromJson(object);
+        for (const bool creating : {true, false}) {
+            const QJsonObject sent = ExamDto::toJson(exam, creating);
+            check(ExamDto::toJson(ExamDto::fromJson(sent), creating) == sent);
+        }
+    });
+}
+
+void readGradeRow(const QJsonObject &object)
+{
+    refusable([&] {
+        const GradeRow row = GradeRowDto::fromJson(object);
+        const GradeEntry entry{row.studentId, row.score, row.feedback};
+        const QJsonObject body = GradeRowDto::bulkBody(QStringLiteral("u"), {entry});
+        const QJsonArray lines = body.value(QStringLiteral("grades")).toArray();
+        check(lines.size() == 1);
+        // A saved line reads back as the row's grade; an empty feedback is not sent.
+        const GradeRow again = GradeRowDto::fromJson(lines.first().toObject());
+        check(again.studentId == row.studentId);
+        check(again.score == row.score || (row.score && std::isnan(*row.score)));
+        const QString feedback = row.feedback.value_or(QString()).trimmed();
+        check(again.feedback == (feedback.isEmpty() ? std::nullopt : std::optional<QString>(feedback)));
+    });
+}
+
+void readAttendanceSheet(const QJsonObject &object)
+{
+    refusable([&] {
+        const AttendanceSheet sheet = AttendanceSheetDto::fromJson(object);
+        QList<AttendanceEntry> entries;
+        for (const AttendanceRow &row : sheet.students)
+            if (row.status)
+                entries.append(AttendanceEntry{row.student.id.value_or(0), *row.status, row.note});
+        // The save of the marked rows names the same group, day, students and marks.
+        const QJsonObject body = AttendanceSheetDto::bulkBody(sheet.date, entries, sheet.groupId);
+        check(wire::integer(body, QStringLiteral("group_id")) == sheet.groupId);
+        check(wire::date(body, QStringLiteral("date")) == sheet.date);
+        const QJsonArray lines = body.value(QStringLiteral("entries")).toArray();
+        check(lines.size() == entries.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QJsonObject line = lines.at(i).toObject();
+            check(wire::integer(line, QStringLiteral("student_id")) == entries.at(i).studentId);
+            check(attendanceStatusFromString(wire::text(line, QStringLiteral("status")).value_or(QString()))
+                  == entries.at(i).status);
+        }
+    });
+}
+
 void readObject(const QJsonObject &object)
 {
     readRecord(StudentDto::record(), object);
     readRecord(SubjectDto::record(), object);
     readRecord(RoomDto::record(), object);
     readRecord(SettingDto::record(), object);
+    readRecord(GroupDto::record(), object);
+    readRecord(ScheduleDto::record(), object);
+    readTeacher(object);
+    readExam(object);
+    readGradeRow(object);
+    readAttendanceSheet(object);
+    refusable([&] { GroupDto::listItemFromJson(object); });
+    refusable([&] { ScheduleDto::listItemFromJson(object); });
+    const QString running = QStringLiteral("1.0.0");
+    check(AppUpdateInfo::fromJson(object, running).currentVersion == running);
     try {
         UserDto::fromJson(object);
     } catch (const UserDtoError &) {
+    }
+}
+
+// The records an answer nests one level down: an exam's grade sheet ("exam", "students" rows),
+// an attendance sheet's rows, a teacher's subjects.
+void readMembers(const QJsonObject &object)
+{
+    for (const QJsonValue &member : object) {
+        if (member.isObject())
+            readObject(member.toObject());
+        for (const QJsonValue &item : member.toArray())
+            if (item.isObject())
+                readObject(item.toObject());
     }
 }
 
@@ -57,8 +165,10 @@ void readBody(const QJsonValue &body)
 {
     BrandingDto::fromResponseBody(body);
     try {
-        if (const std::optional<QJsonObject> data = wire::dataObject(body, true))
+        if (const std::optional<QJsonObject> data = wire::dataObject(body, true)) {
             readObject(*data);
+            readMembers(*data);
+        }
     } catch (const Failure &) {
     }
     try {

@@ -293,10 +293,25 @@ bool absentSpan(const std::optional<Skim::Span> &span, const Skim &skim)
     return !span || skim.bytes(*span) == "null";
 }
 
-// Applies a whole pull answer on the database worker: the text is checked first, then each
-// table is applied in the server's order in a transaction of its own, together with its new pull
-// time. A table that fails is rolled back; the tables before it stay applied.
-PullResult applyAnswer(DatabaseSession &session, const QByteArray &text)
+} // namespace
+
+QStringList PullEngine::tableOrder(const QByteArray &answer)
+{
+    Skim skim(answer);
+    Skim::Span whole;
+    if (!skim.wholeIsValid(whole) || skim.first(whole) != '{')
+        return {};
+    QStringList order;
+    for (const Skim::Member &m : skim.members(whole)) {
+        if (m.key != QLatin1String("tables") || skim.first(m.value) != '{')
+            continue;
+        for (const Skim::Member &table : skim.members(m.value))
+            order.append(table.key);
+    }
+    return order;
+}
+
+PullResult PullEngine::applyAnswer(DatabaseSession &session, const QByteArray &text)
 {
     Skim skim(text);
     Skim::Span whole;
@@ -359,24 +374,6 @@ PullResult applyAnswer(DatabaseSession &session, const QByteArray &text)
     }
     result.success = true;
     return result;
-}
-
-} // namespace
-
-QStringList PullEngine::tableOrder(const QByteArray &answer)
-{
-    Skim skim(answer);
-    Skim::Span whole;
-    if (!skim.wholeIsValid(whole) || skim.first(whole) != '{')
-        return {};
-    QStringList order;
-    for (const Skim::Member &m : skim.members(whole)) {
-        if (m.key != QLatin1String("tables") || skim.first(m.value) != '{')
-            continue;
-        for (const Skim::Member &table : skim.members(m.value))
-            order.append(table.key);
-    }
-    return order;
 }
 
 QStringList PullEngine::trackedTables()
@@ -513,7 +510,7 @@ QCoro::Task<PullResult> PullEngine::pullOnce()
     options.maxBodyBytes = kMaxAnswerBytes;
     HttpResponse response = co_await m_apiClient->get(path, query, options);
     ensureSuccess(response);
-    auto apply = [text = std::move(response.rawBody)](DatabaseSession &s) { return applyAnswer(s, text); };
+    auto apply = [text = std::move(response.rawBody)](DatabaseSession &s) { return PullEngine::applyAnswer(s, text); };
     QCoro::Task<PullResult> applied = m_database->run(std::move(apply));
     co_return co_await std::move(applied);
 }

@@ -64,6 +64,10 @@ public:
     // The keys of the answer's "tables" object in the order its text lists them; empty when the
     // text cannot be scanned (the tables then go in QJsonObject's order).
     static QStringList tableOrder(const QByteArray &answer);
+    // Applies a whole "/sync/pull" answer on the database worker (pullNow() runs it there): the
+    // text is checked first, then each table goes in its own transaction with its new pull time.
+    // A table that fails is rolled back and the failure thrown; the tables before it stay applied.
+    static PullResult applyAnswer(DatabaseSession &session, const QByteArray &answer);
 
 signals:
     void statusChanged(dersova::PullStatus status);
