@@ -340,11 +340,6 @@ bool HttpLayer::screen(QTcpSocket *socket, Connection &c, RequestHead &head)
         head.request.peer = socket->peerAddress();
         verdict = m_screen(head.request);
     }
-    const qint64 maxBody = verdict.maxBodyBytes > 0 ? qMin(verdict.maxBodyBytes, kMaxBodyBytes) : kMaxBodyBytes;
-    if (head.bodyLength > maxBody) {
-        sendPlainError(socket, 413);
-        return false;
-    }
     if (verdict.refusal) {
         // Answered now; the body (of a length this route takes) is thrown away as it comes and
         // the connection goes on with the next request.
@@ -362,6 +357,11 @@ bool HttpLayer::screen(QTcpSocket *socket, Connection &c, RequestHead &head)
         refusal.deferred = nullptr;
         refusal.delayMs = 0;
         respond(socket, refusal, x);
+        return false;
+    }
+    const qint64 maxBody = verdict.maxBodyBytes > 0 ? qMin(verdict.maxBodyBytes, kMaxBodyBytes) : kMaxBodyBytes;
+    if (head.bodyLength > maxBody) {
+        sendPlainError(socket, 413);
         return false;
     }
     const qint64 unread = head.bodyLength - qMin<qint64>(c.buffer.size() - head.bodyStart, head.bodyLength);

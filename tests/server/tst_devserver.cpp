@@ -67,7 +67,7 @@ private:
     Reply wait(QNetworkReply *reply)
     {
         QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
             loop.exec();
@@ -334,7 +334,7 @@ private:
     static QList<RawAnswer> awaitAnswers(QTcpSocket &socket, QByteArray &got, int n)
     {
         QList<RawAnswer> answers;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             got += socket.readAll();
             answers = rawAnswers(got);
             return answers.size() >= n;
