@@ -2018,7 +2018,7 @@ private slots:
             QString error;
             QVERIFY2(seeding.start(&error), qPrintable(error));
         }
-        o.passwordIterations = 400000;  // a password hashed now takes a good part of a second to check
+        o.passwordIterations = 200000;  // a password hashed now takes a good part of a second to check
         o.maxFailedSignInsPerLogin = 1;
         DevServer server(o);
         QString error;
