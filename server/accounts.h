@@ -12,6 +12,9 @@
 
 namespace dersova::devserver {
 
+// The longest password an account takes (a longer one only costs the hash more).
+constexpr int kMaxPasswordLength = 200;
+
 QByteArray randomBytes(int n);   // from the system's generator
 QByteArray sha256(const QByteArray &in);
 QByteArray hashPassword(const QString &password, const QByteArray &salt, int iterations);

@@ -103,6 +103,7 @@ struct Route {
     Roles roles;
     Handler handler;
     QString denied = {};  // the 403 text for a role the route does not admit; empty: the usual one
+    qint64 maxBodyBytes = 0;  // the largest body it takes; 0: DevServer::kMaxJsonBodyBytes
 };
 
 class RouteTable

@@ -42,6 +42,13 @@ std::optional<AuthUser> authenticate(SqliteDb &db, const HttpRequest &req)
     return u;
 }
 
+// The media type of a Content-Type value, in lower case, without its parameters.
+QByteArray mediaType(const QByteArray &contentType)
+{
+    const qsizetype semi = contentType.indexOf(';');
+    return (semi < 0 ? contentType : contentType.left(semi)).trimmed().toLower();
+}
+
 }  // namespace
 
 DevServer::DevServer(DevServerOptions options, QObject *parent)
@@ -49,6 +56,7 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
     , m_options(std::move(options))
     , m_loginFailures(m_options.maxFailedSignInsPerLogin, m_options.signInWindowMs)
     , m_addressFailures(m_options.maxFailedSignInsPerAddress, m_options.signInWindowMs)
+    , m_passwordFailures(m_options.maxFailedSignInsPerLogin, m_options.signInWindowMs)
 {
     // Two hashes at a time: sign-ins queue behind each other, never behind the network thread.
     m_workers.setMaxThreadCount(2);
@@ -125,6 +133,7 @@ bool DevServer::start(QString *error)
     // backlog and is answered as soon as the event loop runs, instead of being refused.
     m_http = std::make_unique<HttpLayer>([this](const HttpRequest &r) { return handle(r); });
     m_http->setLogging(m_options.logRequests);
+    m_http->setScreen([this](const HttpRequest &head) { return screen(head); });
     if (!m_http->listen(m_options.bind, m_options.port)) {
         if (error)
             *error = m_http->errorString();
@@ -198,11 +207,7 @@ HttpResponse DevServer::handle(const HttpRequest &request)
             }
         }
     }
-    m_keptAnswer.reset();
     HttpResponse r = inTransaction([this, &request] { return route(request); });
-    if (m_keptAnswer && r.status >= 200 && r.status < 300)
-        m_idempotency.store(m_keptAnswer->userId, m_keptAnswer->key, m_keptAnswer->fingerprint, r, nowMs());
-    m_keptAnswer.reset();
     if (r.deferred && f.delayMs > 0) {
         // The fault delay applies to the final answer.
         r.deferred = [inner = std::move(r.deferred), delay = f.delayMs](std::function<void(HttpResponse)> answer) {
@@ -217,15 +222,26 @@ HttpResponse DevServer::handle(const HttpRequest &request)
     return r;
 }
 
+HttpLayer::Screening DevServer::screen(const HttpRequest &head)
+{
+    HttpLayer::Screening s;
+    Admitted admitted;
+    s.refusal = admit(head, &admitted);
+    s.maxBodyBytes = admitted.route && admitted.route->maxBodyBytes > 0 ? admitted.route->maxBodyBytes
+                                                                        : kMaxJsonBodyBytes;
+    return s;
+}
+
 // Dispatch: storage files, then the route table. The table finds the route of the path and
 // method (405 with "Allow" for a known path with another method); then the route's roles are
-// enforced (401 without a valid token, 403 for a role it does not admit) before its handler runs.
-HttpResponse DevServer::route(const HttpRequest &req)
+// enforced (401 without a valid token, 403 for a role it does not admit). Needs only the head
+// of the request, so the layer asks it before the body is taken.
+std::optional<HttpResponse> DevServer::admit(const HttpRequest &req, Admitted *out)
 {
     if (req.path.startsWith(QStringLiteral("/storage/"))) {
         if (req.method != "GET")
             return message(405, QStringLiteral("Metod dəstəklənmir."));
-        return serveStorage(m_storageRoot, req.path.mid(9));
+        return std::nullopt;
     }
     if (req.path != kApiBase && !req.path.startsWith(kApiBase + QLatin1Char('/')))
         return notFound();
@@ -238,16 +254,8 @@ HttpResponse DevServer::route(const HttpRequest &req)
         resp.extraHeaders.append(qMakePair(QByteArray("Allow"), match.allowed.join(", ")));
         return resp;
     }
-
-    Ctx c{req, m_db, m_options, m_storageRoot, {}, {}, false, match.args, this};
-    if (!req.body.isEmpty() && req.header("content-type").startsWith("application/json")) {
-        QJsonParseError err{};
-        const QJsonDocument doc = QJsonDocument::fromJson(req.body, &err);
-        if (err.error != QJsonParseError::NoError || !doc.isObject())
-            return message(400, QStringLiteral("Sorğunun JSON gövdəsi oxunmadı."));
-        c.body = doc.object();
-        c.bodyIsObject = true;
-    }
+    out->route = match.route;
+    out->args = match.args;
     const Route &r = *match.route;
     if (!r.roles.isPublic()) {
         const std::optional<AuthUser> user = authenticate(m_db, req);
@@ -255,20 +263,41 @@ HttpResponse DevServer::route(const HttpRequest &req)
             return unauthorized();
         if (!r.roles.admits(user->role))
             return r.denied.isEmpty() ? forbidden() : message(403, r.denied);
-        c.user = *user;
+        out->user = *user;
+    }
+    return std::nullopt;
+}
+
+HttpResponse DevServer::route(const HttpRequest &req)
+{
+    Admitted admitted;
+    if (std::optional<HttpResponse> refusal = admit(req, &admitted))
+        return *refusal;
+    if (!admitted.route)
+        return serveStorage(m_storageRoot, req.path.mid(9));
+    const Route &r = *admitted.route;
+
+    Ctx c{req, m_db, m_options, m_storageRoot, admitted.user, {}, false, admitted.args, this};
+    if (!req.body.isEmpty() && mediaType(req.header("content-type")) == "application/json") {
+        QJsonParseError err{};
+        const QJsonDocument doc = QJsonDocument::fromJson(req.body, &err);
+        if (err.error != QJsonParseError::NoError || !doc.isObject())
+            return message(400, QStringLiteral("Sorğunun JSON gövdəsi oxunmadı."));
+        c.body = doc.object();
+        c.bodyIsObject = true;
     }
     // A write sent again under the key of an earlier one is answered with that one's answer.
     const QByteArray key = req.header("idempotency-key");
     const bool keyed = !key.isEmpty() && req.method != "GET" && c.user.id != 0;
     QByteArray fingerprint;
     if (keyed) {
-        if (key.size() > IdempotencyCache::kMaxKeyLength)
+        if (key.size() > IdempotencyStore::kMaxKeyLength)
             return message(400, QStringLiteral("Idempotency-Key çox uzundur."));
         fingerprint = sha256(req.method + ' ' + req.path.toUtf8() + '\n' + req.body);
-        const IdempotencyCache::Found found = m_idempotency.find(c.user.id, key, fingerprint, nowMs());
-        if (found.lookup == IdempotencyCache::Lookup::mismatch)
+        const IdempotencyStore::Found found = IdempotencyStore::find(m_db, c.user.id, key, fingerprint, nowMs());
+        if (found.lookup == IdempotencyStore::Lookup::mismatch)
             return message(422, QStringLiteral("Bu Idempotency-Key başqa sorğu ilə istifadə olunub."));
-        if (found.lookup == IdempotencyCache::Lookup::replay) {
+        if (found.lookup == IdempotencyStore::Lookup::replay) {
             HttpResponse replay = found.response;
             replay.extraHeaders.append(qMakePair(QByteArray("Idempotent-Replay"), QByteArray("true")));
             return replay;
@@ -280,8 +309,9 @@ HttpResponse DevServer::route(const HttpRequest &req)
     } catch (const Refusal &refusal) {
         response = refusal.response;
     }
-    if (keyed && response.status >= 200 && response.status < 300)
-        m_keptAnswer = KeptAnswer{c.user.id, key, fingerprint};  // kept once the write is committed
+    // Kept in the request's own transaction: the write and its answer are stored together.
+    if (keyed && response.status >= 200 && response.status < 300 && !response.deferred)
+        IdempotencyStore::store(m_db, c.user.id, key, fingerprint, response, nowMs());
     return response;
 }
 

@@ -78,9 +78,23 @@ public:
     const DevServerOptions &options() const { return m_options; }
     SignInLimiter &failedSignInsPerLogin() { return m_loginFailures; }
     SignInLimiter &failedSignInsPerAddress() { return m_addressFailures; }
+    // Wrong current passwords per account (its id) in password changes, limited as sign-ins
+    // per login are.
+    SignInLimiter &failedPasswordChecks() { return m_passwordFailures; }
+
+    // The largest body a route takes unless it says otherwise (Route::maxBodyBytes).
+    static constexpr qint64 kMaxJsonBodyBytes = 4 * 1024 * 1024;
 
 private:
     bool openStore(QString *error);
+    struct Admitted {
+        const Route *route = nullptr;  // null for a stored file
+        QStringList args;
+        AuthUser user;
+    };
+    // The route, roles and token of a request, from its head only; the refusal when it fails.
+    std::optional<HttpResponse> admit(const HttpRequest &req, Admitted *out);
+    HttpLayer::Screening screen(const HttpRequest &head);
     HttpResponse route(const HttpRequest &req);
 
     DevServerOptions m_options;
@@ -91,14 +105,8 @@ private:
     RouteTable m_routes;  // built once, in the constructor
     SignInLimiter m_loginFailures;
     SignInLimiter m_addressFailures;
+    SignInLimiter m_passwordFailures;
     QThreadPool m_workers;  // password hashing, off the network thread
-    IdempotencyCache m_idempotency;
-    struct KeptAnswer {
-        qint64 userId = 0;
-        QByteArray key;
-        QByteArray fingerprint;
-    };
-    std::optional<KeptAnswer> m_keptAnswer;  // the keyed write of the request being handled
 };
 
 }  // namespace dersova::devserver

@@ -1,6 +1,8 @@
 #include "http_layer.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -46,6 +48,35 @@ QByteArray reasonPhrase(int status)
     return {};
 }
 
+QString statusMessage(int status)
+{
+    switch (status) {
+    case 400: return QStringLiteral("Sorğu oxunmadı.");
+    case 401: return QStringLiteral("Giriş tələb olunur.");
+    case 403: return QStringLiteral("Bu əməliyyat üçün icazə yoxdur.");
+    case 404: return QStringLiteral("Tapılmadı");
+    case 405: return QStringLiteral("Bu metod dəstəklənmir.");
+    case 408: return QStringLiteral("Sorğu vaxtında tamamlanmadı.");
+    case 411: return QStringLiteral("Sorğunun uzunluğu (Content-Length) göstərilməlidir.");
+    case 413: return QStringLiteral("Sorğu çox böyükdür.");
+    case 415: return QStringLiteral("Bu məzmun növü qəbul edilmir.");
+    case 429: return QStringLiteral("Çox sayda sorğu. Bir az sonra yenidən cəhd edin.");
+    case 431: return QStringLiteral("Sorğunun başlıqları çox böyükdür.");
+    case 503: return QStringLiteral("Server hazırda məşğuldur. Bir az sonra yenidən cəhd edin.");
+    case 505: return QStringLiteral("Bu HTTP versiyası dəstəklənmir.");
+    default: break;
+    }
+    return status >= 500 ? QStringLiteral("Server xətası.") : QStringLiteral("Sorğu yerinə yetirilmədi.");
+}
+
+HttpResponse errorResponse(int status)
+{
+    HttpResponse r;
+    r.status = status;
+    r.body = QJsonDocument(QJsonObject{{QStringLiteral("message"), statusMessage(status)}}).toJson(QJsonDocument::Compact);
+    return r;
+}
+
 QByteArray loggablePath(const QString &path)
 {
     QByteArray out;
@@ -86,12 +117,14 @@ void HttpLayer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            m_connections.remove(socket);
+            forget(socket);
             socket->deleteLater();
         });
-        if (m_connections.size() >= m_maxConnections) {
+        const QString address = socket->peerAddress().toString();
+        if (m_connections.size() >= m_maxConnections
+            || m_connectionsPerAddress.value(address) >= m_maxConnectionsPerAddress) {
             // Full: this client is told so and let go, the open connections keep their place.
-            HttpResponse r = plainError(503);
+            HttpResponse r = errorResponse(503);
             r.extraHeaders.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
             send(socket, r, false);
             QTimer::singleShot(1000, socket, [socket] { socket->abort(); });
@@ -102,27 +135,50 @@ void HttpLayer::onNewConnection()
         auto *idle = new QTimer(socket);
         idle->setSingleShot(true);
         idle->setInterval(m_idleTimeoutMs);
-        connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        connect(idle, &QTimer::timeout, socket, [this, socket] {
+            const auto c = m_connections.constFind(socket);
+            if (c != m_connections.cend() && !c->buffer.isEmpty() && c->skip == 0)
+                sendPlainError(socket, 408);  // a request was begun and never finished
+            else
+                socket->abort();
+        });
         idle->start();
         Connection c;
         c.socket = socket;
         c.idle = idle;
+        c.address = address;
         m_connections.insert(socket, c);
+        ++m_connectionsPerAddress[address];
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { process(socket); });
     }
 }
 
-HttpResponse HttpLayer::plainError(int status)
+void HttpLayer::forget(QTcpSocket *socket)
 {
-    HttpResponse r;
-    r.status = status;
-    r.body = QByteArray("{\"message\":\"") + reasonPhrase(status) + "\"}";
-    return r;
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    releasePending(*it);
+    auto count = m_connectionsPerAddress.find(it->address);
+    if (count != m_connectionsPerAddress.end() && --*count <= 0)
+        m_connectionsPerAddress.erase(count);
+    m_connections.erase(it);
+}
+
+void HttpLayer::releasePending(Connection &c)
+{
+    if (c.pending == 0)
+        return;
+    m_pendingTotal -= c.pending;
+    auto share = m_pendingPerAddress.find(c.address);
+    if (share != m_pendingPerAddress.end() && (*share -= c.pending) <= 0)
+        m_pendingPerAddress.erase(share);
+    c.pending = 0;
 }
 
 void HttpLayer::sendPlainError(QTcpSocket *socket, int status)
 {
-    send(socket, plainError(status), false);
+    send(socket, errorResponse(status), false);
 }
 
 namespace {
@@ -195,6 +251,15 @@ HttpLayer::RequestHead HttpLayer::readRequest(const QByteArray &buf, qsizetype *
         if (length > kMaxBodyBytes)
             return refuse(413);
     }
+    const QUrl url(QString::fromUtf8(requestLine[1]));
+    req.path = url.path(QUrl::FullyDecoded);
+    req.query = QUrlQuery(url.query(QUrl::FullyEncoded));
+    const bool http10 = requestLine[2] == "HTTP/1.0";
+    const QByteArray connection = req.header("connection").toLower();
+    head.keepAlive = http10 ? connection == "keep-alive" : connection != "close";
+    head.headerComplete = true;
+    head.bodyLength = length;
+    head.bodyStart = bodyStart;
     if (buf.size() < bodyStart + length) {
         head.expectsContinue = req.headers.value("expect").toLower() == "100-continue";
         return head;  // wait for the rest of the body
@@ -202,14 +267,6 @@ HttpLayer::RequestHead HttpLayer::readRequest(const QByteArray &buf, qsizetype *
     head.state = RequestHead::State::Ready;
     head.size = bodyStart + length;
     req.body = buf.mid(bodyStart, length);
-
-    const QUrl url(QString::fromUtf8(requestLine[1]));
-    req.path = url.path(QUrl::FullyDecoded);
-    req.query = QUrlQuery(url.query(QUrl::FullyEncoded));
-
-    const bool http10 = requestLine[2] == "HTTP/1.0";
-    const QByteArray connection = req.header("connection").toLower();
-    head.keepAlive = http10 ? connection == "keep-alive" : connection != "close";
     return head;
 }
 
@@ -218,11 +275,18 @@ void HttpLayer::process(QTcpSocket *socket)
     auto it = m_connections.find(socket);
     if (it == m_connections.end())
         return;
-    it->buffer += socket->readAll();
+    QByteArray incoming = socket->readAll();
+    if (it->skip > 0) {
+        // The rest of a refused request's body goes unread into nothing.
+        const qint64 dropped = qMin<qint64>(it->skip, incoming.size());
+        it->skip -= dropped;
+        incoming.remove(0, dropped);
+    }
+    it->buffer += incoming;
 
     while (true) {
         it = m_connections.find(socket);
-        if (it == m_connections.end() || it->waiting)
+        if (it == m_connections.end() || it->waiting || it->skip > 0)
             return;
         QByteArray &buf = it->buffer;
         // Empty lines before a request line are skipped.
@@ -238,6 +302,8 @@ void HttpLayer::process(QTcpSocket *socket)
             sendPlainError(socket, head.refusal);
             return;
         }
+        if (head.headerComplete && !it->screened && !screen(socket, *it, head))
+            continue;  // refused; a request after the skipped body may follow
         if (head.state == RequestHead::State::Incomplete) {
             // A client that waits for permission before sending a large body gets it once.
             if (head.expectsContinue && !it->continued) {
@@ -246,10 +312,15 @@ void HttpLayer::process(QTcpSocket *socket)
             }
             return;
         }
+        it = m_connections.find(socket);
+        if (it == m_connections.end())
+            return;
         it->continued = false;
+        it->screened = false;
         it->headerScan = 0;
+        releasePending(*it);
         it->idle->stop();  // the request is whole; the time runs again from its answer
-        buf.remove(0, head.size);
+        it->buffer.remove(0, head.size);
         HttpRequest &req = head.request;
         req.peer = socket->peerAddress();
         Exchange x;
@@ -260,6 +331,56 @@ void HttpLayer::process(QTcpSocket *socket)
         if (!respond(socket, m_handler(req), x) || !x.keepAlive)
             return;
     }
+}
+
+bool HttpLayer::screen(QTcpSocket *socket, Connection &c, RequestHead &head)
+{
+    Screening verdict;
+    if (m_screen) {
+        head.request.peer = socket->peerAddress();
+        verdict = m_screen(head.request);
+    }
+    if (verdict.refusal) {
+        // Answered now; the body (of a length this route takes) is thrown away as it comes and
+        // the connection goes on with the next request.
+        Exchange x;
+        x.method = head.request.method;
+        x.path = head.request.path;
+        x.keepAlive = head.keepAlive;
+        x.timer.start();
+        const qint64 inBuffer = qMin<qint64>(c.buffer.size() - head.bodyStart, head.bodyLength);
+        c.skip = head.bodyLength - inBuffer;
+        c.buffer.remove(0, head.bodyStart + inBuffer);
+        c.headerScan = 0;
+        c.continued = false;
+        HttpResponse refusal = *verdict.refusal;
+        refusal.deferred = nullptr;
+        refusal.delayMs = 0;
+        respond(socket, refusal, x);
+        return false;
+    }
+    const qint64 maxBody = verdict.maxBodyBytes > 0 ? qMin(verdict.maxBodyBytes, kMaxBodyBytes) : kMaxBodyBytes;
+    if (head.bodyLength > maxBody) {
+        sendPlainError(socket, 413);
+        return false;
+    }
+    const qint64 unread = head.bodyLength - qMin<qint64>(c.buffer.size() - head.bodyStart, head.bodyLength);
+    if (unread > 0) {
+        // The announced body is counted against the client's and everyone's share until it is
+        // whole, so unfinished bodies cannot take the server's memory.
+        if (m_pendingPerAddress.value(c.address) + head.bodyLength > m_maxPendingPerAddress
+            || m_pendingTotal + head.bodyLength > m_maxPending) {
+            HttpResponse r = errorResponse(503);
+            r.extraHeaders.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
+            send(socket, r, false);
+            return false;
+        }
+        c.pending = head.bodyLength;
+        m_pendingPerAddress[c.address] += c.pending;
+        m_pendingTotal += c.pending;
+    }
+    c.screened = true;
+    return true;
 }
 
 bool HttpLayer::respond(QTcpSocket *socket, HttpResponse response, const Exchange &x)
@@ -334,7 +455,7 @@ void HttpLayer::send(QTcpSocket *socket, const HttpResponse &response, bool keep
             c->idle->start();
     } else {
         // Nothing more is read from a connection that is being closed.
-        m_connections.remove(socket);
+        forget(socket);
         socket->disconnectFromHost();
     }
 }

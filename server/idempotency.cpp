@@ -1,32 +1,34 @@
 #include "idempotency.h"
 
-namespace dersova::devserver {
+namespace dersova::devserver::IdempotencyStore {
 
-IdempotencyCache::Found IdempotencyCache::find(qint64 userId, const QByteArray &key, const QByteArray &fingerprint,
-                                               qint64 nowMs)
+Found find(SqliteDb &db, qint64 userId, const QByteArray &key, const QByteArray &fingerprint, qint64 nowMs)
 {
-    auto it = m_entries.find(userId);
-    if (it == m_entries.end())
+    const QVariantMap row = db.one(QStringLiteral("SELECT fingerprint, status, content_type, body FROM idempotency_keys "
+                                                  "WHERE user_id = ? AND idem_key = ? AND created_at >= ?"),
+                                   {userId, key, nowMs - kKeepMs});
+    if (row.isEmpty())
         return {};
-    QList<Entry> &entries = *it;
-    while (!entries.isEmpty() && entries.first().at < nowMs - kKeepMs)
-        entries.removeFirst();
-    for (const Entry &e : entries) {
-        if (e.key == key)
-            return {e.fingerprint == fingerprint ? Lookup::replay : Lookup::mismatch, e.response};
-    }
-    return {};
+    Found found;
+    found.lookup = row.value(QStringLiteral("fingerprint")).toByteArray() == fingerprint ? Lookup::replay : Lookup::mismatch;
+    found.response.status = row.value(QStringLiteral("status")).toInt();
+    found.response.contentType = row.value(QStringLiteral("content_type")).toByteArray();
+    found.response.body = row.value(QStringLiteral("body")).toByteArray();
+    return found;
 }
 
-void IdempotencyCache::store(qint64 userId, const QByteArray &key, const QByteArray &fingerprint,
-                             const HttpResponse &response, qint64 nowMs)
+void store(SqliteDb &db, qint64 userId, const QByteArray &key, const QByteArray &fingerprint,
+           const HttpResponse &response, qint64 nowMs)
 {
-    if (response.body.size() > kMaxBodyBytes || response.deferred)
+    if (response.body.size() > kMaxBodyBytes)
         return;
-    QList<Entry> &entries = m_entries[userId];
-    entries.append({key, fingerprint, response, nowMs});
-    while (entries.size() > kMaxPerUser)
-        entries.removeFirst();
+    db.exec(QStringLiteral("INSERT OR REPLACE INTO idempotency_keys(user_id, idem_key, fingerprint, status, "
+                           "content_type, body, created_at) VALUES(?,?,?,?,?,?,?)"),
+            {userId, key, fingerprint, response.status, response.contentType, response.body, nowMs});
+    db.exec(QStringLiteral("DELETE FROM idempotency_keys WHERE user_id = ? AND (created_at < ? OR rowid NOT IN "
+                           "(SELECT rowid FROM idempotency_keys WHERE user_id = ? ORDER BY created_at DESC, rowid DESC "
+                           "LIMIT ?))"),
+            {userId, nowMs - kKeepMs, userId, kMaxPerUser});
 }
 
-}  // namespace dersova::devserver
+}  // namespace dersova::devserver::IdempotencyStore

@@ -3,6 +3,7 @@
 #include "validation.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace dersova::devserver {
@@ -77,6 +78,17 @@ int positiveQueryInt(const Ctx &c, const QString &key, int fallback)
 
 }  // namespace
 
+qint64 pageNumber(const Ctx &c)
+{
+    const QString text = c.query(QStringLiteral("page")).trimmed();
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    if (ok)
+        return n >= 1 ? qMin(n, kMaxPage) : 1;
+    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+    return digits.match(text).hasMatch() ? kMaxPage : 1;  // too long for a number: past any last page
+}
+
 HttpResponse listRecords(Ctx &c, const ListSpec &decl)
 {
     Where where;
@@ -115,14 +127,14 @@ HttpResponse listRecords(Ctx &c, const ListSpec &decl)
         return data(200, items);
     }
 
-    const int page = positiveQueryInt(c, QStringLiteral("page"), 1);
+    const qint64 page = pageNumber(c);
     const int perPage = qMin(positiveQueryInt(c, QStringLiteral("per_page"), decl.defaultPerPage), decl.maxPerPage);
     const qint64 total = c.db.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2").arg(decl.table, where.sql()),
                                   where.params)
                              .value(QStringLiteral("n"))
                              .toLongLong();
     QVariantList pageParams = where.params;
-    pageParams << perPage << qint64(page - 1) * perPage;
+    pageParams << perPage << (page - 1) * perPage;
     QJsonArray items;
     for (const QVariantMap &row : c.db.query(sql + QStringLiteral(" LIMIT ? OFFSET ?"), pageParams))
         items.append(decl.json(c, row));
@@ -230,9 +242,26 @@ HttpResponse updateRecord(Ctx &c, const RecordResource &r, const QString &uuid)
     return data(200, r.list.json(c, rowById(c, r.list.table, current.value(QStringLiteral("id")))));
 }
 
+void refuseWhileUsed(Ctx &c, const QString &subject, const QList<RecordUse> &uses, const QVariant &id)
+{
+    QStringList counted;
+    for (const RecordUse &use : uses) {
+        const qint64 n = c.db.one(use.countSql, {id}).value(QStringLiteral("n")).toLongLong();
+        if (n > 0)
+            counted << QStringLiteral("%1 %2").arg(n).arg(use.noun);
+    }
+    if (counted.isEmpty())
+        return;
+    const QString last = counted.takeLast();
+    const QString named = counted.isEmpty() ? last : counted.join(QStringLiteral(", ")) + QStringLiteral(" və ") + last;
+    refuse(message(422, QStringLiteral("%1 %2 tərəfindən istifadə olunur.").arg(subject, named)));
+}
+
 HttpResponse removeRecord(Ctx &c, const RecordResource &r, const QString &uuid)
 {
     const QVariantMap row = requireRecord(c, r.list.table, uuid, r.notFound);
+    if (r.beforeRemove)
+        r.beforeRemove(c, row);
     const qint64 now = nowMs();
     requireWritten(c.db.exec(QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = ? WHERE id = ?").arg(r.list.table),
                              {now, now, row.value(QStringLiteral("id"))}));

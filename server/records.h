@@ -42,6 +42,11 @@ bool scopeAdmits(Ctx &c, const QString &table, const std::function<void(Ctx &, W
 // The list query's "status", when given, narrows to it; one not in `statuses` is refused with 422.
 void narrowByStatus(Ctx &c, Where &where, const QStringList &statuses);
 
+// The list query's "page" (from 1; 1 when absent or not a number). A page past the last stays
+// what it is, so it answers an empty page; an overlarge one is held at kMaxPage.
+qint64 pageNumber(const Ctx &c);
+constexpr qint64 kMaxPage = 1000000000000LL;
+
 // The text with "\", "%" and "_" escaped, for LIKE ... ESCAPE '\'.
 QString escapeLike(const QString &text);
 
@@ -80,6 +85,8 @@ struct RecordResource {
     std::function<QVariantMap(Ctx &, BodyReader &, const QVariantMap &current)> readBody;
     // Optional: whether the user may read this record (false answers 403).
     std::function<bool(Ctx &, const QVariantMap &)> canRead;
+    // Optional: runs before a record is marked removed; may refuse (refuseWhileUsed).
+    std::function<void(Ctx &, const QVariantMap &)> beforeRemove;
     // Optional: runs after a record was marked removed.
     std::function<void(Ctx &, const QVariantMap &)> afterRemove;
     // Optional: members of readBody's answer that are not columns (links to other tables). They
@@ -87,6 +94,16 @@ struct RecordResource {
     QStringList linkKeys;
     std::function<void(Ctx &, const QVariant &id, const QVariantMap &links)> afterWrite;
 };
+
+// What uses a record: a count query with the record's id as its one parameter, and the noun a
+// count is told with ("müəllim").
+struct RecordUse {
+    QString countSql;
+    QString noun;
+};
+// Refuses with 422 while any use counts, naming them: `subject` "Bu fənn" gives "Bu fənn 2
+// müəllim və 1 qrup tərəfindən istifadə olunur."
+void refuseWhileUsed(Ctx &c, const QString &subject, const QList<RecordUse> &uses, const QVariant &id);
 
 // The record operations; the record's uuid is the first "*" of the route's path.
 //  - create: a body "uuid" (optional) must be a UUID; a uuid that is already a live record

@@ -206,6 +206,17 @@ CREATE TABLE IF NOT EXISTS app_releases (
   release_notes TEXT,
   is_critical INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS idempotency_keys (
+  user_id INTEGER NOT NULL,
+  idem_key BLOB NOT NULL,
+  fingerprint BLOB NOT NULL,
+  status INTEGER NOT NULL,
+  content_type BLOB NOT NULL,
+  body BLOB NOT NULL,
+  created_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, idem_key)
+);
+CREATE INDEX IF NOT EXISTS idempotency_keys_age ON idempotency_keys(user_id, created_at);
 PRAGMA user_version = 1;
 )SQL"));
     if (!ok && error)

@@ -11,6 +11,52 @@
 
 namespace dersova::devserver {
 
+namespace {
+
+// Blanks and invisible format characters (category Cf: zero-width spaces and joiners, the
+// byte-order mark, direction marks, embeddings, overrides and isolates).
+bool invisible(char32_t ch)
+{
+    return QChar::isSpace(ch) || QChar::category(ch) == QChar::Other_Format;
+}
+
+}  // namespace
+
+bool cleanText(const QString &text, QString *cleaned)
+{
+    QList<char32_t> chars;
+    chars.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return false;
+            chars.append(QChar::surrogateToUcs4(ch, text.at(i + 1)));
+            ++i;
+            continue;
+        }
+        if (ch.isLowSurrogate())
+            return false;
+        if (ch.category() == QChar::Other_Control && ch != u'\t' && ch != u'\n' && ch != u'\r')
+            return false;
+        chars.append(ch.unicode());
+    }
+    qsizetype from = 0, to = chars.size();
+    while (from < to && invisible(chars.at(from)))
+        ++from;
+    while (to > from && invisible(chars.at(to - 1)))
+        --to;
+    *cleaned = QString::fromUcs4(chars.constData() + from, to - from);
+    return true;
+}
+
+QString wireTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^([01][0-9]|2[0-3]):([0-5][0-9])(:[0-5][0-9])?$)"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    return m.hasMatch() ? m.captured(1) + QLatin1Char(':') + m.captured(2) : QString();
+}
+
 bool isValidEmail(const QString &email)
 {
     static const QRegularExpression re(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
@@ -156,14 +202,22 @@ QString wireDate(const QString &text)
 
 QVariant BodyReader::text(const QString &key, int maxLength)
 {
-    const QJsonValue v = m_body.value(key);
+    return cleanValue(key, m_body.value(key), maxLength);
+}
+
+QVariant BodyReader::cleanValue(const QString &key, const QJsonValue &v, int maxLength)
+{
     if (v.isUndefined() || v.isNull())
         return {};
     if (!v.isString()) {
         fail(key, QStringLiteral("Mətn olmalıdır."));
         return {};
     }
-    const QString s = v.toString().trimmed();
+    QString s;
+    if (!cleanText(v.toString(), &s)) {
+        fail(key, QStringLiteral("Mətndə icazə verilməyən simvol var."));
+        return {};
+    }
     if (s.size() > maxLength) {
         fail(key, QStringLiteral("Ən çox %1 simvol ola bilər.").arg(maxLength));
         return {};
@@ -218,6 +272,29 @@ QVariant BodyReader::date(const QString &key)
         return {};
     }
     return d;
+}
+
+QVariant BodyReader::pastDate(const QString &key)
+{
+    const QVariant d = date(key);
+    if (!d.isNull() && QDate::fromString(d.toString(), Qt::ISODate) > QDate::currentDate()) {
+        fail(key, QStringLiteral("Tarix gələcəkdə ola bilməz."));
+        return {};
+    }
+    return d;
+}
+
+QStringList BodyReader::textList(const QString &key, int maxItems, int maxLength, const QString &wrong)
+{
+    QStringList out;
+    for (const QJsonValue &item : array(key, maxItems, wrong)) {
+        const QVariant v = cleanValue(key, item, maxLength);
+        if (failed(key))
+            return {};
+        if (!v.isNull())
+            out << v.toString();
+    }
+    return out;
 }
 
 QVariant BodyReader::oneOf(const QString &key, const QStringList &allowed, const QVariant &fallback, const QString &wrong)
@@ -286,6 +363,16 @@ QJsonArray BodyReader::array(const QString &key, int maxItems, const QString &wr
 {
     const QJsonValue v = m_body.value(key);
     return withinBound(key, v, v.isArray(), v.toArray().size(), maxItems, wrong) ? v.toArray() : QJsonArray();
+}
+
+QJsonArray BodyReader::requiredArray(const QString &key, int maxItems, const QString &wrong, const QString &missing)
+{
+    const QJsonValue v = m_body.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        fail(key, missing);
+        return {};
+    }
+    return array(key, maxItems, wrong);
 }
 
 QJsonObject BodyReader::object(const QString &key, int maxMembers, const QString &wrong)

@@ -13,6 +13,14 @@
 
 namespace dersova::devserver {
 
+// A text as it may be stored: false when it holds a control character (other than tab and line
+// ends) or half of a surrogate pair; else `*cleaned` is the text without blanks and invisible
+// format characters (zero-width spaces, byte-order marks, direction marks and overrides) at
+// its ends.
+bool cleanText(const QString &text, QString *cleaned);
+// "HH:MM" (seconds dropped) for a time of day; empty when it does not parse.
+QString wireTime(const QString &text);
+
 bool isValidEmail(const QString &email);
 // Removes blanks, dashes, dots and brackets; "0501234567" and "994501234567" become "+994501234567".
 QString normalizePhone(const QString &phone);
@@ -34,7 +42,8 @@ QString wireDate(const QString &text);
 
 // Reads a JSON request body field by field. Each reader answers the value (or its fallback) and
 // notes a problem under the field's key; check() then refuses the request with 422 and every
-// noted problem. Texts are trimmed before any check; a blank text counts as absent.
+// noted problem. Every text goes through cleanText() before any other check (a text with a
+// control character is refused); a text left blank counts as absent.
 class BodyReader
 {
 public:
@@ -52,6 +61,11 @@ public:
     QVariant phone(const QString &key, int maxLength = 150);
     // A date as "yyyy-MM-dd" (a date-time keeps its date part); null when absent.
     QVariant date(const QString &key);
+    // A date (as date()) that is not after today, such as a birth date.
+    QVariant pastDate(const QString &key);
+    // A JSON array of at most maxItems texts, each cleaned and of at most maxLength characters;
+    // blank ones are dropped.
+    QStringList textList(const QString &key, int maxItems, int maxLength, const QString &wrong);
     // One of `allowed`; `fallback` when absent or null.
     QVariant oneOf(const QString &key, const QStringList &allowed, const QVariant &fallback, const QString &wrong);
     // A number (or a text holding one) from min to max; `fallback` when absent or null.
@@ -61,10 +75,16 @@ public:
     // A JSON array of at most maxItems elements; empty when absent or null. A value of another
     // kind fails with `wrong`, a longer array with a text naming the limit.
     QJsonArray array(const QString &key, int maxItems, const QString &wrong);
+    // As array(), but absent or null fails with `missing`.
+    QJsonArray requiredArray(const QString &key, int maxItems, const QString &wrong, const QString &missing);
     // A JSON object of at most maxMembers members; as array().
     QJsonObject object(const QString &key, int maxMembers, const QString &wrong);
     // true or false; `fallback` when absent or null.
     bool boolean(const QString &key, bool fallback);
+
+    // The text `v` (the value of `key`) cleaned and checked against maxLength, noting a problem
+    // under `key`; null when it is not a text, too long, or blank.
+    QVariant cleanValue(const QString &key, const QJsonValue &v, int maxLength);
 
     void fail(const QString &key, const QString &text) { m_errors[key] << text; }
     bool failed(const QString &key) const { return m_errors.contains(key); }

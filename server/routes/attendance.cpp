@@ -79,7 +79,8 @@ HttpResponse bulk(Ctx &c)
     const QVariant day = in.date(QStringLiteral("date"));
     if (day.isNull() && !in.failed(QStringLiteral("date")))
         in.fail(QStringLiteral("date"), QStringLiteral("Tarix mütləqdir."));
-    const QJsonArray entries = in.array(QStringLiteral("entries"), kMaxEntries, QStringLiteral("Qeydlər siyahı olmalıdır."));
+    const QJsonArray entries = in.requiredArray(QStringLiteral("entries"), kMaxEntries, QStringLiteral("Qeydlər siyahı olmalıdır."),
+                                                QStringLiteral("Qeydlər siyahısı mütləqdir."));
     in.check();
     requireWorkableGroup(c, groupId);
 

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace dersova::devserver {
 
 QJsonObject userJson(const QVariantMap &row)
@@ -47,10 +49,11 @@ QString issueToken(SqliteDb &db, qint64 userId, const QString &deviceName)
 
 HttpResponse badCredentials() { return message(401, QStringLiteral("Giriş məlumatları yanlışdır.")); }
 
-HttpResponse tooManySignIns(qint64 waitMs)
+// 429 with the minutes to wait in `text` (%1) and Retry-After in seconds.
+HttpResponse tooManyAttempts(qint64 waitMs, const QString &text)
 {
     const qint64 minutes = qMax<qint64>(1, (waitMs + 59999) / 60000);
-    HttpResponse r = message(429, QStringLiteral("Çox sayda uğursuz giriş cəhdi. %1 dəqiqə sonra yenidən cəhd edin.").arg(minutes));
+    HttpResponse r = message(429, text.arg(minutes));
     r.extraHeaders.append(qMakePair(QByteArray("Retry-After"), QByteArray::number((waitMs + 999) / 1000)));
     return r;
 }
@@ -107,7 +110,7 @@ HttpResponse login(Ctx &c)
     const qint64 now = nowMs();
     const qint64 wait = qMax(perLogin.waitFor(loginKey, now), perAddress.waitFor(addressKey, now));
     if (wait > 0)
-        return tooManySignIns(wait);
+        return tooManyAttempts(wait, QStringLiteral("Çox sayda uğursuz giriş cəhdi. %1 dəqiqə sonra yenidən cəhd edin."));
     perLogin.recordFailure(loginKey, now);
     perAddress.recordFailure(addressKey, now);
 
@@ -146,41 +149,27 @@ HttpResponse me(Ctx &c)
 
 HttpResponse updateMe(Ctx &c)
 {
-    FieldErrors errors;
-    const QJsonValue nameValue = c.body.value(QStringLiteral("full_name"));
-    const QString fullName = nameValue.toString().trimmed();
-    if (!nameValue.isString() || fullName.isEmpty())
-        errors[QStringLiteral("full_name")] << QStringLiteral("Ad mütləqdir.");
-    else if (fullName.size() < 2)
-        errors[QStringLiteral("full_name")] << QStringLiteral("Ad ən azı 2 simvol olmalıdır.");
-    else if (fullName.size() > 150)
-        errors[QStringLiteral("full_name")] << QStringLiteral("Ad çox uzundur.");
+    BodyReader in(c.body);
+    const QString fullName = in.requiredText(QStringLiteral("full_name"), 150, QStringLiteral("Ad mütləqdir."), 2);
 
     // A member that is absent keeps the stored value: a profile save never leaves an account
     // without the e-mail or phone it signs in with.
     QVariant email = c.user.row.value(QStringLiteral("email"));
     QVariant phone = c.user.row.value(QStringLiteral("phone"));
-    if (c.body.contains(QStringLiteral("email")) && !c.body.value(QStringLiteral("email")).isNull()) {
-        const QString e = c.body.value(QStringLiteral("email")).toString().trimmed();
-        if (!isValidEmail(e))
-            errors[QStringLiteral("email")] << QStringLiteral("Email formatı yanlışdır.");
-        else if (!c.db.one(QStringLiteral("SELECT 1 AS x FROM users WHERE email = ? COLLATE NOCASE AND id <> ?"),
-                           {e, c.user.id}).isEmpty())
-            errors[QStringLiteral("email")] << QStringLiteral("Bu email artıq istifadə olunur.");
-        else
-            email = e;
+    const QVariant givenEmail = in.email(QStringLiteral("email"));
+    const QVariant givenPhone = in.phone(QStringLiteral("phone"));
+    if (!givenEmail.isNull()) {
+        if (!c.db.one(QStringLiteral("SELECT 1 AS x FROM users WHERE email = ? COLLATE NOCASE AND id <> ?"),
+                      {givenEmail, c.user.id}).isEmpty())
+            in.fail(QStringLiteral("email"), QStringLiteral("Bu email artıq istifadə olunur."));
+        email = givenEmail;
     }
-    if (c.body.contains(QStringLiteral("phone")) && !c.body.value(QStringLiteral("phone")).isNull()) {
-        const QString p = normalizePhone(c.body.value(QStringLiteral("phone")).toString());
-        if (!isValidPhone(p))
-            errors[QStringLiteral("phone")] << QStringLiteral("Telefon nömrəsi yanlışdır.");
-        else if (!c.db.one(QStringLiteral("SELECT 1 AS x FROM users WHERE phone = ? AND id <> ?"), {p, c.user.id}).isEmpty())
-            errors[QStringLiteral("phone")] << QStringLiteral("Bu telefon artıq istifadə olunur.");
-        else
-            phone = p;
+    if (!givenPhone.isNull()) {
+        if (!c.db.one(QStringLiteral("SELECT 1 AS x FROM users WHERE phone = ? AND id <> ?"), {givenPhone, c.user.id}).isEmpty())
+            in.fail(QStringLiteral("phone"), QStringLiteral("Bu telefon artıq istifadə olunur."));
+        phone = givenPhone;
     }
-    if (!errors.isEmpty())
-        return invalid(errors);
+    in.check();
     c.db.exec(QStringLiteral("UPDATE users SET full_name = ?, email = ?, phone = ?, updated_at = ? WHERE id = ?"),
               {fullName, email, phone, nowMs(), c.user.id});
     return userAnswer(c);
@@ -192,6 +181,32 @@ HttpResponse logout(Ctx &c)
     return message(200, QStringLiteral("Çıxış edildi."));
 }
 
+// The password change after the check, on the server's thread, in a transaction of its own.
+HttpResponse completePasswordChange(SqliteDb &db, const QVariantMap &checked, qint64 tokenId, const QByteArray &salt,
+                                    const QByteArray &hash, int iterations)
+{
+    const qint64 id = checked.value(QStringLiteral("id")).toLongLong();
+    const QVariantMap row = db.one(QStringLiteral("SELECT u.password_hash, u.is_active, t.revoked_at FROM users u "
+                                                  "JOIN tokens t ON t.user_id = u.id WHERE u.id = ? AND t.id = ?"),
+                                   {id, tokenId});
+    if (row.isEmpty() || row.value(QStringLiteral("is_active")).toInt() == 0
+        || !row.value(QStringLiteral("revoked_at")).isNull())
+        return unauthorized();  // signed out or stopped while the password was being checked
+    if (row.value(QStringLiteral("password_hash")) != checked.value(QStringLiteral("password_hash")))
+        return invalidField(QStringLiteral("current_password"), QStringLiteral("Cari şifrə yanlışdır."));
+    const qint64 now = nowMs();
+    requireWritten(db.exec(QStringLiteral("UPDATE users SET password_salt = ?, password_hash = ?, password_iterations = ?, "
+                                          "updated_at = ? WHERE id = ?"),
+                           {salt, hash, iterations, now, id}));
+    // Other sessions of this user end; the one that changed the password stays signed in.
+    db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE user_id = ? AND id <> ? AND revoked_at IS NULL"),
+            {now, id, tokenId});
+    return message(200, QStringLiteral("Şifrə uğurla dəyişdirildi."));
+}
+
+// The current password is checked and the new one hashed on a worker thread, so the answer is
+// deferred. As with sign-ins, every attempt counts as a failure of the account until it proves
+// right, and an account past its limit is answered 429 without a check.
 HttpResponse changePassword(Ctx &c)
 {
     const QString current = c.body.value(QStringLiteral("current_password")).toString();
@@ -200,24 +215,53 @@ HttpResponse changePassword(Ctx &c)
     FieldErrors errors;
     if (current.isEmpty())
         errors[QStringLiteral("current_password")] << QStringLiteral("Cari şifrə mütləqdir.");
-    else if (!verifyPassword(c.user.row, current))
-        errors[QStringLiteral("current_password")] << QStringLiteral("Cari şifrə yanlışdır.");
     if (next.size() < 8)
         errors[QStringLiteral("new_password")] << QStringLiteral("Şifrə minimum 8 simvol olmalıdır.");
+    else if (next.size() > kMaxPasswordLength)
+        errors[QStringLiteral("new_password")] << QStringLiteral("Şifrə çox uzundur.");
     else if (next != confirmation)
         errors[QStringLiteral("new_password")] << QStringLiteral("Şifrələr uyğun gəlmir.");
     if (!errors.isEmpty())
         return invalid(errors);
+
+    DevServer &server = *c.server;
+    const QString accountKey = QString::number(c.user.id);
+    const qint64 now = nowMs();
+    if (const qint64 wait = server.failedPasswordChecks().waitFor(accountKey, now); wait > 0)
+        return tooManyAttempts(wait, QStringLiteral("Çox sayda yanlış şifrə cəhdi. %1 dəqiqə sonra yenidən cəhd edin."));
+    server.failedPasswordChecks().recordFailure(accountKey, now);
+
+    const QVariantMap row = c.user.row;
+    const qint64 tokenId = c.user.tokenId;
     const QByteArray salt = randomBytes(16);
     const int iterations = c.options.passwordIterations;
-    const qint64 now = nowMs();
-    c.db.exec(QStringLiteral("UPDATE users SET password_salt = ?, password_hash = ?, password_iterations = ?, "
-                             "updated_at = ? WHERE id = ?"),
-              {salt, hashPassword(next, salt, iterations), iterations, now, c.user.id});
-    // Other sessions of this user end; the one that changed the password stays signed in.
-    c.db.exec(QStringLiteral("UPDATE tokens SET revoked_at = ? WHERE user_id = ? AND id <> ? AND revoked_at IS NULL"),
-              {now, c.user.id, c.user.tokenId});
-    return message(200, QStringLiteral("Şifrə uğurla dəyişdirildi."));
+    auto hash = std::make_shared<QByteArray>();
+    HttpResponse later;
+    QPointer<DevServer> guard(&server);
+    later.deferred = [guard, row, current, next, salt, iterations, hash, accountKey,
+                      tokenId](std::function<void(HttpResponse)> answer) {
+        if (!guard)
+            return;
+        guard->offThread(
+            [row, current, next, salt, iterations, hash] {
+                if (!verifyPassword(row, current))
+                    return false;
+                *hash = hashPassword(next, salt, iterations);
+                return true;
+            },
+            [guard, row, salt, iterations, hash, accountKey, tokenId, answer](bool matches) {
+                if (!guard)
+                    return;
+                if (!matches) {
+                    answer(invalidField(QStringLiteral("current_password"), QStringLiteral("Cari şifrə yanlışdır.")));
+                    return;
+                }
+                guard->failedPasswordChecks().clear(accountKey);
+                answer(guard->inTransaction(
+                    [&] { return completePasswordChange(guard->db(), row, tokenId, salt, *hash, iterations); }));
+            });
+    };
+    return later;
 }
 
 HttpResponse uploadAvatar(Ctx &c)
@@ -247,7 +291,7 @@ void addAuthRoutes(RouteTable &t)
         {Method::Put, "/auth/me", anyUser, updateMe},
         {Method::Post, "/auth/logout", anyUser, logout},
         {Method::Post, "/auth/change-password", anyUser, changePassword},
-        {Method::Post, "/auth/me/avatar", anyUser, uploadAvatar},
+        {Method::Post, "/auth/me/avatar", anyUser, uploadAvatar, {}, kImageUploadBodyBytes},
         {Method::Delete, "/auth/me/avatar", anyUser, deleteAvatar},
     });
 }

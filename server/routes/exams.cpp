@@ -106,7 +106,7 @@ HttpResponse listExams(Ctx &c)
         where.add(QStringLiteral("type = ?"), {type});
     int perPage = c.query(QStringLiteral("per_page")).toInt();
     perPage = perPage >= 1 ? qMin(perPage, 200) : 15;
-    int page = qMax(1, c.query(QStringLiteral("page")).toInt());
+    const qint64 page = pageNumber(c);
     const qint64 total = c.db.one(QStringLiteral("SELECT COUNT(*) AS n FROM exams WHERE ") + where.sql(), where.params)
                              .value(QStringLiteral("n"))
                              .toLongLong();
@@ -176,7 +176,8 @@ HttpResponse saveGrades(Ctx &c)
 {
     BodyReader in(c.body);
     const QString uuid = in.requiredText(QStringLiteral("exam_uuid"), 36, QStringLiteral("İmtahan seçilməlidir."));
-    const QJsonArray grades = in.array(QStringLiteral("grades"), kMaxGrades, QStringLiteral("Qiymətlər siyahı olmalıdır."));
+    const QJsonArray grades = in.requiredArray(QStringLiteral("grades"), kMaxGrades, QStringLiteral("Qiymətlər siyahı olmalıdır."),
+                                               QStringLiteral("Qiymətlər siyahısı mütləqdir."));
     in.check();
     const QVariantMap exam = requireWorkableExam(c, uuid);
     const double maxScore = exam.value(QStringLiteral("max_score")).toDouble() > 0 ? exam.value(QStringLiteral("max_score")).toDouble() : 100.0;

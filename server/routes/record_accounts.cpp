@@ -14,22 +14,17 @@ HttpResponse createRecordAccount(Ctx &c, const RecordAccount &kind, const QVaria
     if (!record.value(QStringLiteral("user_id")).isNull())
         return message(422, kind.alreadyHasOne);
 
-    const QString email = c.body.value(QStringLiteral("email")).toString().trimmed();
-    const QString phone = normalizePhone(c.body.value(QStringLiteral("phone")).toString());
+    BodyReader in(c.body);
+    const QString email = in.email(QStringLiteral("email")).toString();
+    const QString phone = in.phone(QStringLiteral("phone")).toString();
     const QJsonValue passwordValue = c.body.value(QStringLiteral("password"));
-    FieldErrors errors;
-    if (email.isEmpty() && phone.isEmpty())
-        errors[QStringLiteral("email")] << QStringLiteral("Email və ya telefon mütləqdir.");
-    if (!email.isEmpty() && !isValidEmail(email))
-        errors[QStringLiteral("email")] << QStringLiteral("Email formatı yanlışdır.");
-    if (!phone.isEmpty() && !isValidPhone(phone))
-        errors[QStringLiteral("phone")] << QStringLiteral("Telefon nömrəsi yanlışdır.");
+    if (email.isEmpty() && phone.isEmpty() && !in.failed(QStringLiteral("email")) && !in.failed(QStringLiteral("phone")))
+        in.fail(QStringLiteral("email"), QStringLiteral("Email və ya telefon mütləqdir."));
     if (!passwordValue.isString() || passwordValue.toString().size() < 6)
-        errors[QStringLiteral("password")] << QStringLiteral("Şifrə minimum 6 simvol olmalıdır.");
-    else if (passwordValue.toString().size() > 200)
-        errors[QStringLiteral("password")] << QStringLiteral("Şifrə çox uzundur.");
-    if (!errors.isEmpty())
-        return invalid(errors);
+        in.fail(QStringLiteral("password"), QStringLiteral("Şifrə minimum 6 simvol olmalıdır."));
+    else if (passwordValue.toString().size() > kMaxPasswordLength)
+        in.fail(QStringLiteral("password"), QStringLiteral("Şifrə çox uzundur."));
+    in.check();
     if (!email.isEmpty() && !c.db.one(QStringLiteral("SELECT 1 AS x FROM users WHERE email = ? COLLATE NOCASE"), {email}).isEmpty())
         return invalidField(QStringLiteral("email"), QStringLiteral("Bu email artıq istifadə olunur (taken)."));
     if (!phone.isEmpty() && !c.db.one(QStringLiteral("SELECT 1 AS x FROM users WHERE phone = ?"), {phone}).isEmpty())

@@ -42,6 +42,15 @@ RecordResource roomsResource()
     r.list.paged = false;
     r.removed = QStringLiteral("Otaq silindi.");
     r.readBody = readRoom;
+    // A room a group or a lesson time is in stays: their rows would lose its name.
+    r.beforeRemove = [](Ctx &c, const QVariantMap &row) {
+        refuseWhileUsed(c, QStringLiteral("Bu otaq"),
+                        {{QStringLiteral("SELECT COUNT(*) AS n FROM groups WHERE room_id = ? AND deleted_at IS NULL"),
+                          QStringLiteral("qrup")},
+                         {QStringLiteral("SELECT COUNT(*) AS n FROM schedules WHERE room_id = ? AND deleted_at IS NULL"),
+                          QStringLiteral("dərs")}},
+                        row.value(QStringLiteral("id")));
+    };
     return r;
 }
 

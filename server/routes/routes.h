@@ -21,6 +21,11 @@ void addPdfRoutes(RouteTable &t);        // /pdf/...
 void addAttendanceRoutes(RouteTable &t); // /attendance/...
 void addExamRoutes(RouteTable &t);       // /exams..., /grades/bulk
 
+// The bodies upload routes take: the file's own limit (5 MB for images, 10 MB for documents)
+// and room for the form around it, so a file a little too large still gets its field's text.
+constexpr qint64 kImageUploadBodyBytes = 7 * 1024 * 1024;
+constexpr qint64 kDocumentUploadBodyBytes = 12 * 1024 * 1024;
+
 // Shared between resources.
 QJsonObject userJson(const QVariantMap &row);
 QJsonObject studentJson(const QVariantMap &row);

@@ -42,7 +42,6 @@ namespace {
 // Upper bounds of the lists in a settings body, so that one request cannot hold the server.
 constexpr int kMaxPhones = 20;
 constexpr int kMaxLinks = 50;
-constexpr int kMaxHourEntries = 14;
 constexpr int kMaxHolidays = 1000;
 
 // The stored JSON texts of "phones", "social_links", "working_hours" and "holidays".
@@ -50,28 +49,76 @@ QJsonArray readPhones(BodyReader &in)
 {
     QJsonArray phones;
     const QString key = QStringLiteral("phones");
-    for (const QJsonValue &p : in.array(key, kMaxPhones, QStringLiteral("Telefon nömrələri siyahı olmalıdır."))) {
-        if (!p.isString() || p.toString().size() > 30) {
-            in.fail(key, QStringLiteral("Telefon nömrələri mətn olmalıdır."));
+    for (const QString &p : in.textList(key, kMaxPhones, 30, QStringLiteral("Telefon nömrələri siyahı olmalıdır."))) {
+        const QString n = normalizePhone(p);
+        if (!isValidPhone(n)) {
+            in.fail(key, QStringLiteral("Telefon nömrəsi yanlışdır: %1").arg(p));
             break;
         }
-        if (!p.toString().trimmed().isEmpty())
-            phones.append(p.toString().trimmed());
+        phones.append(n);
     }
     return phones;
 }
 
+// Name to address, both texts (a name of at most 50 characters, an address of at most 500);
+// a pair with a blank address is dropped.
 QJsonObject readLinks(BodyReader &in)
 {
     const QString key = QStringLiteral("social_links");
     const QJsonObject links = in.object(key, kMaxLinks, QStringLiteral("Keçidlər obyekt olmalıdır."));
+    QJsonObject out;
     for (auto it = links.begin(); it != links.end(); ++it) {
-        if (!it.value().isString() || it.key().size() > 50 || it.value().toString().size() > 500) {
-            in.fail(key, QStringLiteral("Keçidlər mətn olmalıdır."));
+        QString name;
+        if (!cleanText(it.key(), &name) || name.isEmpty() || name.size() > 50 || !it.value().isString()) {
+            in.fail(key, QStringLiteral("Keçidlər ad və ünvan mətnləri olmalıdır."));
             return {};
         }
+        const QVariant address = in.cleanValue(key, it.value(), 500);
+        if (in.failed(key))
+            return {};
+        if (!address.isNull())
+            out.insert(name, address.toString());
     }
-    return links;
+    return out;
+}
+
+// Weekday ("monday" .. "sunday") to {"open", "close", "closed"}: times "HH:MM" or null, an
+// open day's opening before its closing.
+QJsonObject readHours(BodyReader &in)
+{
+    static const QStringList days{QStringLiteral("monday"), QStringLiteral("tuesday"), QStringLiteral("wednesday"),
+                                  QStringLiteral("thursday"), QStringLiteral("friday"), QStringLiteral("saturday"),
+                                  QStringLiteral("sunday")};
+    const QString key = QStringLiteral("working_hours");
+    const QJsonObject hours = in.object(key, int(days.size()), QStringLiteral("İş saatları obyekt olmalıdır."));
+    QJsonObject out;
+    for (auto it = hours.begin(); it != hours.end(); ++it) {
+        const QJsonObject day = it.value().toObject();
+        bool ok = days.contains(it.key()) && it.value().isObject();
+        for (auto m = day.begin(); ok && m != day.end(); ++m)
+            ok = QStringList{QStringLiteral("open"), QStringLiteral("close"), QStringLiteral("closed")}.contains(m.key());
+        const QJsonValue closedValue = day.value(QStringLiteral("closed"));
+        ok = ok && (closedValue.isUndefined() || closedValue.isNull() || closedValue.isBool());
+        QJsonObject parsed{{QStringLiteral("closed"), closedValue.toBool(false)}};
+        for (const QString &edge : {QStringLiteral("open"), QStringLiteral("close")}) {
+            const QJsonValue v = day.value(edge);
+            const QString t = v.isString() ? wireTime(v.toString()) : QString();
+            ok = ok && (v.isUndefined() || v.isNull() || !t.isEmpty());
+            parsed.insert(edge, t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t));
+        }
+        if (!ok) {
+            in.fail(key, QStringLiteral("İş saatları həftənin günü üzrə \"open\", \"close\" (SS:DD) və \"closed\" olmalıdır."));
+            return {};
+        }
+        const QString open = parsed.value(QStringLiteral("open")).toString();
+        const QString close = parsed.value(QStringLiteral("close")).toString();
+        if (!parsed.value(QStringLiteral("closed")).toBool() && !open.isEmpty() && !close.isEmpty() && open >= close) {
+            in.fail(key, QStringLiteral("İş saatlarında başlama vaxtı bitmə vaxtından əvvəl olmalıdır."));
+            return {};
+        }
+        out.insert(it.key(), parsed);
+    }
+    return out;
 }
 
 // Distinct dates in the order given; a set keeps the check linear in the list's length.
@@ -114,15 +161,14 @@ HttpResponse putSettings(Ctx &c)
     const QVariant address = in.text(QStringLiteral("address"), 500);
     const QVariant email = in.email(QStringLiteral("email"));
     const QVariant taxId = in.text(QStringLiteral("tax_id"), 50);
-    const QVariant adminPhone = in.text(QStringLiteral("callmebot_admin_phone"), 30);
+    const QVariant adminPhone = in.phone(QStringLiteral("callmebot_admin_phone"), 30);
     const QVariant apikey = in.text(QStringLiteral("callmebot_admin_apikey"), 100);
     const QVariant currency = in.oneOf(QStringLiteral("currency"),
                                        {QStringLiteral("AZN"), QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("TRY")},
                                        QStringLiteral("AZN"), QStringLiteral("Valyuta yanlışdır."));
     const QJsonArray phones = readPhones(in);
     const QJsonObject links = readLinks(in);
-    const QJsonObject hours = in.object(QStringLiteral("working_hours"), kMaxHourEntries,
-                                       QStringLiteral("İş saatları obyekt olmalıdır."));
+    const QJsonObject hours = readHours(in);
     const QJsonArray holidays = readHolidays(in);
     in.check();
 
@@ -175,7 +221,7 @@ void addSettingsRoutes(RouteTable &t)
         {Method::Get, "/settings/center", Roles::signedIn(), getSettings},
         {Method::Put, "/settings/center", admin, putSettings, onlyAdmin},
         {Method::Put, "/settings/center/*", admin, putSettings, onlyAdmin},
-        {Method::Post, "/settings/center/logo", admin, uploadLogo, onlyAdmin},
+        {Method::Post, "/settings/center/logo", admin, uploadLogo, onlyAdmin, kImageUploadBodyBytes},
         {Method::Delete, "/settings/center/logo", admin, deleteLogo, onlyAdmin},
     });
 }

@@ -46,7 +46,8 @@ QVariantMap readStudent(Ctx &, BodyReader &in, const QVariantMap &current)
     for (const char *key : {"phone", "parent_phone", "whatsapp_phone"})
         v[QString::fromLatin1(key)] = in.phone(QString::fromLatin1(key));
     v[QStringLiteral("email")] = in.email(QStringLiteral("email"));
-    for (const char *key : {"birth_date", "registration_date", "leave_date"})
+    v[QStringLiteral("birth_date")] = in.pastDate(QStringLiteral("birth_date"));
+    for (const char *key : {"registration_date", "leave_date"})
         v[QString::fromLatin1(key)] = in.date(QString::fromLatin1(key));
     v[QStringLiteral("gender")] = in.oneOf(QStringLiteral("gender"), {QStringLiteral("male"), QStringLiteral("female")},
                                            QVariant(), QStringLiteral("Cins yanlışdır."));
@@ -156,7 +157,7 @@ void addStudentRoutes(RouteTable &t)
         {Method::Get, "/students/*", anyUser, crud::get(students)},
         {Method::Put, "/students/*", admin, crud::update(students)},
         {Method::Delete, "/students/*", admin, crud::remove(students)},
-        {Method::Post, "/students/*/photo", admin, uploadPhoto},
+        {Method::Post, "/students/*/photo", admin, uploadPhoto, {}, kImageUploadBodyBytes},
         {Method::Delete, "/students/*/photo", admin, deletePhoto},
         {Method::Post, "/students/*/account", admin, createAccount},
     });

@@ -37,6 +37,16 @@ RecordResource subjectsResource()
     r.list.paged = false;
     r.removed = QStringLiteral("Fənn silindi.");
     r.readBody = readSubject;
+    // A subject still taught or given to a group stays: their rows would lose its name.
+    r.beforeRemove = [](Ctx &c, const QVariantMap &row) {
+        refuseWhileUsed(c, QStringLiteral("Bu fənn"),
+                        {{QStringLiteral("SELECT COUNT(DISTINCT ts.teacher_id) AS n FROM teacher_subjects ts JOIN teachers t "
+                                         "ON t.id = ts.teacher_id WHERE ts.subject_id = ? AND t.deleted_at IS NULL"),
+                          QStringLiteral("müəllim")},
+                         {QStringLiteral("SELECT COUNT(*) AS n FROM groups WHERE subject_id = ? AND deleted_at IS NULL"),
+                          QStringLiteral("qrup")}},
+                        row.value(QStringLiteral("id")));
+    };
     return r;
 }
 

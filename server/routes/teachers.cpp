@@ -97,7 +97,8 @@ QVariantMap readTeacher(Ctx &c, BodyReader &in, const QVariantMap &current)
     for (const char *key : {"phone", "whatsapp_phone"})
         v[QString::fromLatin1(key)] = in.phone(QString::fromLatin1(key));
     v[QStringLiteral("email")] = in.email(QStringLiteral("email"));
-    for (const char *key : {"birth_date", "hire_date", "leave_date"})
+    v[QStringLiteral("birth_date")] = in.pastDate(QStringLiteral("birth_date"));
+    for (const char *key : {"hire_date", "leave_date"})
         v[QString::fromLatin1(key)] = in.date(QString::fromLatin1(key));
     v[QStringLiteral("gender")] = in.oneOf(QStringLiteral("gender"), {QStringLiteral("male"), QStringLiteral("female")},
                                            QVariant(), QStringLiteral("Cins yanlışdır."));
@@ -230,9 +231,9 @@ void addTeacherRoutes(RouteTable &t)
         {Method::Get, "/teachers/*", staff, crud::get(teachers)},
         {Method::Put, "/teachers/*", admin, crud::update(teachers)},
         {Method::Delete, "/teachers/*", admin, crud::remove(teachers)},
-        {Method::Post, "/teachers/*/photo", admin, uploadPhoto},
+        {Method::Post, "/teachers/*/photo", admin, uploadPhoto, {}, kImageUploadBodyBytes},
         {Method::Delete, "/teachers/*/photo", admin, removeFile(QStringLiteral("photo_path"))},
-        {Method::Post, "/teachers/*/cv", admin, uploadCv},
+        {Method::Post, "/teachers/*/cv", admin, uploadCv, {}, kDocumentUploadBodyBytes},
         {Method::Delete, "/teachers/*/cv", admin, removeFile(QStringLiteral("cv_path"))},
         {Method::Post, "/teachers/*/account", admin, createAccount},
     });

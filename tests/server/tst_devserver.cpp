@@ -7,6 +7,7 @@
 #include "validation.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -66,7 +67,7 @@ private:
     Reply wait(QNetworkReply *reply)
     {
         QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
             loop.exec();
@@ -290,6 +291,75 @@ private:
         f.otherLesson = lesson(f.otherId);
         m_groups = f;
         return m_groups;
+    }
+    // The answers in `raw` that arrived whole: status and body (by Content-Length).
+    struct RawAnswer {
+        int status = 0;
+        QByteArray head;
+        QByteArray body;
+        QString message() const { return QJsonDocument::fromJson(body).object().value(QStringLiteral("message")).toString(); }
+    };
+    static QList<RawAnswer> rawAnswers(const QByteArray &raw)
+    {
+        QList<RawAnswer> out;
+        qsizetype at = 0;
+        while (true) {
+            const qsizetype start = raw.indexOf("HTTP/1.1 ", at);
+            const qsizetype end = start < 0 ? -1 : raw.indexOf("\r\n\r\n", start);
+            if (end < 0)
+                return out;
+            RawAnswer a;
+            a.head = raw.mid(start, end - start);
+            a.status = a.head.mid(9, 3).toInt();
+            const QRegularExpression lengthRe(QStringLiteral("Content-Length: (\\d+)"));
+            const qsizetype length = lengthRe.match(QString::fromLatin1(a.head)).captured(1).toLongLong();
+            if (raw.size() < end + 4 + length)
+                return out;
+            a.body = raw.mid(end + 4, length);
+            if (a.status != 100)
+                out << a;
+            at = end + 4 + length;
+        }
+    }
+    // A socket connected to `port` on 127.0.0.1, from the loopback address `from`.
+    static std::unique_ptr<QTcpSocket> rawClient(quint16 port, const QHostAddress &from = QHostAddress::LocalHost)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        if (from != QHostAddress(QHostAddress::LocalHost))
+            socket->bind(from, 0);
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        return socket;
+    }
+    // Reads from `socket` into `got` until `n` whole answers came (or 10 s passed).
+    static QList<RawAnswer> awaitAnswers(QTcpSocket &socket, QByteArray &got, int n)
+    {
+        QList<RawAnswer> answers;
+        (void)QTest::qWaitFor([&] {
+            got += socket.readAll();
+            answers = rawAnswers(got);
+            return answers.size() >= n;
+        }, 10000);
+        return answers;
+    }
+    // A request to any server of the test: method, path under /api/v1, token, raw body and more
+    // headers.
+    Reply send(quint16 port, const QByteArray &method, const QString &path, const QString &token,
+               const QByteArray &body = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {})
+    {
+        QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1%2").arg(port).arg(path)));
+        if (!token.isEmpty())
+            req.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        if (!body.isEmpty())
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        for (const auto &h : headers)
+            req.setRawHeader(h.first, h.second);
+        return wait(m_nam.sendCustomRequest(req, method, body));
+    }
+    QString signInAt(quint16 port, const QString &who)
+    {
+        const QJsonObject body{{QStringLiteral("login"), who}, {QStringLiteral("password"), QStringLiteral("demo12345")}};
+        return send(port, "POST", QStringLiteral("/auth/login"), {}, QJsonDocument(body).toJson()).json()
+            .value(QStringLiteral("token")).toString();
     }
 private slots:
     void initTestCase()
@@ -575,6 +645,31 @@ private slots:
         QTest::newRow("too many links") << put << settings << QStringLiteral("social_links") << QJsonValue(manyLinks);
         QTest::newRow("holiday with a garbage time") << put << settings << QStringLiteral("holidays")
                                                      << QJsonValue(QJsonArray{QStringLiteral("2026-03-20Tnope")});
+        QTest::newRow("birth date in the future") << post << students << QStringLiteral("birth_date")
+                                                  << QJsonValue(QDate::currentDate().addDays(1).toString(Qt::ISODate));
+        QTest::newRow("NUL in an address") << post << students << QStringLiteral("address") << QJsonValue(QStringLiteral("Bakı") + QChar(0));
+        auto day = [](const QJsonValue &open, const QJsonValue &close) {
+            return QJsonObject{{QStringLiteral("open"), open}, {QStringLiteral("close"), close}, {QStringLiteral("closed"), false}};
+        };
+        const QString hours = QStringLiteral("working_hours");
+        QTest::newRow("hours of a made-up day") << put << settings << hours
+                                                << QJsonValue(QJsonObject{{QStringLiteral("funday"), day(QStringLiteral("09:00"), QStringLiteral("18:00"))}});
+        QTest::newRow("hours as a text") << put << settings << hours << QJsonValue(QJsonObject{{QStringLiteral("monday"), QStringLiteral("9-18")}});
+        QTest::newRow("hours past midnight") << put << settings << hours
+                                             << QJsonValue(QJsonObject{{QStringLiteral("monday"), day(QStringLiteral("09:00"), QStringLiteral("25:00"))}});
+        QTest::newRow("hours closing before opening") << put << settings << hours
+                                                      << QJsonValue(QJsonObject{{QStringLiteral("monday"), day(QStringLiteral("18:00"), QStringLiteral("09:00"))}});
+        QTest::newRow("hours with an unknown member") << put << settings << hours
+                                                      << QJsonValue(QJsonObject{{QStringLiteral("monday"), QJsonObject{{QStringLiteral("lunch"), 1}}}});
+        QTest::newRow("hours closed flag not a yes/no") << put << settings << hours
+                                                        << QJsonValue(QJsonObject{{QStringLiteral("monday"), QJsonObject{{QStringLiteral("closed"), QStringLiteral("bəli")}}}});
+        QTest::newRow("link address with a control character") << put << settings << QStringLiteral("social_links")
+                                                               << QJsonValue(QJsonObject{{QStringLiteral("site"), QStringLiteral("https://a.az") + QChar(0x1b)}});
+        QTest::newRow("link of an invisible name") << put << settings << QStringLiteral("social_links")
+                                                   << QJsonValue(QJsonObject{{QString(QChar(0x200b)), QStringLiteral("https://a.az")}});
+        QTest::newRow("phone that is no phone") << put << settings << QStringLiteral("phones") << QJsonValue(QJsonArray{QStringLiteral("zəng edin")});
+        QTest::newRow("admin phone that is no phone") << put << settings << QStringLiteral("callmebot_admin_phone")
+                                                      << QJsonValue(QStringLiteral("zəng edin"));
     }
     void refusedBodyValues()
     {
@@ -1858,6 +1953,335 @@ private slots:
                                     std::numeric_limits<qint64>::max(), -1, QStringLiteral("wrong"));
         QCOMPARE(n, expected);
         QCOMPARE(in.failed(QStringLiteral("n")), refused);
+    }
+
+    // Route, role and token are settled from the head alone: a refused request is answered
+    // before its body comes (the body is then skipped unread), and a body longer than the
+    // route takes is refused at its announced length.
+    void headIsScreenedBeforeTheBody_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<int>("status");
+        const qint64 big = 6 * 1024 * 1024;
+        QTest::newRow("no token") << QByteArray("POST") << QStringLiteral("/students") << QString() << big << 401;
+        QTest::newRow("a role the route refuses") << QByteArray("PUT") << QStringLiteral("/settings/center")
+                                                  << QStringLiteral("student1@demo.dersova") << big << 403;
+        QTest::newRow("unknown path") << QByteArray("POST") << QStringLiteral("/nowhere") << QString() << big << 404;
+        QTest::newRow("another method") << QByteArray("POST") << QStringLiteral("/health") << QString() << big << 405;
+        QTest::newRow("JSON body over its route's limit") << QByteArray("POST") << QStringLiteral("/students")
+                                                          << QStringLiteral("admin@demo.dersova") << big << 413;
+        QTest::newRow("upload over its route's limit") << QByteArray("POST") << QStringLiteral("/auth/me/avatar")
+                                                       << QStringLiteral("admin@demo.dersova") << qint64(15 * 1024 * 1024) << 413;
+    }
+    void headIsScreenedBeforeTheBody()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, who);
+        QFETCH(qint64, length);
+        QFETCH(int, status);
+        QByteArray head = method + " /api/v1" + path.toUtf8() + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                          + "Content-Length: " + QByteArray::number(length) + "\r\n";
+        if (!who.isEmpty())
+            head += "Authorization: Bearer " + login(who).toLatin1() + "\r\n";
+        const std::unique_ptr<QTcpSocket> socket = rawClient(m_server->port());
+        socket->write(head + "\r\n");
+        QByteArray got;
+        QList<RawAnswer> answers = awaitAnswers(*socket, got, 1);
+        QVERIFY2(!answers.isEmpty(), "no answer before the body was sent");
+        QCOMPARE(answers.first().status, status);
+        QVERIFY(!answers.first().message().isEmpty());
+        if (status == 413)
+            return;  // the connection is closed
+        // The body is skipped, and the connection goes on with the next request.
+        const QByteArray chunk(64 * 1024, ' ');
+        for (qint64 sent = 0; sent < length; sent += chunk.size())
+            socket->write(chunk.left(int(qMin<qint64>(chunk.size(), length - sent))));
+        socket->write("GET /api/v1/health HTTP/1.1\r\nHost: x\r\n\r\n");
+        answers = awaitAnswers(*socket, got, 2);
+        QCOMPARE(answers.size(), 2);
+        QCOMPARE(answers.at(1).status, 200);
+    }
+
+    // A wrong current password counts against the account as a failed sign-in does; past the
+    // limit even the right one is answered 429. The check runs off the event thread: /health is
+    // answered while it goes on.
+    void passwordChangeIsLimitedAndChecksOffThread()
+    {
+        QTemporaryDir dir;
+        DevServerOptions o = quickOptions(dir.filePath(QStringLiteral("pw.sqlite")));
+        {
+            DevServer seeding(o);  // seeds quickly with few rounds
+            QString error;
+            QVERIFY2(seeding.start(&error), qPrintable(error));
+        }
+        o.passwordIterations = 200000;  // a password hashed now takes a good part of a second to check
+        o.maxFailedSignInsPerLogin = 1;
+        DevServer server(o);
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString token = signInAt(server.port(), QStringLiteral("teacher1@demo.dersova"));
+        QVERIFY(!token.isEmpty());
+        const QString account = QString::number(
+            send(server.port(), "GET", QStringLiteral("/auth/me"), token).json()[QStringLiteral("user")][QStringLiteral("id")].toInteger());
+        auto body = [](const QString &current, const QString &next) {
+            return QJsonDocument(QJsonObject{{QStringLiteral("current_password"), current}, {QStringLiteral("new_password"), next},
+                                             {QStringLiteral("new_password_confirmation"), next}}).toJson();
+        };
+        auto change = [&](const QString &current, const QString &next) {
+            return send(server.port(), "POST", QStringLiteral("/auth/change-password"), token, body(current, next));
+        };
+        Reply r = change(QStringLiteral("demo12345"), QString(201, QLatin1Char('a')));
+        QCOMPARE(r.status, 422);
+        QVERIFY2(r.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("new_password")), r.body.constData());
+        QCOMPARE(change(QStringLiteral("demo12345"), QStringLiteral("yeni-sifre-1")).status, 200);
+
+        // Once the server has counted the wrong attempt, /health is asked while it is checked.
+        QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/auth/change-password").arg(server.port())));
+        req.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply *checking = m_nam.post(req, body(QStringLiteral("yanlis-sifre"), QStringLiteral("yeni-sifre-2")));
+        QTRY_VERIFY_WITH_TIMEOUT(server.failedPasswordChecks().waitFor(account, QDateTime::currentMSecsSinceEpoch()) > 0, 10000);
+        QCOMPARE(send(server.port(), "GET", QStringLiteral("/health"), {}).status, 200);
+        QVERIFY2(!checking->isFinished(), "the password check held /health until it ended");
+        r = wait(checking);
+        QCOMPARE(r.status, 422);
+        QCOMPARE(r.json()[QStringLiteral("errors")][QStringLiteral("current_password")].toArray(),
+                 QJsonArray{QStringLiteral("Cari şifrə yanlışdır.")});
+        // Past the limit: the right password is not even checked.
+        r = change(QStringLiteral("yeni-sifre-1"), QStringLiteral("yeni-sifre-2"));
+        QCOMPARE(r.status, 429);
+        QVERIFY(r.retryAfter.toInt() > 0);
+        QVERIFY2(r.json().value(QStringLiteral("message")).toString().contains(QStringLiteral("dəqiqə sonra")), r.body.constData());
+    }
+
+    // A keyed write sent again after the server restarted gets its first answer and changes
+    // nothing; a key of another user is his own.
+    void keyedAnswersOutliveARestart()
+    {
+        QTemporaryDir dir;
+        const DevServerOptions o = quickOptions(dir.filePath(QStringLiteral("keys.sqlite")));
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("name"), QStringLiteral("Rəssamlıq")}}).toJson();
+        const QList<QPair<QByteArray, QByteArray>> key{{"Idempotency-Key", "yaz-1"}};
+        Reply first;
+        {
+            DevServer server(o);
+            QString error;
+            QVERIFY2(server.start(&error), qPrintable(error));
+            first = send(server.port(), "POST", QStringLiteral("/subjects"), signInAt(server.port(), QStringLiteral("admin@demo.dersova")), body, key);
+            QCOMPARE(first.status, 201);
+        }
+        DevServer server(o);
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const QString admin = signInAt(server.port(), QStringLiteral("admin@demo.dersova"));
+        QNetworkRequest req(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/subjects").arg(server.port())));
+        req.setRawHeader("Authorization", "Bearer " + admin.toLatin1());
+        req.setRawHeader("Idempotency-Key", "yaz-1");
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply *again = m_nam.post(req, body);
+        QTRY_VERIFY_WITH_TIMEOUT(again->isFinished(), 10000);
+        QCOMPARE(again->rawHeader("Idempotent-Replay"), QByteArray("true"));
+        const Reply replay = wait(again);
+        QCOMPARE(replay.status, 201);
+        QCOMPARE(replay.body, first.body);
+        const QJsonArray listed = send(server.port(), "GET", QStringLiteral("/subjects?search=R%C9%99ssaml%C4%B1q"), admin)
+                                      .json().value(QStringLiteral("data")).toArray();
+        QCOMPARE(listed.size(), 1);
+    }
+
+    // Texts are stored clean: control characters and half surrogate pairs are refused, invisible
+    // characters at the ends go, and a required text left empty by that is refused.
+    void textsAreStoredClean_data()
+    {
+        QTest::addColumn<QByteArray>("firstName");  // as written in the JSON body
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << QByteArray("\"\\u00c6li\"") << 201 << QStringLiteral("Æli");
+        QTest::newRow("invisible ends") << QByteArray("\"\\u200b\\ufeff\\u202eAysel\\u200f \"") << 201 << QStringLiteral("Aysel");
+        QTest::newRow("a pair kept whole") << QByteArray("\"Nur \\ud83c\\udf1f\"") << 201 << QStringLiteral("Nur 🌟");
+        QTest::newRow("only invisible characters") << QByteArray("\"\\u200b\\u200b\\ufeff\"") << 422 << QString();
+        QTest::newRow("NUL") << QByteArray("\"A\\u0000li\"") << 422 << QString();
+        QTest::newRow("escape character") << QByteArray("\"Ali\\u001b[31m\"") << 422 << QString();
+        QTest::newRow("C1 control") << QByteArray("\"Ali\\u0085x\"") << 422 << QString();
+        QTest::newRow("lone high surrogate") << QByteArray("\"Ali\\ud800\"") << 422 << QString();
+        QTest::newRow("lone low surrogate") << QByteArray("\"\\udc00Ali\"") << 422 << QString();
+    }
+    void textsAreStoredClean()
+    {
+        QFETCH(QByteArray, firstName);
+        QFETCH(int, status);
+        QFETCH(QString, stored);
+        const QByteArray body = "{\"first_name\":" + firstName + ",\"last_name\":\"Quliyev\"}";
+        const Reply r = send(m_server->port(), "POST", QStringLiteral("/students"), login(QStringLiteral("admin@demo.dersova")), body);
+        QCOMPARE(r.status, status);
+        if (status == 201) {
+            QCOMPARE(r.json()[QStringLiteral("data")][QStringLiteral("first_name")].toString(), stored);
+            call("DELETE", QStringLiteral("/students/") + r.json()[QStringLiteral("data")][QStringLiteral("uuid")].toString(),
+                 login(QStringLiteral("admin@demo.dersova")));
+        } else {
+            QVERIFY2(r.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("first_name")), r.body.constData());
+            QVERIFY(!r.json().value(QStringLiteral("message")).toString().isEmpty());
+        }
+    }
+
+    // The layer's own refusals carry their text in Azerbaijani in the usual error body.
+    void layerRefusalsSpeakAzerbaijani_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("400") << QByteArray("HELLO\r\n\r\n") << 400 << QStringLiteral("Sorğu oxunmadı.");
+        QTest::newRow("411") << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n") << 411
+                             << QStringLiteral("Sorğunun uzunluğu (Content-Length) göstərilməlidir.");
+        QTest::newRow("413") << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n") << 413
+                             << QStringLiteral("Sorğu çox böyükdür.");
+        QTest::newRow("431") << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(70000, 'a') << 431
+                             << QStringLiteral("Sorğunun başlıqları çox böyükdür.");
+    }
+    void layerRefusalsSpeakAzerbaijani()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        const std::unique_ptr<QTcpSocket> socket = rawClient(m_server->port());
+        socket->write(raw);
+        QByteArray got;
+        const QList<RawAnswer> answers = awaitAnswers(*socket, got, 1);
+        QVERIFY2(!answers.isEmpty(), got.left(300).constData());
+        QCOMPARE(answers.first().status, status);
+        QCOMPARE(answers.first().message(), text);
+    }
+
+    // One client address cannot take every connection or the server's memory: past its share
+    // of connections, or of body bytes on the way, it is answered 503 at once, while a client
+    // from another address is served.
+    void clientSharesOfConnectionsAndBodies()
+    {
+        HttpLayer layer([](const HttpRequest &req) {
+            HttpResponse r;
+            r.body = QByteArray::number(req.body.size());
+            return r;
+        });
+        layer.setLogging(false);
+        layer.setMaxConnectionsPerAddress(2);
+        layer.setMaxPendingBodyBytesPerAddress(1000);
+        QVERIFY(layer.listen(QHostAddress::LocalHost, 0));
+        const QHostAddress other(QStringLiteral("127.0.0.2"));
+
+        // Bodies: 800 announced bytes on the way leave no room for 800 more from that address.
+        std::unique_ptr<QTcpSocket> slow = rawClient(layer.port());
+        slow->write("POST /a HTTP/1.1\r\nContent-Length: 800\r\n\r\n" + QByteArray(100, 'x'));
+        std::unique_ptr<QTcpSocket> second = rawClient(layer.port());
+        QByteArray got;
+        // The second is sent once the first's head is in: it is refused once the server counts it.
+        QTRY_VERIFY_WITH_TIMEOUT(slow->bytesToWrite() == 0, 10000);
+        second->write("POST /b HTTP/1.1\r\nContent-Length: 800\r\n\r\n");
+        QList<RawAnswer> answers = awaitAnswers(*second, got, 1);
+        QVERIFY2(!answers.isEmpty(), "a body past the address's share was not refused at its length");
+        QCOMPARE(answers.first().status, 503);
+        QVERIFY(!answers.first().message().isEmpty());
+        // Another address has its own share; the first body, finished, is taken.
+        std::unique_ptr<QTcpSocket> elsewhere = rawClient(layer.port(), other);
+        elsewhere->write("POST /c HTTP/1.1\r\nContent-Length: 800\r\n\r\n" + QByteArray(800, 'y'));
+        QByteArray gotElsewhere;
+        answers = awaitAnswers(*elsewhere, gotElsewhere, 1);
+        QVERIFY(!answers.isEmpty());
+        QCOMPARE(answers.first().body, QByteArray("800"));
+        slow->write(QByteArray(700, 'x'));
+        QByteArray gotSlow;
+        answers = awaitAnswers(*slow, gotSlow, 1);
+        QVERIFY(!answers.isEmpty());
+        QCOMPARE(answers.first().body, QByteArray("800"));
+
+        // Connections: the slow one and one more are this address's share; a third is refused.
+        std::unique_ptr<QTcpSocket> more = rawClient(layer.port());
+        more->write("GET /ok HTTP/1.1\r\n\r\n");
+        QByteArray gotMore;
+        QCOMPARE(awaitAnswers(*more, gotMore, 1).value(0).status, 200);
+        std::unique_ptr<QTcpSocket> third = rawClient(layer.port());
+        QByteArray gotThird;
+        answers = awaitAnswers(*third, gotThird, 1);
+        QVERIFY(!answers.isEmpty());
+        QCOMPARE(answers.first().status, 503);
+        QCOMPARE(answers.first().message(), statusMessage(503));
+        std::unique_ptr<QTcpSocket> fromOther = rawClient(layer.port(), other);
+        fromOther->write("GET /ok HTTP/1.1\r\n\r\n");
+        QByteArray gotOther;
+        QCOMPARE(awaitAnswers(*fromOther, gotOther, 1).value(0).status, 200);
+    }
+
+    // Smaller body and query rules: a missing list in a bulk write, a page past the last, a
+    // media type in capitals.
+    void bulkListsPagesAndMediaTypes()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        const GroupAndExam own = demoGroup(QStringLiteral("Riyaziyyat A-1"));
+        Reply r = call("POST", QStringLiteral("/attendance/bulk"), admin,
+                       {{QStringLiteral("group_id"), own.groupId}, {QStringLiteral("date"), QStringLiteral("2026-01-05")},
+                        {QStringLiteral("entries"), QJsonValue::Null}});
+        QCOMPARE(r.status, 422);
+        QVERIFY2(r.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("entries")), r.body.constData());
+        r = call("POST", QStringLiteral("/grades/bulk"), admin,
+                 {{QStringLiteral("exam_uuid"), own.examUuid}, {QStringLiteral("grades"), QJsonValue::Null}});
+        QCOMPARE(r.status, 422);
+        QVERIFY2(r.json()[QStringLiteral("errors")].toObject().contains(QStringLiteral("grades")), r.body.constData());
+
+        for (const QString &path : {QStringLiteral("/students"), QStringLiteral("/exams")}) {
+            for (const QString &page : {QStringLiteral("500"), QStringLiteral("99999999999")}) {
+                r = call("GET", path, admin, {}, QUrlQuery(QStringLiteral("page=") + page));
+                QCOMPARE(r.status, 200);
+                QVERIFY2(r.json().value(QStringLiteral("data")).toArray().isEmpty(), qPrintable(path + page));
+                const QJsonObject meta = r.json().value(QStringLiteral("meta")).toObject();
+                QCOMPARE(meta.value(QStringLiteral("current_page")).toInteger(), page.toLongLong());
+                QVERIFY(meta.value(QStringLiteral("total")).toInteger() > 0);
+            }
+        }
+
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("name"), QStringLiteral("Şahmat")}}).toJson();
+        r = send(m_server->port(), "POST", QStringLiteral("/subjects"), admin, body,
+                 {{"Content-Type", "Application/JSON; Charset=UTF-8"}});
+        QCOMPARE(r.status, 201);
+        QCOMPARE(call("DELETE", QStringLiteral("/subjects/") + r.json()[QStringLiteral("data")][QStringLiteral("uuid")].toString(), admin).status, 200);
+    }
+
+    // A subject or room still in use is not removed (their rows would lose its name); the
+    // answer names the uses. Free again, it goes.
+    void usedSubjectsAndRoomsStay()
+    {
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        auto made = [&](const QString &path, const QJsonObject &body) {
+            const Reply r = call("POST", path, admin, body);
+            return r.json().value(QStringLiteral("data")).toObject();
+        };
+        const QJsonObject subject = made(QStringLiteral("/subjects"), {{QStringLiteral("name"), QStringLiteral("Xoreoqrafiya")}});
+        const QJsonObject room = made(QStringLiteral("/rooms"), {{QStringLiteral("name"), QStringLiteral("Rəqs zalı")}});
+        const QJsonObject teacher = made(QStringLiteral("/teachers"),
+                                         {{QStringLiteral("first_name"), QStringLiteral("Leyla")}, {QStringLiteral("last_name"), QStringLiteral("Rzayeva")},
+                                          {QStringLiteral("subject_ids"), QJsonArray{subject[QStringLiteral("id")]}}});
+        QVERIFY2(!teacher.isEmpty(), "teacher not made");
+        const QJsonObject group = made(QStringLiteral("/groups"),
+                                       {{QStringLiteral("name"), QStringLiteral("Rəqs 1")}, {QStringLiteral("subject_id"), subject[QStringLiteral("id")]},
+                                        {QStringLiteral("teacher_id"), teacher[QStringLiteral("id")]}, {QStringLiteral("room_id"), room[QStringLiteral("id")]}});
+        QVERIFY2(!group.isEmpty(), "group not made");
+        const QString subjectPath = QStringLiteral("/subjects/") + subject[QStringLiteral("uuid")].toString();
+        const QString roomPath = QStringLiteral("/rooms/") + room[QStringLiteral("uuid")].toString();
+        Reply r = call("DELETE", subjectPath, admin);
+        QCOMPARE(r.status, 422);
+        QCOMPARE(r.json().value(QStringLiteral("message")).toString(), QStringLiteral("Bu fənn 1 müəllim və 1 qrup tərəfindən istifadə olunur."));
+        r = call("DELETE", roomPath, admin);
+        QCOMPARE(r.status, 422);
+        QCOMPARE(r.json().value(QStringLiteral("message")).toString(), QStringLiteral("Bu otaq 1 qrup tərəfindən istifadə olunur."));
+
+        QCOMPARE(call("DELETE", QStringLiteral("/groups/") + group[QStringLiteral("uuid")].toString(), admin).status, 200);
+        QCOMPARE(call("DELETE", roomPath, admin).status, 200);
+        QCOMPARE(call("DELETE", subjectPath, admin).json().value(QStringLiteral("message")).toString(),
+                 QStringLiteral("Bu fənn 1 müəllim tərəfindən istifadə olunur."));
+        QCOMPARE(call("DELETE", QStringLiteral("/teachers/") + teacher[QStringLiteral("uuid")].toString(), admin).status, 200);
+        QCOMPARE(call("DELETE", subjectPath, admin).status, 200);
     }
 
     void cleanupTestCase() { m_server.reset(); }
