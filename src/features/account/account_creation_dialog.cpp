@@ -345,10 +345,10 @@ void AccountCreationDialog::showSuccess()
     setButtonVariant(close, ButtonVariant::filled);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     v->addWidget(close);
-    setMainButton(this, close);
 
     m_stack->addWidget(view);
     m_stack->setCurrentWidget(view);
+    setMainButton(this, close);
     adjustSize();
 }
 
