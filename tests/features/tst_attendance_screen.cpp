@@ -8,6 +8,7 @@
 #include "ui/forms/picker_field.h"
 #include "support/await.h"
 #include "support/fake_server.h"
+#include "support/screenshots.h"
 #include "groups_fixture.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/theme/stylesheet.h"
@@ -92,6 +93,7 @@ bool isSelected(QAbstractButton *b)
 class TestAttendanceScreen : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { loadAppFonts(); }
     void init() { SnackBar::clearLastShown(); }
 
     void startsEmptyThenLoadsTheChosenGroup()
@@ -207,8 +209,16 @@ private slots:
 
     // A screen opened again over the kept sheet of another day names that group and day in its
     // toolbar and header, saves to that day, and a confirmed change of day loads that day's sheet.
+    void reopenedScreenShowsTheKeptSheetsGroupAndDay_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void reopenedScreenShowsTheKeptSheetsGroupAndDay()
     {
+        QFETCH(bool, dark);
+        applyTheme(dark ? AppTheme::dark() : AppTheme::light());
         Fixture f(3);
         const QDate yesterday = QDate::currentDate().addDays(-1);
         f.choose(1);
@@ -229,6 +239,7 @@ private slots:
         QCOMPARE(f.screen->dateField()->text(), azDate(yesterday));
         QVERIFY(f.screen->findChild<QLabel *>("sheetDate")->text().startsWith(azDate(yesterday)));
         QCOMPARE(f.badge(), "1 dəyişiklik gözləyir");
+        saveScreenshot(f.screen->grab(), QStringLiteral("dialogs-attendance-reopened"), dark);
 
         f.server.on("POST", "/attendance/bulk", FakeResponse::json(QJsonObject{{"message", "ok"}}));
         f.server.enqueue("GET", "/attendance/sheet", FakeResponse::json(sheetOf(3, {}, yesterday)));
@@ -252,6 +263,7 @@ private slots:
         QVERIFY(f.sheetShown());
         QVERIFY(f.screen->findChild<QLabel *>("sheetDate")->text().startsWith(azDate(QDate::currentDate())));
         QCOMPARE(f.screen->dateField()->date(), std::optional<QDate>(QDate::currentDate()));
+        applyTheme(AppTheme::light());
     }
 
     void letterColours_data()

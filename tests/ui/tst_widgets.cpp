@@ -1,5 +1,6 @@
 // Form fields, snack bars and the progress ring.
 #include "shell/main_window.h"
+#include "support/screenshots.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/avatar_with_fallback.h"
 #include "ui/widgets/form_field.h"
@@ -22,12 +23,17 @@
 #include <QtTest>
 
 using namespace dersova;
+using namespace dersova::test;
 
 class TstWidgets : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { applyTheme(AppTheme::light()); }
+    void initTestCase()
+    {
+        loadAppFonts();
+        applyTheme(AppTheme::light());
+    }
 
     void formFieldValidatesAndShowsError()
     {
@@ -200,6 +206,7 @@ private slots:
         QVERIFY(year->isVisible());
         year->selectAll();
         QTest::keyClicks(year, QStringLiteral("2023"));
+        saveScreenshot(picker->grab(), QStringLiteral("dialogs-date-picker-year"), dark);
         QModelIndex ten;
         for (int r = 2; r <= 4 && !ten.isValid(); ++r) {
             for (int c = 0; c < 7; ++c) {
