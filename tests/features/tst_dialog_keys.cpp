@@ -3,6 +3,7 @@
 // photo picker or "add a subject" runs, nothing else opens), the main button is the only default,
 // and Tab follows the inputs in the order they are read.
 #include "app/shell_env.h"
+#include "data/remote/api_client.h"
 #include "domain/entities/exam.h"
 #include "domain/entities/group.h"
 #include "features/account/account_creation_dialog.h"
@@ -211,6 +212,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(d.get()));
         if (dialog == "grades")
             QVERIFY(waitUntil([&] { return d->findChildren<QLineEdit *>(QStringLiteral("scoreField")).size() == 2; }));
+        if (dialog == "members")
+            QVERIFY(waitUntil([&] { return d->findChild<QWidget *>(QStringLiteral("candidateSearch"))->isVisible(); }));
         makeInvalid(dialog, d.get());
 
         // The main button is the one default; no other push button takes Enter.
