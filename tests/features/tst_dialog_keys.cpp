@@ -211,7 +211,10 @@ private slots:
         d->show();
         QVERIFY(QTest::qWaitForWindowExposed(d.get()));
         if (dialog == "grades")
-            QVERIFY(waitUntil([&] { return d->findChildren<QLineEdit *>(QStringLiteral("scoreField")).size() == 2; }));
+            QVERIFY(waitUntil([&] {
+                const auto scores = d->findChildren<QLineEdit *>(QStringLiteral("scoreField"));
+                return scores.size() == 2 && scores.last()->isVisible();
+            }));
         if (dialog == "members")
             QVERIFY(waitUntil([&] { return d->findChild<QWidget *>(QStringLiteral("candidateSearch"))->isVisible(); }));
         makeInvalid(dialog, d.get());
