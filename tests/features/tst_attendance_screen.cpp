@@ -3,10 +3,12 @@
 // absent, a refused save that keeps the marks, asking before unsaved marks are dropped, a theme
 // change that keeps them, and the letter colours of the status buttons.
 #include "app/app_container.h"
+#include "core/format/formatters.h"
 #include "features/attendance/attendance_screen.h"
 #include "ui/forms/picker_field.h"
 #include "support/await.h"
 #include "support/fake_server.h"
+#include "support/screenshots.h"
 #include "groups_fixture.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/theme/stylesheet.h"
@@ -28,7 +30,7 @@ using namespace dersova::test;
 
 namespace {
 
-QJsonObject sheetOf(int students, const QString &firstStatus = {})
+QJsonObject sheetOf(int students, const QString &firstStatus = {}, QDate date = QDate::currentDate())
 {
     QJsonArray rows;
     for (int i = 1; i <= students; ++i) {
@@ -40,7 +42,7 @@ QJsonObject sheetOf(int students, const QString &firstStatus = {})
     }
     return QJsonObject{{"data", QJsonObject{{"group", QJsonObject{{"id", 4}, {"name", "Riyaziyyat A1"}, {"subject_name", "Riyaziyyat"},
                                                                   {"teacher_name", "Elvin Quliyev"}}},
-                                            {"date", QDate::currentDate().toString(Qt::ISODate)}, {"students", rows}}}};
+                                            {"date", date.toString(Qt::ISODate)}, {"students", rows}}}};
 }
 
 struct Fixture : GroupsFixture {
@@ -91,6 +93,7 @@ bool isSelected(QAbstractButton *b)
 class TestAttendanceScreen : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { loadAppFonts(); }
     void init() { SnackBar::clearLastShown(); }
 
     void startsEmptyThenLoadsTheChosenGroup()
@@ -202,6 +205,65 @@ private slots:
         QCOMPARE(f.server.requests("GET", "/attendance/sheet").last().query.queryItemValue("group_id"), "5");
         QVERIFY(f.sheetShown());
         QCOMPARE(f.badge(), QString());
+    }
+
+    // A screen opened again over the kept sheet of another day names that group and day in its
+    // toolbar and header, saves to that day, and a confirmed change of day loads that day's sheet.
+    void reopenedScreenShowsTheKeptSheetsGroupAndDay_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void reopenedScreenShowsTheKeptSheetsGroupAndDay()
+    {
+        QFETCH(bool, dark);
+        applyTheme(dark ? AppTheme::dark() : AppTheme::light());
+        Fixture f(3);
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        f.choose(1);
+        QVERIFY(f.sheetShown());
+        f.server.enqueue("GET", "/attendance/sheet", FakeResponse::json(sheetOf(3, {}, yesterday)));
+        f.screen->dateField()->setDate(yesterday);
+        QVERIFY(waitUntil([&] { return f.server.requests("GET", "/attendance/sheet").size() == 2; }));
+        QVERIFY(f.sheetShown());
+        f.button(0, "late")->click();
+
+        f.screen = std::make_unique<AttendanceScreen>(*f.container);
+        f.screen->resize(1100, 700);
+        f.screen->show();
+        QVERIFY(f.sheetShown());
+        QCOMPARE(f.screen->groupPicker()->selectedId(), std::optional<qint64>(4));
+        QVERIFY(waitUntil([&] { return f.screen->groupPicker()->combo()->currentText() == "Riyaziyyat A1 (Riyaziyyat)"; }));
+        QCOMPARE(f.screen->dateField()->date(), std::optional<QDate>(yesterday));
+        QCOMPARE(f.screen->dateField()->text(), azDate(yesterday));
+        QVERIFY(f.screen->findChild<QLabel *>("sheetDate")->text().startsWith(azDate(yesterday)));
+        QCOMPARE(f.badge(), "1 dəyişiklik gözləyir");
+        saveScreenshot(f.screen->grab(), QStringLiteral("dialogs-attendance-reopened"), dark);
+
+        f.server.on("POST", "/attendance/bulk", FakeResponse::json(QJsonObject{{"message", "ok"}}));
+        f.server.enqueue("GET", "/attendance/sheet", FakeResponse::json(sheetOf(3, {}, yesterday)));
+        f.save()->click();
+        QVERIFY(waitUntil([&] { return f.entriesSent() == 1; }));
+        QCOMPARE(f.server.requests("POST", "/attendance/bulk").last().json().toObject().value("date").toString(),
+                 yesterday.toString(Qt::ISODate));
+        QVERIFY(waitUntil([&] { return f.badge().isEmpty() && f.screen->stateView()->page() == AsyncStateView::Page::content; }));
+
+        // A mark, then today: asked first; "Davam et" loads today's sheet under a toolbar saying so.
+        f.button(1, "absent")->click();
+        const int asked = int(f.server.requests("GET", "/attendance/sheet").size());
+        f.screen->dateField()->setDate(QDate::currentDate());
+        QDialog *question = nullptr;
+        QVERIFY(waitUntil([&] { return (question = f.screen->findChild<QDialog *>("discardMarksQuestion")) && question->isVisible(); }));
+        QCOMPARE(f.badge(), "1 dəyişiklik gözləyir");  // nothing dropped before the answer
+        question->findChild<QPushButton *>("confirmYes")->click();
+        QVERIFY(waitUntil([&] { return f.server.requests("GET", "/attendance/sheet").size() == asked + 1; }));
+        QCOMPARE(f.server.requests("GET", "/attendance/sheet").last().query.queryItemValue("date"),
+                 QDate::currentDate().toString(Qt::ISODate));
+        QVERIFY(f.sheetShown());
+        QVERIFY(f.screen->findChild<QLabel *>("sheetDate")->text().startsWith(azDate(QDate::currentDate())));
+        QCOMPARE(f.screen->dateField()->date(), std::optional<QDate>(QDate::currentDate()));
+        applyTheme(AppTheme::light());
     }
 
     void letterColours_data()

@@ -149,7 +149,7 @@ private slots:
         const auto saved = await(dialog.submit());
         QVERIFY(saved.ok() && !*saved.value);
         QCOMPARE(errorUnder(&dialog, "endTimeField"), "Bitmə saatı başlama saatından sonra olmalıdır");
-        QVERIFY(snackShown("Bitmə saatı başlama saatından sonra olmalıdır", SnackKind::error));
+        QVERIFY(!snackShown("Bitmə saatı başlama saatından sonra olmalıdır", SnackKind::error));  // said once
         QCOMPARE(f.server.requests("POST", "/schedules").size(), 0);
     }
 
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(saved.ok() && !*saved.value);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->formError().isEmpty() ? errorUnder(dialog, "startTimeField") : dialog->formError(), clash);
-        QVERIFY(snackShown(clash, SnackKind::error));
+        QVERIFY(!snackShown(clash, SnackKind::error));  // said once, in the form
         QCOMPARE(state->page(), AsyncStateView::Page::empty);  // the week stays as it was
         const QJsonObject body = f.lastBody("POST", "/schedules");
         QCOMPARE(body.value("day_of_week").toInt(), 1);

@@ -82,7 +82,9 @@ private slots:
     {
         SettingsFixture f(FakeResponse::json(QJsonObject{{"data", centre()}}));
         QVERIFY(waitUntil([&] { return f.field("centerNameField")->text() == "Bilik Mərkəzi"; }));
-        f.server.on("PUT", "/settings/center", FakeResponse::json(QJsonObject{{"data", centre()}}));
+        QJsonObject stored = centre();
+        stored.insert("phones", QJsonArray{"+994501234567", "+994551234567"});
+        f.server.on("PUT", "/settings/center", FakeResponse::json(QJsonObject{{"data", stored}}));
         f.field("phonesField")->setText(" +994501234567 ,, +994551234567 ");
         f.field("apiKeyField")->setText("   ");
         QVERIFY(await(f.screen->save()).ok());
@@ -91,6 +93,8 @@ private slots:
         QVERIFY(!body.contains("callmebot_admin_apikey"));
         QCOMPARE(body.value("address").toString(), "");
         QCOMPARE(SnackBar::lastShown()->text, "Mərkəz məlumatları yenilədi");
+        // The field shows the list now stored, not the text as it was typed.
+        QCOMPARE(f.field("phonesField")->text(), "+994501234567, +994551234567");
     }
 
     void refusedSaveKeepsWhatWasTyped_data()

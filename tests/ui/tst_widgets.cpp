@@ -1,6 +1,8 @@
 // Form fields, snack bars and the progress ring.
 #include "shell/main_window.h"
+#include "support/screenshots.h"
 #include "ui/theme/stylesheet.h"
+#include "ui/widgets/avatar_with_fallback.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/snack_bar.h"
@@ -10,6 +12,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QToolButton>
@@ -20,12 +23,17 @@
 #include <QtTest>
 
 using namespace dersova;
+using namespace dersova::test;
 
 class TstWidgets : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { applyTheme(AppTheme::light()); }
+    void initTestCase()
+    {
+        loadAppFonts();
+        applyTheme(AppTheme::light());
+    }
 
     void formFieldValidatesAndShowsError()
     {
@@ -147,6 +155,103 @@ private slots:
         picker->findChild<QPushButton *>(QStringLiteral("datePickerOk"))->click();
         QCOMPARE(field.date(), std::optional<QDate>(QDate(2011, 3, 7)));
         QCOMPARE(field.text(), QStringLiteral("07.03.2011"));
+    }
+
+    // The year field of the picker, in both themes: its digits have room once it opens, Enter
+    // shows the typed year and leaves the picker open, a day clicked after typing a year is that
+    // day of that year, and the days the picker does not offer look disabled.
+    void datePickerYearField_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void datePickerYearField()
+    {
+        QFETCH(bool, dark);
+        applyTheme(dark ? AppTheme::dark() : AppTheme::light());
+        FormDateField field(QStringLiteral("Tarix"));
+        field.setRange(QDate(2020, 1, 1), QDate(2026, 3, 10));
+        field.setDate(QDate(2025, 6, 17));
+        field.show();
+        QDialog *picker = field.openPicker();
+        QVERIFY(picker);
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        auto *calendar = picker->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
+        auto *yearButton = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
+        auto *year = calendar->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit"));
+        auto *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(yearButton && year && days);
+
+        QTest::mouseClick(yearButton, Qt::LeftButton);
+        QVERIFY(year->isVisible());
+        auto *digits = year->findChild<QLineEdit *>();
+        QVERIFY(digits);
+        QVERIFY2(digits->height() >= digits->fontMetrics().height(),
+                 qPrintable(QStringLiteral("%1 px for digits %2 px tall").arg(digits->height()).arg(digits->fontMetrics().height())));
+        QVERIFY2(digits->width() >= digits->fontMetrics().horizontalAdvance(QStringLiteral("2026")),
+                 qPrintable(QStringLiteral("%1 px wide").arg(digits->width())));
+
+        // Enter applies the year; the picker stays open and the field keeps its date.
+        year->selectAll();
+        QTest::keyClicks(year, QStringLiteral("2024"));
+        QTest::keyClick(year, Qt::Key_Return);
+        QVERIFY(picker->isVisible());
+        QCOMPARE(calendar->yearShown(), 2024);
+        QCOMPARE(calendar->monthShown(), 6);
+        QCOMPARE(field.date(), std::optional<QDate>(QDate(2025, 6, 17)));
+
+        // A typed year, then a click on "10" of the page on screen: 10 June of the typed year.
+        QTest::mouseClick(yearButton, Qt::LeftButton);
+        QVERIFY(year->isVisible());
+        year->selectAll();
+        QTest::keyClicks(year, QStringLiteral("2023"));
+        saveScreenshot(picker->grab(), QStringLiteral("dialogs-date-picker-year"), dark);
+        QModelIndex ten;
+        for (int r = 2; r <= 4 && !ten.isValid(); ++r) {
+            for (int c = 0; c < 7; ++c) {
+                if (days->model()->index(r, c).data().toInt() == 10) {
+                    ten = days->model()->index(r, c);
+                    break;
+                }
+            }
+        }
+        QVERIFY(ten.isValid());
+        QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(ten).center());
+        QCOMPARE(calendar->selectedDate(), QDate(2023, 6, 10));
+        QCOMPARE(calendar->yearShown(), 2023);
+        QVERIFY(!year->isVisible());
+        QVERIFY(picker->isVisible());
+        picker->findChild<QPushButton *>(QStringLiteral("datePickerOk"))->click();
+        QCOMPARE(field.date(), std::optional<QDate>(QDate(2023, 6, 10)));
+
+        // Days past the last one offered are drawn in the disabled colour; offered days are not.
+        field.openPicker();
+        QVERIFY(field.picker());
+        calendar = field.picker()->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
+        calendar->setCurrentPage(2026, 3);
+        QCOMPARE(calendar->dateTextFormat(QDate(2026, 3, 11)).foreground().color(), AppTheme::current().tertiaryTextColor);
+        QCOMPARE(calendar->dateTextFormat(QDate(2026, 3, 10)).foreground().style(), Qt::NoBrush);
+        field.picker()->reject();
+        applyTheme(AppTheme::light());
+    }
+
+    // Initials are Azerbaijani capitals.
+    void avatarInitials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("ə") << QStringLiteral("əli Həsənov") << QStringLiteral("Ə");
+        QTest::newRow("Ə") << QStringLiteral("Əli") << QStringLiteral("Ə");
+        QTest::newRow("i") << QStringLiteral("ilqar") << QStringLiteral("İ");
+        QTest::newRow("ı") << QStringLiteral("ırmaq") << QStringLiteral("I");
+        QTest::newRow("empty") << QStringLiteral("  ") << QStringLiteral("?");
+    }
+    void avatarInitials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initial);
+        QCOMPARE(AvatarWithFallback::initialOf(name), initial);
     }
 
     void snackBarsQueueInTheWindow()

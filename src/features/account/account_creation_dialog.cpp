@@ -1,5 +1,7 @@
 #include "features/account/account_creation_dialog.h"
 
+#include "ui/forms/record_form_dialog.h"
+
 #include "ui/forms/dialog_fit.h"
 #include "core/errors/failures.h"
 #include "core/validators/app_validators.h"
@@ -117,6 +119,7 @@ AccountCreationDialog::AccountCreationDialog(HttpClient *client, const QString &
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, [this] { submit(); });
+    setMainButton(this, m_create);
 }
 
 void AccountCreationDialog::reject()
@@ -345,6 +348,7 @@ void AccountCreationDialog::showSuccess()
 
     m_stack->addWidget(view);
     m_stack->setCurrentWidget(view);
+    setMainButton(this, close);
     adjustSize();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/outcome.h"
 #include "ui/forms/dialog_fit.h"
+#include "ui/forms/record_form_dialog.h"
 #include "core/validators/app_validators.h"
 #include "domain/repositories/auth_repository.h"
 #include "features/account/account_form_parts.h"
@@ -57,7 +58,7 @@ ChangePasswordDialog::ChangePasswordDialog(AuthRepository *repository, QWidget *
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { submit(); });
-    connect(m_confirm->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
+    setMainButton(this, m_save);  // Enter anywhere is the button, with its checks
     QTimer::singleShot(0, m_current->edit(), qOverload<>(&QWidget::setFocus));
 }
 

@@ -1,5 +1,7 @@
 #include "features/account/edit_profile_dialog.h"
 
+#include "ui/forms/record_form_dialog.h"
+
 #include "core/errors/outcome.h"
 #include "ui/forms/dialog_fit.h"
 #include "core/validators/app_validators.h"
@@ -130,6 +132,7 @@ EditProfileDialog::EditProfileDialog(AuthController *controller, const QUrl &bas
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    setMainButton(this, m_save);  // Enter saves; the photo buttons take Space and clicks only
     connect(m_pick, &QPushButton::clicked, this, [this] { pickPhoto(); });
     connect(m_remove, &QPushButton::clicked, this, [this] { deletePhoto(); });
     if (controller)

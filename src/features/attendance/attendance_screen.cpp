@@ -264,8 +264,12 @@ AttendanceScreen::AttendanceScreen(AppContainer &container, QWidget *parent)
     m_subtitle->setObjectName(QStringLiteral("sheetSubtitle"));
     setTextStyle(m_subtitle, TextRole::bodySmall);
     setTextTone(m_subtitle, TextTone::muted);
+    m_sheetDate = new QLabel;
+    m_sheetDate->setObjectName(QStringLiteral("sheetDate"));
+    setTextStyle(m_sheetDate, TextRole::bodySmall);
     headerTexts->addWidget(m_title);
     headerTexts->addWidget(m_subtitle);
+    headerTexts->addWidget(m_sheetDate);
     headerRow->addLayout(headerTexts, 1);
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("studentCount"));
@@ -336,6 +340,7 @@ AttendanceScreen::AttendanceScreen(AppContainer &container, QWidget *parent)
 void AttendanceScreen::showState(bool announce)
 {
     const AttendanceState &state = m_controller->state();
+    followController(announce);
     const bool saving = m_controller->loaded() && m_controller->loaded()->isSaving;
     m_groups->setEnabled(!saving);
     m_date->setEnabled(!saving);
@@ -394,6 +399,7 @@ void AttendanceScreen::buildSheet(const AttendanceSheet &sheet)
     if (!sheet.teacherName.isEmpty())
         subtitle << sheet.teacherName;
     m_subtitle->setText(subtitle.join(QStringLiteral(" • ")));
+    m_sheetDate->setText(azDate(sheet.date) + QStringLiteral(", ") + azWeekday(sheet.date));
     m_count->setText(QStringLiteral("%1 tələbə").arg(sheet.students.size()));
     int number = 0;
     for (const AttendanceRow &row : sheet.students) {
@@ -431,6 +437,30 @@ void AttendanceScreen::updateMarks()
     m_badge->setText(QStringLiteral("%1 dəyişiklik gözləyir").arg(pending));
     m_save->setBusy(saving);
     m_save->setEnabled(loaded->hasPending() && !saving);
+}
+
+// The toolbar names the group and day of what the controller holds: a screen opened again over a
+// kept sheet shows that sheet's group and date, so a save never goes to a day the screen does not
+// show. A controller emptied at sign-out brings the toolbar back to no group and today.
+void AttendanceScreen::followController(bool announce)
+{
+    std::optional<qint64> group = m_controller->groupId();
+    QDate date = m_controller->date();
+    if (!group) {
+        // Nothing loaded: the screen's own choice stands, unless it named a group the controller
+        // has since forgotten.
+        if (!announce || !m_groupId || !std::holds_alternative<AttendanceInitial>(m_controller->state()))
+            return;
+        date = QDate::currentDate();
+    }
+    if (group == m_groupId && date == m_chosenDate)
+        return;
+    m_groupId = group;
+    m_chosenDate = date;
+    m_groups->select(group);
+    const QSignalBlocker block(m_date);
+    m_date->setDate(date);
+    m_date->setHelperText(azWeekday(date));
 }
 
 QCoro::Task<bool> AttendanceScreen::mayDiscard()
@@ -473,7 +503,10 @@ QCoro::Task<void> AttendanceScreen::changeTo(std::optional<qint64> groupId, QDat
     m_groupId = groupId;
     m_chosenDate = date;
     m_date->setHelperText(azWeekday(date));
-    load();
+    if (groupId)
+        load();
+    else if (m_controller->groupId())
+        m_controller->reset();  // no group chosen: no sheet under the toolbar
 }
 
 QCoro::Task<void> AttendanceScreen::retry()

@@ -6,7 +6,7 @@
 // "Yenidən cəhd et", asks first while marks are pending. While a save runs nothing can be
 // changed. A theme change re-styles in place and keeps the marks.
 // Object names: "attendanceScreen", "attendanceToolbar", "groupPicker", "dateField",
-// "attendanceState" (an AsyncStateView), "sheetHeader", "allPresentButton", "resetButton",
+// "attendanceState" (an AsyncStateView), "sheetHeader" (with "sheetDate"), "allPresentButton", "resetButton",
 // "pendingBadge", "saveButton", "attendanceRow" (each with "statusButton_present", ...,
 // "pendingDot"), and the question "discardMarksQuestion".
 #include "domain/entities/attendance.h"
@@ -52,6 +52,7 @@ private:
     // announce: show the state's one-shot messages and failure in bars (not when the screen
     // opens over a state it did not see arrive).
     void showState(bool announce);
+    void followController(bool announce);
     void buildSheet(const AttendanceSheet &sheet);
     void updateMarks();
     void chooseGroup(std::optional<qint64> id);
@@ -71,6 +72,7 @@ private:
     QWidget *m_sheet;
     QLabel *m_title;
     QLabel *m_subtitle;
+    QLabel *m_sheetDate;
     QLabel *m_count;
     QPushButton *m_allPresent;
     QPushButton *m_reset;

@@ -88,6 +88,7 @@ void GradeEntryDialog::showRows(const QList<GradeRow> &grades)
     }
     auto *rows = static_cast<QVBoxLayout *>(m_rowsHost->layout());
     const QString maxText = QStringLiteral("/") + scoreText(m_max);
+    QList<QWidget *> tabChain;  // each row's score, then its comment, then the next row
     for (const GradeRow &g : grades) {
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("gradeRow"));
@@ -119,7 +120,9 @@ void GradeEntryDialog::showRows(const QList<GradeRow> &grades)
         trackInput(score);
         trackInput(comment);
         m_rows.append(Row{g, score, comment});
+        tabChain << score << comment;
     }
+    setTabChain(tabChain);
     markClean();
     if (!m_rows.isEmpty())
         m_rows.first().score->setFocus();

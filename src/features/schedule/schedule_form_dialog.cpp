@@ -115,8 +115,7 @@ bool ScheduleFormDialog::validate()
 {
     bool ok = RecordFormDialog::validate();
     if (m_start->time().minutesOfDay() >= m_end->time().minutesOfDay()) {
-        m_end->setError(kEndBeforeStart);
-        SnackBar::error(this, kEndBeforeStart);
+        m_end->setError(kEndBeforeStart);  // said under the field, once
         ok = false;
     }
     return ok;

@@ -573,6 +573,9 @@ QCoro::Task<void> SettingsScreen::save()
         co_return;
     if (saved) {
         invalidateBranding();
+        // The form shows what is stored now (the phones as the list they became), not what was typed.
+        if (const auto *stored = std::get_if<SettingsLoaded>(&m_controller->state()))
+            fill(stored->setting);
         m_apiKey->setText(QString());
         SnackBar::success(this, QStringLiteral("Mərkəz məlumatları yenilədi"), 2000);
         co_return;

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
@@ -62,7 +63,66 @@ QVariant inputValue(QWidget *w)
     return {};
 }
 
+// Keeps Enter on the main button: a push button is the target of Enter while it is the dialog's
+// default or while it has the focus and is auto-default (every push button of a dialog is, unless
+// told otherwise), and the first auto-default one after the focus becomes the default when the
+// dialog opens. So every other button loses auto-default when the dialog shows and whenever a
+// button of the dialog takes the focus, and the main button is made the default again.
+class MainButtonKeeper : public QObject {
+public:
+    MainButtonKeeper(QDialog *dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (qobject_cast<QPushButton *>(now) && now->window() == m_dialog)
+                apply();
+        });
+    }
+    void setMain(QPushButton *main)
+    {
+        m_main = main;
+        apply();
+    }
+    void apply()
+    {
+        if (!m_main)
+            return;
+        const auto buttons = m_dialog->findChildren<QPushButton *>();
+        for (QPushButton *b : buttons) {
+            if (b != m_main && b->window() == m_dialog) {
+                b->setAutoDefault(false);
+                b->setDefault(false);
+            }
+        }
+        m_main->setDefault(true);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show)
+            apply();
+        return false;
+    }
+
+private:
+    QDialog *m_dialog;
+    QPointer<QPushButton> m_main;
+};
+
 } // namespace
+
+void setMainButton(QDialog *dialog, QPushButton *main)
+{
+    MainButtonKeeper *keeper = nullptr;
+    for (QObject *child : dialog->children()) {
+        if (auto *k = dynamic_cast<MainButtonKeeper *>(child))
+            keeper = k;
+    }
+    if (!keeper)
+        keeper = new MainButtonKeeper(dialog);
+    keeper->setMain(main);
+}
 
 RecordFormDialog::RecordFormDialog(QWidget *parent) : QDialog(parent), m_uuid(newUuidV4())
 {
@@ -129,7 +189,6 @@ RecordFormDialog::RecordFormDialog(QWidget *parent) : QDialog(parent), m_uuid(ne
     m_save = new BusyButton(QStringLiteral("Yadda saxla"));
     m_save->setObjectName(QStringLiteral("saveButton"));
     setButtonVariant(m_save, ButtonVariant::filled);
-    m_save->setDefault(true);  // Enter in a one-line field saves
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
 
@@ -147,6 +206,7 @@ RecordFormDialog::RecordFormDialog(QWidget *parent) : QDialog(parent), m_uuid(ne
     layout->addWidget(m_scroll, 1);
     layout->addWidget(makeDivider(Qt::Horizontal));
     layout->addLayout(footer);
+    setMainButton(this, m_save);  // Enter saves, whatever has the focus
 
     connect(m_close, &QToolButton::clicked, this, &RecordFormDialog::reject);
     connect(m_cancel, &QPushButton::clicked, this, &RecordFormDialog::reject);
@@ -228,7 +288,7 @@ void RecordFormDialog::showEvent(QShowEvent *event)
     if (!m_snapshotTaken)
         markClean();
     guardWheelInChildren(m_body);
-    arrangeTabOrder();
+    arrangeTabOrder(true);
     fitHeight();
 }
 
@@ -249,17 +309,32 @@ void RecordFormDialog::fitHeight()
         resize(width(), wanted);
 }
 
-void RecordFormDialog::arrangeTabOrder()
+void RecordFormDialog::setTabChain(const QList<QWidget *> &inputs)
+{
+    m_tabChain.clear();
+    for (QWidget *w : inputs)
+        m_tabChain.append(w);
+    if (m_shownOnce)
+        arrangeTabOrder(false);
+}
+
+void RecordFormDialog::arrangeTabOrder(bool focusFirst)
 {
     QList<QWidget *> chain;
     for (const auto &f : std::as_const(m_fields)) {
         if (f && f->input())
             chain << f->input();
     }
+    for (const auto &w : std::as_const(m_tabChain)) {
+        if (w)
+            chain << w;
+    }
     QWidget *first = chain.isEmpty() ? nullptr : chain.first();
     chain << m_cancel << m_save;
     for (int i = 0; i + 1 < chain.size(); ++i)
         setTabOrder(chain.at(i), chain.at(i + 1));
+    if (!focusFirst)
+        return;
     if (!first) {
         // No registered field: the first input of the body that takes the focus.
         const auto children = m_body->findChildren<QWidget *>();

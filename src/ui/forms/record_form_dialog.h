@@ -14,7 +14,7 @@
 //   field errors under their fields by server key, the rest and the message above the buttons;
 //   the first field in error is scrolled into view and focused;
 // - Tab starts at the first registered field and runs through the fields in their order, then
-//   "Ləğv et" and the save button; Enter in a one-line field saves.
+//   "Ləğv et" and the save button; Enter saves wherever the focus is (see setMainButton).
 //
 //   class RoomFormDialog : public RecordFormDialog {
 //       RoomFormDialog(...) {
@@ -77,6 +77,9 @@ public:
     void trackInput(QWidget *input);
     // A value that is no input (e.g. a date picked in a calendar) compared for unsaved changes.
     void trackValue(std::function<QVariant()> value);
+    // Inputs that come after the registered fields in the Tab order, in this order (e.g. rows
+    // loaded after the dialog opened: each row's inputs one after the other).
+    void setTabChain(const QList<QWidget *> &inputs);
     // Whether any registered value differs from the one it had when the dialog opened.
     bool isDirty() const;
     // The current values become the unchanged state.
@@ -129,7 +132,7 @@ private:
     void setSaving(bool saving);
     void focusFirstError();
     void fitHeight();
-    void arrangeTabOrder();
+    void arrangeTabOrder(bool focusFirst);
     QCoro::Task<void> askBeforeDiscarding();
     QList<QVariant> currentValues() const;
 
@@ -153,14 +156,22 @@ private:
     QString m_iconName;
 
     QList<QPointer<FormFieldBase>> m_fields;
+    QList<QPointer<QWidget>> m_tabChain;
     QList<std::function<QVariant()>> m_values;
     QList<QVariant> m_snapshot;
     FieldErrorBinder m_binder;
 };
 
+// Enter in a dialog does what its main button does, wherever the focus is (a line edit, a combo,
+// a focused side button such as a photo picker or "Ləğv et"): `main` becomes the dialog's default
+// button and every other push button of the dialog, also one added later, stops taking Enter.
+// Space still presses a focused button. Called again (another page of the dialog) it moves Enter
+// to the new main button.
+void setMainButton(QDialog *dialog, QPushButton *main);
+
 // A form's save step over a state holder's change (create or update answering an Outcome): the
-// stored record goes to `keep` while the form still exists; a failure is said in a red bar over
-// the form and answered, so its field errors stand under their fields.
+// stored record goes to `keep` while the form still exists; a failure is answered, so the form
+// says it once: its field errors under their fields, the rest in the box above the buttons.
 //   setSubmitTask([this] { return submitOutcome<Group>(this, controller->create(g), [this](const Group &s) { m_stored = s; }); });
 template<typename T>
 QCoro::Task<SubmitResult> submitOutcome(QPointer<QWidget> form, QCoro::Task<Outcome<T>> saving,
@@ -172,8 +183,6 @@ QCoro::Task<SubmitResult> submitOutcome(QPointer<QWidget> form, QCoro::Task<Outc
             keep(saved.value());
         co_return SubmitResult::success();
     }
-    if (form)
-        SnackBar::error(form, saved.errorText());
     co_return SubmitResult::fromFailure(*saved.failure());
 }
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/avatar_with_fallback.h"
 
+#include <QLocale>
+
 #include "ui/theme/app_theme.h"
 
 #include <QPainter>
@@ -23,7 +25,9 @@ QString AvatarWithFallback::initialOf(const QString &name)
     if (t.isEmpty())
         return QStringLiteral("?");
     const int len = (t.at(0).isHighSurrogate() && t.size() > 1) ? 2 : 1;
-    return t.left(len).toUpper();
+    // Azerbaijani capitals: "ə" → "Ə", "i" → "İ".
+    static const QLocale az(QLocale::Azerbaijani, QLocale::Azerbaijan);
+    return az.toUpper(t.left(len));
 }
 
 void AvatarWithFallback::setName(const QString &name)

@@ -18,7 +18,12 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTextCharFormat>
 #include <QToolButton>
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace dersova {
@@ -362,6 +367,98 @@ bool FormComboField::hasValue() const { return m_combo->currentIndex() >= 0 && !
 
 // ---------------------------------------------------------------- FormDateField
 
+namespace {
+
+// The calendar's year field (a spin box shown over the year button) as a user expects it:
+// - Enter applies the typed year and leaves the picker open (the spin box passes Enter on, and
+//   the dialog around would take it as its default button);
+// - a click on a day while a year is typed picks that day of the typed year (the calendar
+//   itself spends that click on closing the field and keeps the old date).
+// It watches the application only while the field is open: the calendar installs its own
+// watcher when the field opens, and this one, installed after it, sees a click first.
+class CalendarYearField : public QObject {
+public:
+    explicit CalendarYearField(QCalendarWidget *calendar)
+        : QObject(calendar), m_calendar(calendar),
+          m_spin(calendar->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit"))),
+          m_view(calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview")))
+    {
+        auto *button = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton"));
+        QWidget *bar = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+        if (!m_spin || !m_view || !button || !bar)
+            return;
+        bar->installEventFilter(this);
+        m_spin->installEventFilter(this);
+        // Connected after the calendar's own handler: the field is open when this runs.
+        connect(button, &QToolButton::clicked, this, [this] {
+            if (m_spin->isVisible())
+                qApp->installEventFilter(this);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_spin && event->type() == QEvent::Hide) {
+            qApp->removeEventFilter(this);
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress && watched == m_spin->parent()) {
+            // Enter reached the navigation bar: the spin box has applied the year already.
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            return key == Qt::Key_Return || key == Qt::Key_Enter;
+        }
+        if (event->type() == QEvent::MouseButtonPress && watched == m_view->viewport() && m_spin->isVisible())
+            return pickDayOfTypedYear(static_cast<QMouseEvent *>(event)->position().toPoint());
+        return false;
+    }
+
+private:
+    bool pickDayOfTypedYear(const QPoint &pos)
+    {
+        const QModelIndex cell = m_view->indexAt(pos);
+        const int day = cell.data(Qt::DisplayRole).toInt();
+        if (day <= 0)
+            return false;  // the weekday header: the calendar closes the field as usual
+        // The page on screen is still the old year's; the greyed days of its first and last rows
+        // belong to the months around it.
+        QDate month(m_calendar->yearShown(), m_calendar->monthShown(), 1);
+        const int firstRow = m_calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1;
+        if (cell.row() <= firstRow + 1 && day > 14)
+            month = month.addMonths(-1);
+        else if (cell.row() >= firstRow + 4 && day < 15)
+            month = month.addMonths(1);
+        m_spin->interpretText();
+        const int year = m_spin->value();
+        emit m_spin->editingFinished();  // the calendar closes the field and shows the typed year
+        const QDate first(year, month.month(), 1);
+        const QDate picked = first.addDays(day - 1);
+        if (picked.month() == first.month() && picked >= m_calendar->minimumDate() && picked <= m_calendar->maximumDate())
+            m_calendar->setSelectedDate(picked);
+        return true;
+    }
+
+    QCalendarWidget *m_calendar;
+    QSpinBox *m_spin;
+    QTableView *m_view;
+};
+
+// Days outside the calendar's range are drawn like the disabled days they are (the calendar
+// itself only changes their background). Only the days of the page on screen are marked.
+void markDaysOutOfRange(QCalendarWidget *calendar)
+{
+    calendar->setDateTextFormat(QDate(), QTextCharFormat());
+    QTextCharFormat off;
+    off.setForeground(AppTheme::current().tertiaryTextColor);
+    const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
+    for (QDate d = first.addDays(-14); d <= first.addDays(45); d = d.addDays(1)) {
+        if (d < calendar->minimumDate() || d > calendar->maximumDate())
+            calendar->setDateTextFormat(d, off);
+    }
+}
+
+} // namespace
+
 FormDateField::FormDateField(const QString &label, const QString &emptyText, QWidget *parent)
     : FormField(label, parent), m_emptyText(emptyText), m_pickerTitle(label)
 {
@@ -432,7 +529,17 @@ void FormDateField::setUpCalendar(QCalendarWidget *calendar)
     // The program's table rule pads every item by 12 px a side, which leaves a day cell room for
     // one digit: the calendar's cells take no padding. Seven columns wide enough for "Ç.a." and
     // "28", rows tall enough for the text.
-    calendar->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px; border: none; }"));
+    // The year field opens over the year button at the navigation bar's height: without the
+    // inputs' large padding its digits fit there.
+    calendar->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px; border: none; }"
+                                           " QSpinBox#qt_calendar_yearedit { padding: 0px 2px; margin: 0px; min-height: 0px;"
+                                           " border-width: 1px; border-radius: 6px; }"
+                                           " QSpinBox#qt_calendar_yearedit::up-button, QSpinBox#qt_calendar_yearedit::down-button"
+                                           " { width: 16px; margin: 0px; }"));
+    new CalendarYearField(calendar);
+    markDaysOutOfRange(calendar);
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar, [calendar] { markDaysOutOfRange(calendar); });
+    QObject::connect(AppTheme::notifier(), &ThemeNotifier::changed, calendar, [calendar] { markDaysOutOfRange(calendar); });
     const QFontMetrics fm(calendar->font());
     const int cell = qMax(44, fm.horizontalAdvance(QStringLiteral("Ç.a.")) + 20);
     calendar->setMinimumSize(7 * cell + 8, 7 * qMax(34, fm.height() + 16) + 44);
