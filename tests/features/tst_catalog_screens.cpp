@@ -405,43 +405,55 @@ private slots:
 
     void serverRefusals_data()
     {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("nameError");
         QTest::addColumn<QString>("descriptionError");
         QTest::addColumn<QString>("formError");
         const QString taken = QStringLiteral("Bu adla fənn artıq mövcuddur");
-        QTest::newRow("name taken") << FakeResponse::error(422, taken, {{"name", QJsonArray{taken}}}) << taken << "" << "";
+        QTest::newRow("name taken: under the name and in the box")
+            << "subjects" << FakeResponse::error(422, taken, {{"name", QJsonArray{taken}}}) << taken << "" << taken;
         QTest::newRow("name taken, in other words")
+            << "subjects"
             << FakeResponse::error(422, "The given data was invalid.", {{"name", QJsonArray{"The name has already been taken."}}})
-            << taken << "" << "";
-        QTest::newRow("description refused: said once, under it")
-            << FakeResponse::error(422, "Açıqlama çox uzundur", {{"description", QJsonArray{"Açıqlama çox uzundur"}}}) << ""
-            << "Açıqlama çox uzundur" << "";
+            << taken << "" << taken;
+        QTest::newRow("description refused: under it and in the box")
+            << "subjects" << FakeResponse::error(422, "Açıqlama çox uzundur", {{"description", QJsonArray{"Açıqlama çox uzundur"}}})
+            << "" << "Açıqlama çox uzundur" << "Açıqlama çox uzundur";
         QTest::newRow("another refusal: above the buttons")
-            << FakeResponse::error(422, "Yanlış məlumat", {{"code", QJsonArray{"Kod yanlışdır"}}}) << "" << ""
+            << "subjects" << FakeResponse::error(422, "Yanlış məlumat", {{"code", QJsonArray{"Kod yanlışdır"}}}) << "" << ""
             << "Yanlış məlumat\nKod yanlışdır";
         QTest::newRow("a very long text is cut")
-            << FakeResponse::error(400, QString(260, QLatin1Char('x'))) << "" << "" << QString(200, QLatin1Char('x')) + "…";
+            << "subjects" << FakeResponse::error(400, QString(260, QLatin1Char('x'))) << "" << "" << QString(200, QLatin1Char('x')) + "…";
+        const QString roomTaken = QStringLiteral("Bu adla otaq artıq mövcuddur");
+        QTest::newRow("room name taken: under the name and in the box")
+            << "rooms" << FakeResponse::error(422, roomTaken, {{"name", QJsonArray{roomTaken}}}) << roomTaken << "" << roomTaken;
     }
-    // Only a taken name goes under the name field; the form stays open with what was typed.
+    // A refusal keeps the form open with what was typed; its message is in the box above the
+    // buttons, and field errors are under their fields.
     void serverRefusals()
     {
+        QFETCH(QString, kind);
         QFETCH(FakeResponse, answer);
         QFETCH(QString, nameError);
         QFETCH(QString, descriptionError);
         QFETCH(QString, formError);
         Fixture f;
-        f.server.on("POST", "/subjects", answer);
-        SubjectFormDialog dialog(*f.container, std::nullopt);
-        dialog.show();
-        dialog.findChild<FormField *>("nameField")->setText("Fizika");
-        auto saved = await(dialog.submit());
+        f.server.on("POST", "/" + kind, answer);
+        std::unique_ptr<RecordFormDialog> dialog;
+        if (kind == "subjects")
+            dialog = std::make_unique<SubjectFormDialog>(*f.container, std::nullopt);
+        else
+            dialog = std::make_unique<RoomFormDialog>(*f.container, std::nullopt);
+        dialog->show();
+        dialog->findChild<FormField *>("nameField")->setText("Fizika");
+        auto saved = await(dialog->submit());
         QVERIFY(saved.ok() && !*saved.value);
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(fieldError(&dialog, "nameField"), nameError);
-        QCOMPARE(fieldError(&dialog, "descriptionField"), descriptionError);
-        QCOMPARE(dialog.formError(), formError);
-        QCOMPARE(dialog.findChild<FormField *>("nameField")->text(), "Fizika");
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(fieldError(dialog.get(), "nameField"), nameError);
+        QCOMPARE(fieldError(dialog.get(), "descriptionField"), descriptionError);
+        QCOMPARE(dialog->formError(), formError);
+        QCOMPARE(dialog->findChild<FormField *>("nameField")->text(), "Fizika");
     }
 
     void fieldRules_data()

@@ -64,7 +64,7 @@ private slots:
     {
         GroupsFixture f;
         f.server.on("GET", "/groups", GroupsFixture::page({GroupsFixture::group(10, "Riyaziyyat A-1"),
-                                                           GroupsFixture::group(11, "Fizika 10", {{"status", "paused"},
+                                                           GroupsFixture::group(11, "Fizika 10", {{"status", "paused"}, {"monthly_fee", 60.5},
                                                                                                   {"room", QJsonValue::Null},
                                                                                                   {"level", QJsonValue::Null}})}));
         GroupsScreen screen(*f.container);
@@ -74,8 +74,14 @@ private slots:
         QVERIFY(waitUntil([&] { return model->rowCount() == 2; }));
         auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
         QCOMPARE(cell(0, 0), "Riyaziyyat A-1");
-        QCOMPARE(cell(0, 4), "9 / 15");
+        // The students in bold, the capacity muted after them.
+        const QModelIndex seats = model->index(0, 4);
+        QCOMPARE(cell(0, 4), "9");
+        QVERIFY(seats.data(RecordTableModelBase::EmphasisRole).toBool());
+        QCOMPARE(seats.data(RecordTableModelBase::TrailingRole).toString(), " / 15");
+        QCOMPARE(seats.data(Qt::ToolTipRole).toString(), "9 / 15");
         QCOMPARE(cell(0, 5), "80 AZN");
+        QCOMPARE(cell(1, 5), "60.50 AZN");  // a fee that is not whole keeps its decimals
         QCOMPARE(cell(1, 3), "—");  // no room
         QCOMPARE(screen.findChild<QLabel *>("totalPill")->text(), "Cəmi: 2");
         QCOMPARE(f.server.requests("GET", "/groups").constLast().query.toString(), "page=1&per_page=50");

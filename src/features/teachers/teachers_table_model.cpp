@@ -83,9 +83,9 @@ QString TeachersTableModel::subjectNames(const Teacher &teacher, const std::opti
 QString TeachersTableModel::salaryAmounts(const Teacher &t)
 {
     switch (t.salaryType) {
-    case SalaryType::hourly: return formatFixed(t.hourlyRate, 0) + QStringLiteral(" AZN/saat");
-    case SalaryType::monthly: return formatFixed(t.monthlySalary, 0) + QStringLiteral(" AZN/ay");
-    case SalaryType::mixed: return formatFixed(t.hourlyRate, 0) + QStringLiteral(" + ") + formatFixed(t.monthlySalary, 0);
+    case SalaryType::hourly: return formatAmount(t.hourlyRate) + QStringLiteral(" AZN/saat");
+    case SalaryType::monthly: return formatAmount(t.monthlySalary) + QStringLiteral(" AZN/ay");
+    case SalaryType::mixed: return formatAmount(t.hourlyRate) + QStringLiteral(" + ") + formatAmount(t.monthlySalary);
     }
     return {};
 }
