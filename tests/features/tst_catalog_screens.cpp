@@ -334,6 +334,9 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("subject") << "subjects";
+        const QString inUse = QStringLiteral("Fənn istifadə olunur: 2 müəllim (Kamran Əlizadə, Leyla Həsənova), 1 qrup (Riyaziyyat A-1)");
+        QTest::newRow("subject in use") << "subjects" << FakeResponse::error(422, inUse) << subjectQuestion
+                                        << "Silmə alınmadı: " + inUse;
         QTest::newRow("room") << "rooms";
     }
     void secondPressAfterLostAnswerKeepsTheUuid()
@@ -503,7 +506,7 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("bar");
         const QString subjectQuestion = QStringLiteral(
-            "\"Riyaziyyat\" fənnini silmək istəyirsən? Bu fənnə bağlı qruplar/imtahanlar varsa silinmə baş tutmaya bilər.");
+            "\"Riyaziyyat\" fənnini silmək istəyirsən? Müəllimlərin və ya qrupların istifadə etdiyi fənn silinmir.");
         const QString roomQuestion =
             QStringLiteral("\"101\" otağını silmək istəyirsən? Bu otağa bağlı dərslər varsa silinmə baş tutmaya bilər.");
         QTest::newRow("subject") << "subjects" << FakeResponse::json(QJsonObject{{"message", "ok"}}) << subjectQuestion

@@ -254,10 +254,28 @@ private slots:
         QCOMPARE(dialog->members().size(), 1);
         QCOMPARE(dialog->findChildren<QWidget *>("candidateRow").size(), 2);
 
-        dialog->findChild<FormField *>("candidateSearch")->setText("765");  // a part of Aysel's phone
+        // The search goes to the server (every active student, not only the newest 200).
+        auto searchFor = [&](const QString &text, const QJsonArray &answer) {
+            f.server.on("GET", "/students", GroupsFixture::page(answer));
+            dialog->findChild<FormField *>("candidateSearch")->setText(text);
+            return waitUntil([&] { return dialog->candidatesSearch() == text.trimmed(); });
+        };
+        QVERIFY(searchFor("765", {aysel}));  // a part of Aysel's phone
+        const QUrlQuery searched = f.server.requests("GET", "/students").constLast().query;
+        QCOMPARE(searched.queryItemValue("search"), "765");
+        QCOMPARE(searched.queryItemValue("status"), "active");
         QCOMPARE(dialog->shownCandidates().size(), 1);
         QCOMPARE(dialog->shownCandidates().first().firstName, "Aysel");
-        dialog->findChild<FormField *>("candidateSearch")->setText("murad");  // a name, any case
+        // A search without a match says so.
+        QVERIFY(searchFor("xyz", {}));
+        QCOMPARE(dialog->findChild<QWidget *>("candidatesPanel")->findChild<QLabel *>("emptyText")->text(),
+                 GroupMembersDialog::kNoSearchMatch);
+        // A match that is already a member is no candidate.
+        QVERIFY(searchFor("Əli", {ali}));
+        QVERIFY(dialog->shownCandidates().isEmpty());
+        QCOMPARE(dialog->findChild<QWidget *>("candidatesPanel")->findChild<QLabel *>("emptyText")->text(),
+                 "Axtarışa uyğun tələbələr artıq qrupdadır");
+        QVERIFY(searchFor("murad", {murad}));
         QCOMPARE(dialog->shownCandidates().first().firstName, "Murad");
 
         f.server.on("GET", path, GroupsFixture::list({ali, murad}));
@@ -285,7 +303,7 @@ private slots:
 
         // A refused add says why and keeps the lists.
         f.server.on("POST", path, FakeResponse::error(422, "Qrup doludur (15 yer)."));
-        dialog->findChild<FormField *>("candidateSearch")->setText("");
+        QVERIFY(searchFor("", {ali, aysel, murad}));
         QVERIFY(waitUntil([&] { return !dialog->findChildren<QToolButton *>("addMemberButton").isEmpty(); }));
         dialog->findChild<QToolButton *>("addMemberButton")->click();
         QVERIFY(waitUntil([&] { return snackShown("Qrup doludur (15 yer).", SnackKind::error); }));
