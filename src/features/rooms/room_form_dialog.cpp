@@ -2,6 +2,7 @@
 
 #include "domain/repositories/rooms_repository.h"
 #include "features/rooms/rooms_providers.h"
+#include "ui/forms/dialog_fit.h"
 #include "ui/forms/form_parts.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/form_field.h"
@@ -78,6 +79,7 @@ RoomFormDialog::RoomFormDialog(AppContainer &container, std::optional<Room> room
     setSubmitTask([this] { return save(); });
     setMaximumWidth(480);
     resize(480, sizeHint().height());
+    reserveRoomForErrors(this, "name");  // a refusal shows without the dialog growing
 }
 
 QCoro::Task<SubmitResult> RoomFormDialog::save()

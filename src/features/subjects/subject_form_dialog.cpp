@@ -2,6 +2,7 @@
 
 #include "domain/repositories/subjects_repository.h"
 #include "features/subjects/subjects_providers.h"
+#include "ui/forms/dialog_fit.h"
 #include "ui/forms/form_parts.h"
 #include "ui/widgets/form_field.h"
 
@@ -42,6 +43,7 @@ SubjectFormDialog::SubjectFormDialog(AppContainer &container, std::optional<Subj
     setSubmitTask([this] { return save(); });
     setMaximumWidth(460);
     resize(460, sizeHint().height());
+    reserveRoomForErrors(this, "name");  // a refusal shows without the dialog growing
 }
 
 QCoro::Task<SubmitResult> SubjectFormDialog::save()

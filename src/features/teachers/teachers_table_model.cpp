@@ -37,10 +37,10 @@ QList<RecordColumn<Teacher>> TeachersTableModel::makeColumns(const TeachersTable
     name.emphasised = true;
     RecordColumn<Teacher> phone = makeColumn<Teacher>(QStringLiteral("Telefon"),
                                                       [](const Teacher &t) { return t.phone && !t.phone->isEmpty() ? *t.phone : kDash; },
-                                                      ColumnWidth::fixed(150).hiddenBelowWidth(760));
+                                                      ColumnWidth::fixed(150));
     RecordColumn<Teacher> subjects = makeColumn<Teacher>(QStringLiteral("Fənn(lər)"),
                                                          [self](const Teacher &t) { return subjectNames(t, self->m_subjectNames); },
-                                                         ColumnWidth::stretch(150).hiddenBelowWidth(820));
+                                                         ColumnWidth::stretch(150));
     RecordColumn<Teacher> salary = makeColumn<Teacher>(QStringLiteral("Maaş"), [](const Teacher &t) { return salaryTypeLabel(t.salaryType); },
                                                        ColumnWidth::fixed(150));
     salary.secondLine = salaryAmounts;

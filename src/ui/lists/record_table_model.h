@@ -33,20 +33,11 @@ struct ColumnWidth {
     enum class Kind { stretch, fixed, fit };
     Kind kind = Kind::stretch;
     int pixels = 110;  // fixed: the width; stretch: the narrowest it gets before the table scrolls
-    // The column is left out while the table is narrower than this (0: always shown), so that a
-    // narrow window keeps the important columns and the row actions in view without scrolling.
-    int hiddenBelow = 0;
 
     static ColumnWidth stretch(int minimum = 110) { return {Kind::stretch, minimum}; }
     static ColumnWidth fixed(int pixels) { return {Kind::fixed, pixels}; }
     // As wide as the widest value (and the heading).
     static ColumnWidth fit() { return {Kind::fit, 0}; }
-    ColumnWidth hiddenBelowWidth(int tableWidth) const
-    {
-        ColumnWidth w = *this;
-        w.hiddenBelow = tableWidth;
-        return w;
-    }
 };
 
 // A coloured label in a cell: the text in `color` on a 12 % tint of it. Colours come from the
