@@ -443,12 +443,7 @@ private slots:
         QFETCH(QString, formError);
         Fixture f;
         f.server.on("POST", "/" + kind, answer);
-        std::unique_ptr<RecordFormDialog> dialog;
-        if (kind == "subjects")
-            dialog = std::make_unique<SubjectFormDialog>(*f.container, std::nullopt);
-        else
-            dialog = std::make_unique<RoomFormDialog>(*f.container, std::nullopt);
-        dialog->show();
+        std::unique_ptr<RecordFormDialog> dialog = f.newForm(kind);
         dialog->findChild<FormField *>("nameField")->setText("Fizika");
         auto saved = await(dialog->submit());
         QVERIFY(saved.ok() && !*saved.value);
@@ -457,6 +452,31 @@ private slots:
         QCOMPARE(fieldError(dialog.get(), "descriptionField"), descriptionError);
         QCOMPARE(dialog->formError(), formError);
         QCOMPARE(dialog->findChild<FormField *>("nameField")->text(), "Fizika");
+    }
+
+    // A refusal shows in the room the dialog opened with: the dialog does not grow under the user.
+    void refusalKeepsTheDialogHeight_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("subject") << "subjects";
+        QTest::newRow("room") << "rooms";
+    }
+    void refusalKeepsTheDialogHeight()
+    {
+        QFETCH(QString, kind);
+        Fixture f;
+        const QString taken = QStringLiteral("Bu ad artıq başqa qeyddə istifadə olunur, başqa ad seçin");
+        f.server.on("POST", "/" + kind, FakeResponse::error(422, taken, {{"name", QJsonArray{taken}}}));
+        std::unique_ptr<RecordFormDialog> dialog = f.newForm(kind);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const int height = dialog->height();
+        dialog->findChild<FormField *>("nameField")->setText("Fizika");
+        auto saved = await(dialog->submit());
+        QVERIFY(saved.ok() && !*saved.value);
+        QVERIFY(!dialog->formError().isEmpty());
+        QVERIFY(!fieldError(dialog.get(), "nameField").isEmpty());
+        QCOMPARE(dialog->height(), height);
     }
 
     void fieldRules_data()

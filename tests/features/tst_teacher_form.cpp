@@ -5,12 +5,15 @@
 #include "features/teachers/teachers_table_model.h"
 #include "support/await.h"
 #include "tst_students_fixture.h"
+#include "ui/forms/dialog_fit.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -208,6 +211,31 @@ private slots:
         CvUploadWidget::setFilePicker({});
         QCOMPARE(CvUploadWidget::caption(std::nullopt), "PDF, DOC, DOCX • maks. 10 MB");
         QCOMPARE(CvUploadWidget::caption(QString("cv/noextension")), "FAYL faylı yüklənib");
+    }
+
+    // Over a small window the tall form is no taller than the window: its body scrolls inside.
+    void tallFormFitsASmallWindow()
+    {
+        ContainerFixture f;
+        f.server.on("GET", "/subjects", FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}));
+        QWidget window;
+        window.resize(960, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TeacherFormDialog dialog(*f.container, std::nullopt, &window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(dialog.height() <= 600 - 2 * kWindowMargin, qPrintable(QString::number(dialog.height())));
+        QVERIFY(dialog.width() <= 960 - 2 * kWindowMargin);
+        auto *body = dialog.findChild<QWidget *>("formBody");
+        QScrollArea *scroll = nullptr;
+        for (QWidget *w = body; w && !scroll; w = w->parentWidget())
+            scroll = qobject_cast<QScrollArea *>(w);
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        // The buttons stay inside the dialog.
+        auto *save = dialog.findChild<QPushButton *>("saveButton");
+        QVERIFY(dialog.rect().contains(QRect(save->mapTo(&dialog, QPoint(0, 0)), save->size())));
     }
 
     void tableTexts()
