@@ -145,7 +145,7 @@ private slots:
     {
         RecordTableView view;
         auto *model = makeModel(&view);
-        model->setRecords({{QStringLiteral("Aysel Məmmədova"), QStringLiteral("11-ci sinif")}, {QStringLiteral("Ali"), {}, false}});
+        model->setRecords({{QStringLiteral("Aysel Məmmədova"), QStringLiteral("11-ci sinif"), true}, {QStringLiteral("Ali"), {}, false}});
         view.setModel(model);
         view.resize(900, 300);
         view.show();

@@ -229,6 +229,15 @@ void ListToolbar::resizeEvent(QResizeEvent *event)
     updateAddCompact();
 }
 
+// A part whose size changed (a filter's list loaded, the pill's number) asks the row again.
+bool ListToolbar::event(QEvent *event)
+{
+    const bool handled = QFrame::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        updateAddCompact();
+    return handled;
+}
+
 // The add button keeps its text while the whole row fits at its minimum widths with it.
 void ListToolbar::updateAddCompact()
 {

@@ -219,8 +219,8 @@ void RecordTableView::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);
     if (model) {
-        for (auto signal : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-            connect(model, signal, m_pinned, qOverload<>(&QWidget::update));
+        connect(model, &QAbstractItemModel::modelReset, m_pinned, qOverload<>(&QWidget::update));
+        connect(model, &QAbstractItemModel::layoutChanged, m_pinned, qOverload<>(&QWidget::update));
         connect(model, &QAbstractItemModel::dataChanged, m_pinned, qOverload<>(&QWidget::update));
         connect(model, &QAbstractItemModel::rowsInserted, m_pinned, qOverload<>(&QWidget::update));
         connect(model, &QAbstractItemModel::rowsRemoved, m_pinned, qOverload<>(&QWidget::update));
