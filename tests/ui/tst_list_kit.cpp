@@ -183,12 +183,15 @@ private slots:
         const QRect row0(0, headerHeight + view.rowViewportPosition(0), strip->width(), view.rowHeight(0));
         QTest::mouseClick(strip, Qt::LeftButton, {}, RecordTableDelegate::actionRect(row0, 1).center());  // disabled: nothing
         QCOMPARE(spy.count(), 1);
-        // The keyboard reaches them without scrolling sideways.
+        // The keyboard reaches them without scrolling sideways (the row's last used action first).
         view.setFocus();
         view.setCurrentIndex(model->index(1, actions));
         QCOMPARE(view.horizontalScrollBar()->value(), 0);
+        QTest::keyClick(&view, Qt::Key_Left);
         QTest::keyClick(&view, Qt::Key_Return);
-        QCOMPARE(spy.last().at(0).toString(), QStringLiteral("editButton"));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.last().at(0).toString(), QStringLiteral("accountButton"));
+        QCOMPARE(view.horizontalScrollBar()->value(), 0);
 
         view.resize(900, 300);
         QTRY_VERIFY(!view.actionsPinned());
