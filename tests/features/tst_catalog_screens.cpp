@@ -334,9 +334,6 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("subject") << "subjects";
-        const QString inUse = QStringLiteral("Fənn istifadə olunur: 2 müəllim (Kamran Əlizadə, Leyla Həsənova), 1 qrup (Riyaziyyat A-1)");
-        QTest::newRow("subject in use") << "subjects" << FakeResponse::error(422, inUse) << subjectQuestion
-                                        << "Silmə alınmadı: " + inUse;
         QTest::newRow("room") << "rooms";
     }
     void secondPressAfterLostAnswerKeepsTheUuid()
@@ -533,6 +530,9 @@ private slots:
                                  << "Fənn silindi";
         QTest::newRow("subject refused") << "subjects" << FakeResponse::error(409, "Bu fənnə bağlı qruplar var")
                                          << subjectQuestion << "Silmə alınmadı: Bu fənnə bağlı qruplar var";
+        const QString inUse = QStringLiteral("Fənn istifadə olunur: 2 müəllim (Kamran Əlizadə, Leyla Həsənova), 1 qrup (Riyaziyyat A-1)");
+        QTest::newRow("subject in use") << "subjects" << FakeResponse::error(422, inUse) << subjectQuestion
+                                        << "Silmə alınmadı: " + inUse;
         QTest::newRow("room") << "rooms" << FakeResponse::json(QJsonObject{{"message", "ok"}}) << roomQuestion << "Otaq silindi";
         QTest::newRow("room refused") << "rooms" << FakeResponse::error(409, "Bu otağa bağlı dərslər var") << roomQuestion
                                       << "Silmə alınmadı: Bu otağa bağlı dərslər var";
