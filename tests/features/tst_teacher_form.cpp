@@ -223,7 +223,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         TeacherFormDialog dialog(*f.container, std::nullopt, &window);
-        dialog.show();
+        dialog.QWidget::show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY2(dialog.height() <= 600 - 2 * kWindowMargin, qPrintable(QString::number(dialog.height())));
         QVERIFY(dialog.width() <= 960 - 2 * kWindowMargin);
