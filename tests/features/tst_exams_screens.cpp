@@ -125,7 +125,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         auto *groups = screen.findChild<PickerField *>("groupPicker");
         QVERIFY(waitUntil([&] { return groups->entries().size() == 2; }));
-        QVERIFY(waitUntil([&] { return screen.toolbar()->total() == 1; }));
+        QVERIFY(waitUntil([&] { return screen.stateView()->page() == AsyncStateView::Page::content; }));
         QVERIFY(!screen.toolbar()->isAddCompact());
         QCOMPARE(screen.toolbar()->addButton()->text(), "Yeni imtahan");
     }
