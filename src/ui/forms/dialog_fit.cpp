@@ -96,9 +96,14 @@ void keepWithinWindow(QWidget *dialog)
 void reserveRoomForErrors(RecordFormDialog *dialog, const char *fieldKey)
 {
     dialog->showErrors(QStringLiteral("-\n-"), {{QString::fromLatin1(fieldKey), {QStringLiteral("-")}}});
+    // The layouts keep their last size hints until asked again.
+    for (QLayout *layout : dialog->findChildren<QLayout *>())
+        layout->invalidate();
+    if (dialog->layout())
+        dialog->layout()->activate();
     const int tall = dialog->sizeHint().height();
     dialog->clearErrors();
-    dialog->resize(dialog->width(), qMax(dialog->height(), tall));
+    dialog->resize(dialog->width(), qMax(dialog->height(), tall + 8));  // the box's own frame
 }
 
 } // namespace dersova
