@@ -125,6 +125,27 @@ private slots:
         QCOMPARE(dersova::formatAzn(amount, decimals), expected);
     }
 
+    // A list never rounds an amount away: decimals appear whenever the amount is not whole.
+    void formatAmount_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole") << 12.0 << "12";
+        QTest::newRow("half manat") << 12.5 << "12.50";
+        QTest::newRow("five qəpik") << 12.05 << "12.05";
+        QTest::newRow("thousands, no grouping") << 1234.5 << "1234.50";
+        QTest::newRow("rounds to a whole qəpik first") << 11.999 << "12";
+        QTest::newRow("negative") << -60.5 << "-60.50";
+        QTest::newRow("no minus zero") << -0.001 << "0";
+    }
+    void formatAmount()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, expected);
+        QCOMPARE(dersova::formatAmount(amount), expected);
+        QCOMPARE(dersova::formatAmountAzn(amount), expected + QStringLiteral(" AZN"));
+    }
+
     void formatAznDefaultsToWholeManat()
     {
         QCOMPARE(dersova::formatAzn(250.4), QStringLiteral("250 AZN"));

@@ -243,7 +243,7 @@ void TestE2eCatalog::subjects()
     QVERIFY(waitUntil([&] { return cardNamed(screen, QStringLiteral("Rəqs sənəti")) != nullptr; }));
     QCOMPARE(total->text(), QStringLiteral("Cəmi: %1 fənn").arg(seeded + 1));
 
-    // ---- A name another subject has (in other letters' case): said under the name, nothing stored.
+    // ---- A name another subject has (in other letters' case): said under the name and above the buttons, nothing stored.
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
     form = qobject_cast<SubjectFormDialog *>(waitForDialog(QStringLiteral("subjectFormDialog")));
     QVERIFY(form);
@@ -252,7 +252,7 @@ void TestE2eCatalog::subjects()
     auto *nameField = form->findChild<FormField *>(QStringLiteral("nameField"));
     QVERIFY(waitUntil([&] { return nameField->hasError(); }));
     QCOMPARE(*nameField->error(), QStringLiteral("Bu adla fənn artıq mövcuddur"));
-    QCOMPARE(form->formError(), QString());
+    QCOMPARE(form->formError(), QStringLiteral("Bu adla fənn artıq mövcuddur"));
     QVERIFY(form->isVisible());
     QCOMPARE(int(list("/subjects").size()), seeded + 1);
     form->done(QDialog::Rejected);

@@ -1,7 +1,8 @@
 // The administrator's groups and timetable against the real development server: a new group with
 // a decimal-comma fee, an edit that empties its room and level, a member added, then a lesson
 // for it that the server refuses for a room clash (said in the form as the server wrote it) and
-// accepts without the room; the server's records are read back after every step.
+// accepts without the room; the server's records are read back after every step. A member found
+// by a search among more active students than one request brings.
 #include "app/app_container.h"
 #include "features/groups/group_form_dialog.h"
 #include "features/groups/group_members_dialog.h"
@@ -166,6 +167,58 @@ private slots:
             const auto items = week->weekView()->items();
             return std::any_of(items.begin(), items.end(), [](const ScheduleListItem &i) { return i.groupName == kName; });
         }));
+    }
+
+    // With more active students than one request brings (200), the search still reaches the
+    // oldest of them, and she can be added.
+    void memberFoundAmongManyActiveStudents()
+    {
+        QString oldest;
+        for (int i = 0; i < 250; ++i) {
+            const QJsonObject body{{"first_name", i == 0 ? QStringLiteral("Zümrüd") : QStringLiteral("Sınaq%1").arg(i)},
+                                   {"last_name", i == 0 ? QStringLiteral("Köhnəqala") : QStringLiteral("Çoxluq")},
+                                   {"status", "active"}};
+            const DevServerProcess::Response created = m_server->request("POST", QStringLiteral("/students"), m_token, body);
+            QCOMPARE(created.status, 201);
+            if (i == 0)
+                oldest = created.dataObject().value("uuid").toString();
+        }
+        QVERIFY(!oldest.isEmpty());
+
+        AppHarness app(m_server->baseUrl());
+        app.window().resize(1280, 800);
+        QVERIFY(app.signIn(kAdmin, DevServerProcess::demoPassword()));
+        QVERIFY(app.openSection(QStringLiteral("Qruplar")));
+        auto *screen = qobject_cast<GroupsScreen *>(app.section());
+        QVERIFY(screen);
+        auto *table = screen->findChild<RecordTableView *>(QStringLiteral("groupsTable"));
+        QVERIFY(waitUntil([&] { return table->model()->rowCount() > 0; }));
+        const GroupListItem group = static_cast<RecordTableModel<GroupListItem> *>(table->model())->recordAt(0);
+        screen->showMembers(group);
+        auto *members = shown<GroupMembersDialog>(app, QStringLiteral("groupMembersDialog"));
+        QVERIFY(members);
+        QVERIFY(waitUntil([&] { return !members->isLoading() && !members->candidates().isEmpty(); }));
+        auto isOldest = [&](const Student &s) { return s.uuid == oldest; };
+        // Not among what the dialog offers without a search: only a search can reach her.
+        QVERIFY(std::none_of(members->candidates().begin(), members->candidates().end(), isOldest));
+
+        AppHarness::type(members->findChild<FormField *>(QStringLiteral("candidateSearch"))->lineEdit(), QStringLiteral("köhnəqala"));
+        QVERIFY(waitUntil([&] {
+            const QList<Student> shown = members->shownCandidates();
+            return shown.size() == 1 && isOldest(shown.first());
+        }));
+        QToolButton *add = nullptr;
+        QVERIFY(waitUntil([&] {
+            const auto buttons = members->findChildren<QToolButton *>(QStringLiteral("addMemberButton"));
+            add = buttons.size() == 1 ? buttons.first() : nullptr;
+            return add && add->isVisible();
+        }));
+        add->click();
+        QVERIFY(waitUntil([&] { return std::any_of(members->members().begin(), members->members().end(), isOldest); }));
+        const QJsonArray stored = m_server->request("GET", QStringLiteral("/groups/") + group.group.uuid + QStringLiteral("/members"), m_token)
+                                      .dataArray();
+        QVERIFY(std::any_of(stored.begin(), stored.end(), [&](const QJsonValue &v) { return v.toObject().value("uuid").toString() == oldest; }));
+        members->done(QDialog::Rejected);
     }
 
 private:

@@ -405,43 +405,75 @@ private slots:
 
     void serverRefusals_data()
     {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("nameError");
         QTest::addColumn<QString>("descriptionError");
         QTest::addColumn<QString>("formError");
         const QString taken = QStringLiteral("Bu adla fənn artıq mövcuddur");
-        QTest::newRow("name taken") << FakeResponse::error(422, taken, {{"name", QJsonArray{taken}}}) << taken << "" << "";
+        QTest::newRow("name taken: under the name and in the box")
+            << "subjects" << FakeResponse::error(422, taken, {{"name", QJsonArray{taken}}}) << taken << "" << taken;
         QTest::newRow("name taken, in other words")
+            << "subjects"
             << FakeResponse::error(422, "The given data was invalid.", {{"name", QJsonArray{"The name has already been taken."}}})
-            << taken << "" << "";
-        QTest::newRow("description refused: said once, under it")
-            << FakeResponse::error(422, "Açıqlama çox uzundur", {{"description", QJsonArray{"Açıqlama çox uzundur"}}}) << ""
-            << "Açıqlama çox uzundur" << "";
+            << taken << "" << taken;
+        QTest::newRow("description refused: under it and in the box")
+            << "subjects" << FakeResponse::error(422, "Açıqlama çox uzundur", {{"description", QJsonArray{"Açıqlama çox uzundur"}}})
+            << "" << "Açıqlama çox uzundur" << "Açıqlama çox uzundur";
         QTest::newRow("another refusal: above the buttons")
-            << FakeResponse::error(422, "Yanlış məlumat", {{"code", QJsonArray{"Kod yanlışdır"}}}) << "" << ""
+            << "subjects" << FakeResponse::error(422, "Yanlış məlumat", {{"code", QJsonArray{"Kod yanlışdır"}}}) << "" << ""
             << "Yanlış məlumat\nKod yanlışdır";
         QTest::newRow("a very long text is cut")
-            << FakeResponse::error(400, QString(260, QLatin1Char('x'))) << "" << "" << QString(200, QLatin1Char('x')) + "…";
+            << "subjects" << FakeResponse::error(400, QString(260, QLatin1Char('x'))) << "" << "" << QString(200, QLatin1Char('x')) + "…";
+        const QString roomTaken = QStringLiteral("Bu adla otaq artıq mövcuddur");
+        QTest::newRow("room name taken: under the name and in the box")
+            << "rooms" << FakeResponse::error(422, roomTaken, {{"name", QJsonArray{roomTaken}}}) << roomTaken << "" << roomTaken;
     }
-    // Only a taken name goes under the name field; the form stays open with what was typed.
+    // A refusal keeps the form open with what was typed; its message is in the box above the
+    // buttons, and field errors are under their fields.
     void serverRefusals()
     {
+        QFETCH(QString, kind);
         QFETCH(FakeResponse, answer);
         QFETCH(QString, nameError);
         QFETCH(QString, descriptionError);
         QFETCH(QString, formError);
         Fixture f;
-        f.server.on("POST", "/subjects", answer);
-        SubjectFormDialog dialog(*f.container, std::nullopt);
-        dialog.show();
-        dialog.findChild<FormField *>("nameField")->setText("Fizika");
-        auto saved = await(dialog.submit());
+        f.server.on("POST", "/" + kind, answer);
+        std::unique_ptr<RecordFormDialog> dialog = f.newForm(kind);
+        dialog->findChild<FormField *>("nameField")->setText("Fizika");
+        auto saved = await(dialog->submit());
         QVERIFY(saved.ok() && !*saved.value);
-        QVERIFY(dialog.isVisible());
-        QCOMPARE(fieldError(&dialog, "nameField"), nameError);
-        QCOMPARE(fieldError(&dialog, "descriptionField"), descriptionError);
-        QCOMPARE(dialog.formError(), formError);
-        QCOMPARE(dialog.findChild<FormField *>("nameField")->text(), "Fizika");
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(fieldError(dialog.get(), "nameField"), nameError);
+        QCOMPARE(fieldError(dialog.get(), "descriptionField"), descriptionError);
+        QCOMPARE(dialog->formError(), formError);
+        QCOMPARE(dialog->findChild<FormField *>("nameField")->text(), "Fizika");
+    }
+
+    // A refusal shows in the room the dialog opened with: the dialog does not grow under the user.
+    void refusalKeepsTheDialogHeight_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("subject") << "subjects";
+        QTest::newRow("room") << "rooms";
+    }
+    void refusalKeepsTheDialogHeight()
+    {
+        QFETCH(QString, kind);
+        Fixture f;
+        const QString taken = QStringLiteral("Bu ad artıq başqa qeyddə istifadə olunur, başqa ad seçin");
+        f.server.on("POST", "/" + kind, FakeResponse::error(422, taken, {{"name", QJsonArray{taken}}}));
+        std::unique_ptr<RecordFormDialog> dialog = f.newForm(kind);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const int height = dialog->height();
+        dialog->findChild<FormField *>("nameField")->setText("Fizika");
+        auto saved = await(dialog->submit());
+        QVERIFY(saved.ok() && !*saved.value);
+        QVERIFY(!dialog->formError().isEmpty());
+        QVERIFY(!fieldError(dialog.get(), "nameField").isEmpty());
+        QCOMPARE(dialog->height(), height);
     }
 
     void fieldRules_data()
@@ -491,13 +523,16 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("bar");
         const QString subjectQuestion = QStringLiteral(
-            "\"Riyaziyyat\" fənnini silmək istəyirsən? Bu fənnə bağlı qruplar/imtahanlar varsa silinmə baş tutmaya bilər.");
+            "\"Riyaziyyat\" fənnini silmək istəyirsən? Müəllimlərin və ya qrupların istifadə etdiyi fənn silinmir.");
         const QString roomQuestion =
             QStringLiteral("\"101\" otağını silmək istəyirsən? Bu otağa bağlı dərslər varsa silinmə baş tutmaya bilər.");
         QTest::newRow("subject") << "subjects" << FakeResponse::json(QJsonObject{{"message", "ok"}}) << subjectQuestion
                                  << "Fənn silindi";
         QTest::newRow("subject refused") << "subjects" << FakeResponse::error(409, "Bu fənnə bağlı qruplar var")
                                          << subjectQuestion << "Silmə alınmadı: Bu fənnə bağlı qruplar var";
+        const QString inUse = QStringLiteral("Fənn istifadə olunur: 2 müəllim (Kamran Əlizadə, Leyla Həsənova), 1 qrup (Riyaziyyat A-1)");
+        QTest::newRow("subject in use") << "subjects" << FakeResponse::error(422, inUse) << subjectQuestion
+                                        << "Silmə alınmadı: " + inUse;
         QTest::newRow("room") << "rooms" << FakeResponse::json(QJsonObject{{"message", "ok"}}) << roomQuestion << "Otaq silindi";
         QTest::newRow("room refused") << "rooms" << FakeResponse::error(409, "Bu otağa bağlı dərslər var") << roomQuestion
                                       << "Silmə alınmadı: Bu otağa bağlı dərslər var";

@@ -9,7 +9,9 @@
 #include "support/await.h"
 #include "support/fake_server.h"
 #include "groups_fixture.h"
+#include "ui/forms/picker_field.h"
 #include "ui/lists/async_state_view.h"
+#include "ui/lists/list_toolbar.h"
 #include "ui/lists/card_grid.h"
 #include "ui/lists/card_parts.h"
 #include "ui/theme/stylesheet.h"
@@ -107,6 +109,25 @@ private slots:
         QCOMPARE(second->findChild<ElidedLabel *>("cardInfo")->text(), "Fizika B2 • Fizika • bilinmir • Max: 100");
         QCOMPARE(second->findChild<QLabel *>("gradesLine")->text(), "Hələ qiymət yoxdur");
         QCOMPARE(f.server.requests("GET", "/exams").first().query.queryItemValue("per_page"), "100");
+    }
+
+    // In the smallest window (960×600, the section 671 wide) the add button keeps its label,
+    // long group names in the filter included.
+    void addKeepsItsLabelInTheSmallestWindow()
+    {
+        Fixture f;
+        f.server.on("GET", "/groups", GroupsFixture::page({GroupsFixture::group(4, "Fizika B2"),
+                                                            GroupsFixture::group(5, "Riyaziyyat — buraxılış imtahanına hazırlıq, axşam qrupu")}));
+        f.server.on("GET", "/exams", listOf({examJson()}));
+        ExamsScreen screen(*f.container);
+        screen.resize(960 - 241 - 48, 500);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *groups = screen.findChild<PickerField *>("groupPicker");
+        QVERIFY(waitUntil([&] { return groups->entries().size() == 2; }));
+        QVERIFY(waitUntil([&] { return screen.stateView()->page() == AsyncStateView::Page::content; }));
+        QVERIFY(!screen.toolbar()->isAddCompact());
+        QCOMPARE(screen.toolbar()->addButton()->text(), "Yeni imtahan");
     }
 
     void refusedListIsAnError()

@@ -64,7 +64,7 @@ private slots:
     {
         GroupsFixture f;
         f.server.on("GET", "/groups", GroupsFixture::page({GroupsFixture::group(10, "Riyaziyyat A-1"),
-                                                           GroupsFixture::group(11, "Fizika 10", {{"status", "paused"},
+                                                           GroupsFixture::group(11, "Fizika 10", {{"status", "paused"}, {"monthly_fee", 60.5},
                                                                                                   {"room", QJsonValue::Null},
                                                                                                   {"level", QJsonValue::Null}})}));
         GroupsScreen screen(*f.container);
@@ -74,8 +74,14 @@ private slots:
         QVERIFY(waitUntil([&] { return model->rowCount() == 2; }));
         auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
         QCOMPARE(cell(0, 0), "Riyaziyyat A-1");
-        QCOMPARE(cell(0, 4), "9 / 15");
+        // The students in bold, the capacity muted after them.
+        const QModelIndex seats = model->index(0, 4);
+        QCOMPARE(cell(0, 4), "9");
+        QVERIFY(seats.data(RecordTableModelBase::EmphasisRole).toBool());
+        QCOMPARE(seats.data(RecordTableModelBase::TrailingRole).toString(), " / 15");
+        QCOMPARE(seats.data(Qt::ToolTipRole).toString(), "9 / 15");
         QCOMPARE(cell(0, 5), "80 AZN");
+        QCOMPARE(cell(1, 5), "60.50 AZN");  // a fee that is not whole keeps its decimals
         QCOMPARE(cell(1, 3), "—");  // no room
         QCOMPARE(screen.findChild<QLabel *>("totalPill")->text(), "Cəmi: 2");
         QCOMPARE(f.server.requests("GET", "/groups").constLast().query.toString(), "page=1&per_page=50");
@@ -248,10 +254,28 @@ private slots:
         QCOMPARE(dialog->members().size(), 1);
         QCOMPARE(dialog->findChildren<QWidget *>("candidateRow").size(), 2);
 
-        dialog->findChild<FormField *>("candidateSearch")->setText("765");  // a part of Aysel's phone
+        // The search goes to the server (every active student, not only the newest 200).
+        auto searchFor = [&](const QString &text, const QJsonArray &answer) {
+            f.server.on("GET", "/students", GroupsFixture::page(answer));
+            dialog->findChild<FormField *>("candidateSearch")->setText(text);
+            return waitUntil([&] { return dialog->candidatesSearch() == text.trimmed(); });
+        };
+        QVERIFY(searchFor("765", {aysel}));  // a part of Aysel's phone
+        const QUrlQuery searched = f.server.requests("GET", "/students").constLast().query;
+        QCOMPARE(searched.queryItemValue("search"), "765");
+        QCOMPARE(searched.queryItemValue("status"), "active");
         QCOMPARE(dialog->shownCandidates().size(), 1);
         QCOMPARE(dialog->shownCandidates().first().firstName, "Aysel");
-        dialog->findChild<FormField *>("candidateSearch")->setText("murad");  // a name, any case
+        // A search without a match says so.
+        QVERIFY(searchFor("xyz", {}));
+        QCOMPARE(dialog->findChild<QWidget *>("candidatesPanel")->findChild<QLabel *>("emptyText")->text(),
+                 GroupMembersDialog::kNoSearchMatch);
+        // A match that is already a member is no candidate.
+        QVERIFY(searchFor("Əli", {ali}));
+        QVERIFY(dialog->shownCandidates().isEmpty());
+        QCOMPARE(dialog->findChild<QWidget *>("candidatesPanel")->findChild<QLabel *>("emptyText")->text(),
+                 "Axtarışa uyğun tələbələr artıq qrupdadır");
+        QVERIFY(searchFor("murad", {murad}));
         QCOMPARE(dialog->shownCandidates().first().firstName, "Murad");
 
         f.server.on("GET", path, GroupsFixture::list({ali, murad}));
@@ -279,7 +303,7 @@ private slots:
 
         // A refused add says why and keeps the lists.
         f.server.on("POST", path, FakeResponse::error(422, "Qrup doludur (15 yer)."));
-        dialog->findChild<FormField *>("candidateSearch")->setText("");
+        QVERIFY(searchFor("", {ali, aysel, murad}));
         QVERIFY(waitUntil([&] { return !dialog->findChildren<QToolButton *>("addMemberButton").isEmpty(); }));
         dialog->findChild<QToolButton *>("addMemberButton")->click();
         QVERIFY(waitUntil([&] { return snackShown("Qrup doludur (15 yer).", SnackKind::error); }));

@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace dersova;
@@ -147,6 +148,50 @@ private slots:
         QVERIFY(waitUntil([&] { return app.section()->findChild<AsyncStateView *>()->page() == AsyncStateView::Page::content; }));
         QTest::qWait(200);
         saveScreenshot(app.window().grab(), QStringLiteral("settings"), dark);
+    }
+
+    // In the smallest window every column of every table can be brought into view by scrolling
+    // sideways, and the row actions stay in view meanwhile; the students table scrolled halfway.
+    void smallWindowReachesEveryColumn_data() { inShell_data(); }
+    void smallWindowReachesEveryColumn()
+    {
+        QFETCH(bool, dark);
+        AppHarness app(baseUrl());
+        app.container().themeController()->setMode(dark ? ThemeMode::dark : ThemeMode::light);
+        app.window().resize(960, 600);
+        QVERIFY(app.signIn(QStringLiteral("admin@demo.dersova"), QStringLiteral("demo12345")));
+        for (const QString &section : {QStringLiteral("Tələbələr"), QStringLiteral("Müəllimlər"), QStringLiteral("Qruplar")}) {
+            QVERIFY2(app.openSection(section), qPrintable(section));
+            auto *table = app.section()->findChild<RecordTableView *>();
+            QVERIFY(table);
+            QVERIFY2(waitUntil([&] { return table->isVisible() && table->model()->rowCount() > 0; }), qPrintable(section));
+            auto *model = qobject_cast<RecordTableModelBase *>(table->model());
+            const int actions = model->actionsColumn();
+            const QRect viewport = table->viewport()->rect();
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QString where = section + QStringLiteral(", ") + model->headerData(c, Qt::Horizontal).toString();
+                QVERIFY2(!table->isColumnHidden(c), qPrintable(where));
+                table->scrollTo(model->index(0, c));
+                if (c == actions)
+                    continue;
+                const QRect cell = table->visualRect(model->index(0, c));
+                QVERIFY2(cell.left() >= 0 && cell.right() < viewport.width() - table->pinnedWidth(), qPrintable(where));
+                // The actions are in view wherever the table is scrolled.
+                const QRect shownActions = table->actionsPinned()
+                    ? table->pinnedActionsStrip()->geometry().translated(-table->viewport()->geometry().topLeft())
+                    : table->visualRect(model->index(0, actions));
+                QVERIFY2(table->pinnedActionsStrip()->isVisible() == table->actionsPinned(), qPrintable(where));
+                QVERIFY2(shownActions.left() >= 0 && shownActions.right() <= viewport.right()
+                             && shownActions.width() == table->columnWidth(actions),
+                         qPrintable(where));
+            }
+            if (section == QStringLiteral("Tələbələr")) {
+                QVERIFY(table->actionsPinned());  // at this size the students' columns overflow
+                table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum() / 2);
+                QTest::qWait(400);  // past the theme's cross-fade, for the picture only
+                saveScreenshot(app.window().grab(), QStringLiteral("parts-students-scrolled"), dark);
+            }
+        }
     }
 
     void standalone_data() { inShell_data(); }

@@ -5,12 +5,15 @@
 #include "features/teachers/teachers_table_model.h"
 #include "support/await.h"
 #include "tst_students_fixture.h"
+#include "ui/forms/dialog_fit.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +111,10 @@ private slots:
         f.server.enqueue("POST", "/teachers", FakeResponse::json(201, QJsonObject{{"data", teacherJson(9)}}));
         f.type("firstNameField", "  Leyla ");
         f.type("lastNameField", "Hüseynova");
+        // A new teacher's hire date is not chosen yet; saving takes today.
+        QCOMPARE(f.dialog->findChild<FormDateField *>("hireDateField")->text(), "Seç");
+        // The WhatsApp number is not held to the phone rule.
+        f.type("whatsappField", "+994-50-123-45-67");
         f.type("hourlyRateField", "12,5");
         f.type("monthlySalaryField", "not used");  // monthly does not apply to an hourly teacher
         f.dialog->findChild<QPushButton *>("subjectChip2")->click();
@@ -119,6 +126,7 @@ private slots:
         QCOMPARE(body.value("monthly_salary").toDouble(), 0.0);
         QCOMPARE(body.value("salary_type").toString(), "hourly");
         QCOMPARE(body.value("hire_date").toString(), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(body.value("whatsapp_phone").toString(), "+994-50-123-45-67");
         QCOMPARE(body.value("subject_ids").toArray(), QJsonArray({1, 2}));  // in the subjects' order
         QCOMPARE(body.value("uuid").toString().size(), 36);
         QVERIFY(!body.contains("cv_path") && !body.contains("phone"));
@@ -205,15 +213,43 @@ private slots:
         QCOMPARE(CvUploadWidget::caption(QString("cv/noextension")), "FAYL faylı yüklənib");
     }
 
+    // Over a small window the tall form is no taller than the window: its body scrolls inside.
+    void tallFormFitsASmallWindow()
+    {
+        ContainerFixture f;
+        f.server.on("GET", "/subjects", FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}));
+        QWidget window;
+        window.resize(960, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TeacherFormDialog dialog(*f.container, std::nullopt, &window);
+        dialog.QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(dialog.height() <= 600 - 2 * kWindowMargin, qPrintable(QString::number(dialog.height())));
+        QVERIFY(dialog.width() <= 960 - 2 * kWindowMargin);
+        auto *body = dialog.findChild<QWidget *>("formBody");
+        QScrollArea *scroll = nullptr;
+        for (QWidget *w = body; w && !scroll; w = w->parentWidget())
+            scroll = qobject_cast<QScrollArea *>(w);
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        // The buttons stay inside the dialog.
+        auto *save = dialog.findChild<QPushButton *>("saveButton");
+        QVERIFY(dialog.rect().contains(QRect(save->mapTo(&dialog, QPoint(0, 0)), save->size())));
+    }
+
     void tableTexts()
     {
         Teacher t = existing();
         t.salaryType = SalaryType::mixed;
         t.hourlyRate = 12.5;
         t.monthlySalary = 800;
-        QCOMPARE(TeachersTableModel::salaryAmounts(t), "13 + 800");
+        // A rate that is not whole keeps its decimals; a whole one shows none.
+        QCOMPARE(TeachersTableModel::salaryAmounts(t), "12.50 + 800");
         t.salaryType = SalaryType::hourly;
-        QCOMPARE(TeachersTableModel::salaryAmounts(t), "13 AZN/saat");
+        QCOMPARE(TeachersTableModel::salaryAmounts(t), "12.50 AZN/saat");
+        t.hourlyRate = 12;
+        QCOMPARE(TeachersTableModel::salaryAmounts(t), "12 AZN/saat");
         t.subjectIds = {2, 7};
         const QHash<qint64, QString> names{{2, "Fizika"}};
         QCOMPARE(TeachersTableModel::subjectNames(t, names), "Fizika, ?");

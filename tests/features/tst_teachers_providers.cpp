@@ -8,7 +8,10 @@
 #include "tst_students_fixture.h"
 
 #include "ui/lists/record_table_view.h"
+#include "ui/widgets/snack_bar.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
 
 using namespace dersova;
@@ -73,6 +76,33 @@ private slots:
         auto *model = screen.findChild<RecordTableView *>("teachersTable")->model();
         QVERIFY(waitUntil([&] { return model->rowCount() == 1; }));
         QVERIFY(waitUntil([&] { return model->index(0, TeachersTableModel::Subjects).data().toString() == "Fizika"; }));
+    }
+
+    // A deleted teacher is said for 4 seconds, as every bar of the teachers screen.
+    void deletedTeacherBarLastsFourSeconds()
+    {
+        ContainerFixture f;
+        f.server.on("GET", "/subjects", FakeResponse::json(QJsonObject{{"data", QJsonArray{}}}));
+        f.server.on("GET", "/teachers", FakeResponse::json(teachers({"Kamran"})));
+        f.server.on("DELETE", "/teachers/*", FakeResponse::json(QJsonObject{{"message", "ok"}}));
+        SnackBar::clearLastShown();
+        TeachersScreen screen(*f.container);
+        screen.resize(1000, 640);
+        screen.show();
+        auto *table = screen.findChild<RecordTableView *>("teachersTable");
+        QVERIFY(waitUntil([&] { return table->model()->rowCount() == 1; }));
+        emit table->actionTriggered(TeachersTableModel::kDelete, 0);
+        QPushButton *yes = nullptr;
+        QVERIFY(waitUntil([&] {
+            for (auto *dialog : screen.findChildren<QDialog *>("confirmDialog")) {
+                if (dialog->isVisible())
+                    yes = dialog->findChild<QPushButton *>("confirmYes");
+            }
+            return yes != nullptr;
+        }));
+        yes->click();
+        QVERIFY(waitUntil([] { return SnackBar::lastShown() && SnackBar::lastShown()->text == "Kamran X silindi"; }));
+        QCOMPARE(SnackBar::lastShown()->durationMs, 4000);
     }
 };
 

@@ -3,6 +3,8 @@
 // card grid.
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/card_grid.h"
+#include "ui/forms/picker_field.h"
+#include "ui/lists/list_binding.h"
 #include "ui/lists/list_toolbar.h"
 #include "ui/lists/record_table_view.h"
 #include "ui/theme/stylesheet.h"
@@ -11,8 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace dersova;
@@ -25,8 +29,7 @@ struct Row {
     bool hasAccount = false;
 };
 
-// statusHiddenBelow: the status column is left out below this table width (0: never).
-RecordTableModel<Row> *makeModel(QObject *parent, int statusHiddenBelow = 0)
+RecordTableModel<Row> *makeModel(QObject *parent)
 {
     using M = RecordTableModel<Row>;
     return new M(
@@ -38,7 +41,7 @@ RecordTableModel<Row> *makeModel(QObject *parent, int statusHiddenBelow = 0)
              .emphasised = true},
             {.header = QStringLiteral("Status"),
              .chip = [](const Row &) { return std::optional<TableChip>(TableChip{QStringLiteral("Aktiv"), fixedColor(FixedColors::success)}); },
-             .width = ColumnWidth::fixed(110).hiddenBelowWidth(statusHiddenBelow)},
+             .width = ColumnWidth::fixed(110)},
         },
         {
             {.id = QStringLiteral("editButton"), .icon = QStringLiteral("edit"), .toolTip = QStringLiteral("Redaktə")},
@@ -136,31 +139,62 @@ private slots:
                  QStringLiteral("Login hesabı yarat"));
     }
 
-    void narrowTableLeavesOutColumnsAndKeepsActionsInView()
+    // Too narrow for its columns, a table leaves none out: it scrolls sideways, every column can
+    // be brought into view, and the row actions stay in view (pinned at the right) and work.
+    void narrowTableScrollsSidewaysWithActionsPinned()
     {
         RecordTableView view;
-        auto *model = makeModel(&view, 500);
-        model->setRecords({{QStringLiteral("Aysel Məmmədova"), QStringLiteral("11-ci sinif")}});
+        auto *model = makeModel(&view);
+        model->setRecords({{QStringLiteral("Aysel Məmmədova"), QStringLiteral("11-ci sinif"), true}, {QStringLiteral("Ali"), {}, false}});
         view.setModel(model);
+        view.resize(900, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto widthOfShown = [&] {
-            int sum = 0;
-            for (int c = 0; c < model->columnCount(); ++c)
-                if (!view.isColumnHidden(c))
-                    sum += view.columnWidth(c);
-            return sum;
-        };
+        QVERIFY(!view.actionsPinned());  // everything fits: the actions column is where it is
+
+        view.resize(300, 300);
+        QTRY_VERIFY(view.actionsPinned());
+        QWidget *strip = view.pinnedActionsStrip();
+        const int actions = model->actionsColumn();
+        for (int c = 0; c < model->columnCount(); ++c)
+            QVERIFY(!view.isColumnHidden(c));
+        QVERIFY(view.horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(strip->width(), view.columnWidth(actions));
+        QCOMPARE(strip->geometry().right(), view.viewport()->geometry().right());
+
+        // Each data column comes out whole beside the pinned actions; they stay in view.
+        for (int c = 0; c < actions; ++c) {
+            view.scrollTo(model->index(0, c));
+            const QRect cell = view.visualRect(model->index(0, c));
+            QVERIFY2(cell.left() >= 0 && cell.right() < view.viewport()->width() - view.pinnedWidth(),
+                     qPrintable(QStringLiteral("column %1 at %2..%3").arg(c).arg(cell.left()).arg(cell.right())));
+            QVERIFY(strip->isVisible());
+        }
+
+        // Scrolled fully left, the pinned actions take clicks and give the actions' tooltips.
+        view.horizontalScrollBar()->setValue(0);
+        QSignalSpy spy(&view, &RecordTableView::actionTriggered);
+        const int headerHeight = strip->height() - view.viewport()->height();
+        const QRect row1(0, headerHeight + view.rowViewportPosition(1), strip->width(), view.rowHeight(1));
+        QTest::mouseClick(strip, Qt::LeftButton, {}, RecordTableDelegate::actionRect(row1, 2).center());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.last().at(0).toString(), QStringLiteral("deleteButton"));
+        QCOMPARE(spy.last().at(1).toInt(), 1);
+        const QRect row0(0, headerHeight + view.rowViewportPosition(0), strip->width(), view.rowHeight(0));
+        QTest::mouseClick(strip, Qt::LeftButton, {}, RecordTableDelegate::actionRect(row0, 1).center());  // disabled: nothing
+        QCOMPARE(spy.count(), 1);
+        // The keyboard reaches them without scrolling sideways (the row's last used action first).
+        view.setFocus();
+        view.setCurrentIndex(model->index(1, actions));
+        QCOMPARE(view.horizontalScrollBar()->value(), 0);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.last().at(0).toString(), QStringLiteral("accountButton"));
+        QCOMPARE(view.horizontalScrollBar()->value(), 0);
+
         view.resize(900, 300);
-        QTest::qWait(20);
-        QVERIFY(!view.isColumnHidden(1));
-        view.resize(420, 300);
-        QTest::qWait(20);
-        QVERIFY(view.isColumnHidden(1));
-        QVERIFY2(widthOfShown() <= view.viewport()->width(), qPrintable(QString::number(widthOfShown())));
-        view.resize(900, 300);
-        QTest::qWait(20);
-        QVERIFY(!view.isColumnHidden(1));
+        QTRY_VERIFY(!view.actionsPinned());
     }
 
     void rowActionsByMouseAndKeyboard()
@@ -317,6 +351,83 @@ private slots:
         QCOMPARE(bar->width(), view.content()->width());
         source.setBusy(false);
         QVERIFY(!bar->isVisible());
+    }
+
+    // The empty page of a list says "nothing yet" only when nothing narrows it; under a search
+    // or a filter it says that nothing matches, and its button clears them as the user would.
+    void emptyPageUnderSearchOrFilter_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("status");   // index in the status drop-down (0: "Hamısı")
+        QTest::addColumn<bool>("picked");  // a choice in the picker filter
+        QTest::addColumn<bool>("noMatch");
+        QTest::newRow("nothing narrows") << "" << 0 << false << false;
+        QTest::newRow("blank search") << "   " << 0 << false << false;
+        QTest::newRow("a search") << "Ali" << 0 << false << true;
+        QTest::newRow("a status") << "" << 1 << false << true;
+        QTest::newRow("a picked group") << "" << 0 << true << true;
+        QTest::newRow("all of them") << "Ali" << 1 << true << true;
+    }
+    void emptyPageUnderSearchOrFilter()
+    {
+        QFETCH(QString, search);
+        QFETCH(int, status);
+        QFETCH(bool, picked);
+        QFETCH(bool, noMatch);
+        QWidget screen;
+        auto *bar = new ListToolbar(&screen);
+        bar->setSearchPlaceholder(QStringLiteral("Ad, soyad..."));
+        bar->addFilter(QStringLiteral("statusFilter"), QStringLiteral("Status"), {{QStringLiteral("Hamısı"), {}}, {QStringLiteral("Aktiv"), 1}});
+        auto *picker = new PickerField(QStringLiteral("Qrup"), QStringLiteral("Bütün qruplar"));
+        picker->setEntries({{7, QStringLiteral("Riyaziyyat A-1")}});
+        bar->addFilterWidget(picker);
+        auto *view = new AsyncStateView(&screen);
+        view->setEmptyTitle(QStringLiteral("Hələ heç bir tələbə əlavə edilməyib"));
+        view->setEmptyText(QStringLiteral("Yuxarıdakı \"Yeni tələbə\" düyməsini bas"));
+        view->setEmptyAction(QStringLiteral("Yeni tələbə"));
+        bindEmptyToToolbar(view, bar);
+        auto *layout = new QVBoxLayout(&screen);
+        layout->addWidget(bar);
+        layout->addWidget(view);
+        screen.resize(700, 500);
+        screen.show();
+
+        QSignalSpy searched(bar, &ListToolbar::searchChanged);
+        QSignalSpy filtered(bar, &ListToolbar::filterChanged);
+        QSignalSpy pickedSpy(picker, &PickerField::selectionChanged);
+        QTest::keyClicks(bar->searchField()->lineEdit(), search);
+        QTest::keyClick(bar->searchField()->lineEdit(), Qt::Key_Return);
+        bar->findChild<FormComboField *>(QStringLiteral("statusFilter"))->setCurrentIndex(status);
+        if (picked)
+            picker->combo()->setCurrentIndex(1);
+        FakeListSource source;
+        view->bindTo(&source);
+        source.set(FakeListSource::Kind::Loaded, true);  // the answer to the narrowed list: nothing
+
+        auto text = [&](const char *name) { return view->findChild<QLabel *>(QLatin1String(name))->text(); };
+        auto *clear = view->findChild<QPushButton *>(QStringLiteral("clearFiltersButton"));
+        auto *add = view->findChild<QPushButton *>(QStringLiteral("emptyAction"));
+        QCOMPARE(view->page(), AsyncStateView::Page::empty);
+        QCOMPARE(view->isShowingNoMatch(), noMatch);
+        QCOMPARE(text("emptyTitle"), noMatch ? AsyncStateView::kNoMatchTitle : QStringLiteral("Hələ heç bir tələbə əlavə edilməyib"));
+        QCOMPARE(text("emptyText"), noMatch ? AsyncStateView::kNoMatchText : QStringLiteral("Yuxarıdakı \"Yeni tələbə\" düyməsini bas"));
+        QCOMPARE(clear->isVisible(), noMatch);
+        QCOMPARE(add->isVisible(), !noMatch);
+        if (!noMatch)
+            return;
+
+        searched.clear();
+        filtered.clear();
+        pickedSpy.clear();
+        clear->click();
+        QVERIFY(!bar->isFiltering());
+        QCOMPARE(bar->searchText(), QString());
+        QCOMPARE(searched.count(), search.trimmed().isEmpty() ? 0 : 1);
+        QCOMPARE(filtered.count(), status > 0 ? 1 : 0);
+        QCOMPARE(pickedSpy.count(), picked ? 1 : 0);
+        source.set(FakeListSource::Kind::Loaded, true);  // the whole list is empty too
+        QVERIFY(!view->isShowingNoMatch());
+        QCOMPARE(text("emptyTitle"), QStringLiteral("Hələ heç bir tələbə əlavə edilməyib"));
     }
 
     void cardGridReflowsByWidth_data()

@@ -157,4 +157,17 @@ QString formatAzn(double amount, int decimals)
     return formatFixed(amount, decimals) + QStringLiteral(" AZN");
 }
 
+QString formatAmount(double amount)
+{
+    if (!std::isfinite(amount))
+        return QString::number(amount);
+    const double qepik = std::round(amount * 100.0);
+    return formatFixed(amount, std::fmod(qepik, 100.0) == 0.0 ? 0 : 2);
+}
+
+QString formatAmountAzn(double amount)
+{
+    return formatAmount(amount) + QStringLiteral(" AZN");
+}
+
 } // namespace dersova

@@ -34,5 +34,11 @@ QString formatMoney(double amount);
 QString formatFixed(double amount, int decimals);
 // formatFixed followed by " AZN": formatAzn(1500, 0) -> "1500 AZN".
 QString formatAzn(double amount, int decimals = 0);
+// An amount as a list shows it: whole manat without decimals, anything else with its two
+// decimals (rounded to the qəpik first): 12 -> "12", 12.5 -> "12.50", 12.05 -> "12.05",
+// 11.999 -> "12". Nothing is rounded away.
+QString formatAmount(double amount);
+// formatAmount followed by " AZN".
+QString formatAmountAzn(double amount);
 
 } // namespace dersova

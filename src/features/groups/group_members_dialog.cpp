@@ -7,6 +7,7 @@
 #include "features/students/students_providers.h"
 #include "ui/forms/confirm_dialog.h"
 #include "ui/icons/icons.h"
+#include "ui/lists/list_toolbar.h"
 #include "ui/lists/card_parts.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/avatar_with_fallback.h"
@@ -178,7 +179,15 @@ GroupMembersDialog::GroupMembersDialog(AppContainer &container, Group group, con
     });
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     connect(m_refresh, &QToolButton::clicked, this, [this] { loadAll(); });
-    connect(m_search, &FormField::textChanged, this, [this] { rebuildCandidates(); });
+    // The server searches every active student; typing asks once it stops.
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setInterval(ListToolbar::kSearchDelayMs);
+    connect(&m_searchTimer, &QTimer::timeout, this, [this] { searchCandidates(); });
+    connect(m_search, &FormField::textChanged, this, [this] { m_searchTimer.start(); });
+    connect(m_search, &FormField::returnPressed, this, [this] {
+        m_searchTimer.stop();
+        searchCandidates();
+    });
 
     // As large as allowed, within the window it opens over.
     const QWidget *window = parent ? parent->window() : nullptr;
@@ -198,22 +207,30 @@ QCoro::Task<void> GroupMembersDialog::showDialog(QWidget *parent, AppContainer &
         dialog->deleteLater();
 }
 
-bool GroupMembersDialog::matches(const Student &s, const QString &filter)
+const QString GroupMembersDialog::kNoSearchMatch = QStringLiteral("Axtarışa uyğun tələbə tapılmadı");
+
+StudentsQuery GroupMembersDialog::candidatesQuery(const QString &search) const
 {
-    const QString f = filter.trimmed();
-    if (f.isEmpty())
-        return true;
-    return s.fullName().contains(f, Qt::CaseInsensitive) || (s.phone && s.phone->contains(f));
+    StudentsQuery query;  // newest first
+    query.status = StudentStatus::active;
+    query.perPage = kCandidatesPerRequest;
+    if (!search.isEmpty())
+        query.search = search;
+    return query;
 }
 
-QList<Student> GroupMembersDialog::shownCandidates() const
+void GroupMembersDialog::updateCandidates()
 {
-    QList<Student> out;
-    for (const Student &s : m_candidates) {
-        if (matches(s, m_search->text()))
-            out.append(s);
+    QSet<qint64> inGroup;
+    for (const Student &s : std::as_const(m_members)) {
+        if (s.id)
+            inGroup.insert(*s.id);
     }
-    return out;
+    m_candidates.clear();
+    for (const Student &s : std::as_const(m_answered)) {
+        if (s.id && !inGroup.contains(*s.id))
+            m_candidates.append(s);
+    }
 }
 
 void GroupMembersDialog::setLoading(bool loading)
@@ -229,16 +246,15 @@ QCoro::Task<void> GroupMembersDialog::loadAll()
         co_return;
     QPointer<GroupMembersDialog> self(this);
     setLoading(true);
-    StudentsQuery query;  // newest first
-    query.status = StudentStatus::active;
-    query.perPage = 200;
+    const quint64 generation = ++m_candidatesGeneration;
+    const QString search = m_search->text().trimmed();
     GroupsRepository *groups = groupsRepository(m_container);
     StudentsRepository *students = studentsRepository(m_container);
     QCoro::Task<QList<Student>> readMembers = groups->members(m_group.uuid);
     const Outcome<QList<Student>> members = co_await attempt(std::move(readMembers));
     std::optional<Outcome<StudentsPage>> active;
     if (members && self) {
-        QCoro::Task<StudentsPage> readActive = students->list(query);
+        QCoro::Task<StudentsPage> readActive = students->list(candidatesQuery(search));
         active = co_await attempt(std::move(readActive));
     }
     if (!self)
@@ -249,17 +265,32 @@ QCoro::Task<void> GroupMembersDialog::loadAll()
         co_return;
     }
     m_members = members.value();
-    QSet<qint64> inGroup;
-    for (const Student &s : m_members) {
-        if (s.id)
-            inGroup.insert(*s.id);
+    // A search typed meanwhile has answered (or will): its candidates win.
+    if (generation == m_candidatesGeneration) {
+        m_answered = active->value().items;
+        m_candidatesSearch = search;
     }
-    m_candidates.clear();
-    for (const Student &s : active->value().items) {
-        if (s.id && !inGroup.contains(*s.id))
-            m_candidates.append(s);
-    }
+    updateCandidates();
     rebuildMembers();
+    rebuildCandidates();
+}
+
+QCoro::Task<void> GroupMembersDialog::searchCandidates()
+{
+    QPointer<GroupMembersDialog> self(this);
+    const quint64 generation = ++m_candidatesGeneration;
+    const QString search = m_search->text().trimmed();
+    QCoro::Task<StudentsPage> read = studentsRepository(m_container)->list(candidatesQuery(search));
+    const Outcome<StudentsPage> active = co_await attempt(std::move(read));
+    if (!self || generation != m_candidatesGeneration)
+        co_return;
+    if (!active) {
+        SnackBar::error(this, active.errorText());
+        co_return;
+    }
+    m_answered = active.value().items;
+    m_candidatesSearch = search;
+    updateCandidates();
     rebuildCandidates();
 }
 
@@ -285,8 +316,15 @@ void GroupMembersDialog::rebuildCandidates()
     const QList<Student> shown = shownCandidates();
     m_candidatesTitle->setText(QStringLiteral("Əlavə edilə bilər (%1)").arg(shown.size()));
     auto *layout = static_cast<QVBoxLayout *>(m_candidatesList->layout());
-    if (shown.isEmpty())
-        layout->addWidget(emptyLine(QStringLiteral("Bütün aktiv tələbələr artıq qrupdadır")));
+    if (shown.isEmpty()) {
+        // Said as it is: a search that matched no one is not "everyone is in the group".
+        QString text = QStringLiteral("Bütün aktiv tələbələr artıq qrupdadır");
+        if (!m_candidatesSearch.isEmpty())
+            text = m_answered.isEmpty() ? kNoSearchMatch : QStringLiteral("Axtarışa uyğun tələbələr artıq qrupdadır");
+        else if (m_answered.isEmpty())
+            text = QStringLiteral("Aktiv tələbə yoxdur");
+        layout->addWidget(emptyLine(text));
+    }
     for (const Student &s : shown) {
         auto *add = Icons::button(QStringLiteral("person_add"), fixedColor(FixedColors::success), QStringLiteral("Qrupa əlavə et"),
                                QStringLiteral("addMemberButton"));

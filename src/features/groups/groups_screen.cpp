@@ -34,15 +34,16 @@ QList<Column> columns()
     name.emphasised = true;
     Column subject = makeColumn<Item>(QStringLiteral("Fənn"), [](const Item &g) { return g.subjectName; }, ColumnWidth::stretch(110));
     Column teacher = makeColumn<Item>(QStringLiteral("Müəllim"), [](const Item &g) { return g.teacherName; },
-                                      ColumnWidth::stretch(130).hiddenBelowWidth(760));
+                                      ColumnWidth::stretch(130));
     Column room = makeColumn<Item>(QStringLiteral("Otaq"), [](const Item &g) { return g.roomName.value_or(kDash); },
-                                   ColumnWidth::stretch(80).hiddenBelowWidth(900));
-    Column seats = makeColumn<Item>(
-        QStringLiteral("Tutum / Tələbə"),
-        [](const Item &g) { return QStringLiteral("%1 / %2").arg(g.studentsCount).arg(g.group.maxCapacity); },
-        ColumnWidth::fixed(120));
-    Column fee = makeColumn<Item>(QStringLiteral("Aylıq"), [](const Item &g) { return formatAzn(g.group.monthlyFee, 0); },
-                                  ColumnWidth::fixed(100).hiddenBelowWidth(820));
+                                   ColumnWidth::stretch(80));
+    // The students in bold, the capacity muted after them.
+    Column seats = makeColumn<Item>(QStringLiteral("Tutum / Tələbə"), [](const Item &g) { return QString::number(g.studentsCount); },
+                                    ColumnWidth::fixed(120));
+    seats.emphasised = true;
+    seats.trailing = [](const Item &g) { return QStringLiteral(" / %1").arg(g.group.maxCapacity); };
+    Column fee = makeColumn<Item>(QStringLiteral("Aylıq"), [](const Item &g) { return formatAmountAzn(g.group.monthlyFee); },
+                                  ColumnWidth::fixed(100));
     Column status = makeColumn<Item>(QStringLiteral("Status"), {}, ColumnWidth::fixed(130));
     status.chip = [](const Item &g) {
         return std::optional<TableChip>(TableChip{groupStatusLabel(g.group.status), GroupsScreen::statusColor(g.group.status)});

@@ -2,6 +2,8 @@
 
 #include "domain/repositories/rooms_repository.h"
 #include "features/rooms/rooms_providers.h"
+#include "ui/forms/dialog_fit.h"
+#include "ui/forms/form_parts.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/form_field.h"
 
@@ -77,6 +79,7 @@ RoomFormDialog::RoomFormDialog(AppContainer &container, std::optional<Room> room
     setSubmitTask([this] { return save(); });
     setMaximumWidth(480);
     resize(480, sizeHint().height());
+    reserveRoomForErrors(this, "name");  // a refusal shows without the dialog growing
 }
 
 QCoro::Task<SubmitResult> RoomFormDialog::save()
@@ -91,11 +94,18 @@ QCoro::Task<SubmitResult> RoomFormDialog::save()
     room.isActive = m_active->isChecked();
     RoomsRepository *repository = roomsRepository(container);
     QCoro::Task<Room> request = isEditing() ? repository->update(room) : repository->create(room);
-    // A refusal reaches the form: field errors under their fields, the message above the buttons.
-    const Room stored = co_await std::move(request);
+    std::optional<Room> stored;
+    std::optional<ValidationFailure> refused;
+    try {
+        stored = co_await std::move(request);
+    } catch (const ValidationFailure &failure) {
+        refused = failure;  // other failures reach the form as its message
+    }
+    if (refused)
+        co_return refusalInFieldsAndBox(self, refused->message(), refused->errors());
     invalidateRoomsList(container);
     if (self)
-        self->m_stored = stored;
+        self->m_stored = *stored;
     co_return SubmitResult::success();
 }
 

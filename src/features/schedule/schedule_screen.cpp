@@ -9,6 +9,7 @@
 #include "ui/forms/confirm_dialog.h"
 #include "ui/forms/picker_field.h"
 #include "ui/lists/async_state_view.h"
+#include "ui/lists/list_binding.h"
 #include "ui/lists/list_toolbar.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -79,6 +80,7 @@ ScheduleScreen::ScheduleScreen(AppContainer &container, bool canEdit, QWidget *p
     connect(m_week, &ScheduleWeekView::deleteRequested, this, [this](const ScheduleListItem &item) { deleteLesson(item); });
     connect(m_controller, &ListControllerBase::stateChanged, this, &ScheduleScreen::showState);
     showState();
+    bindEmptyToToolbar(m_state, m_toolbar);
     m_state->bindTo(static_cast<ListControllerBase *>(m_controller));
 }
 

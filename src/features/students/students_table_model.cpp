@@ -29,7 +29,7 @@ QList<RecordColumn<Student>> columns(std::function<QPixmap(const Student &)> ava
 
     RecordColumn<Student> parent = makeColumn<Student>(
         QStringLiteral("Valideyn"), [](const Student &s) { return present(s.parentPhone) ? orDash(s.parentName) : kDash; },
-        ColumnWidth::stretch(150).hiddenBelowWidth(820));
+        ColumnWidth::stretch(150));
     parent.secondLine = [](const Student &s) { return present(s.parentPhone) ? *s.parentPhone : QString(); };
 
     RecordColumn<Student> school = makeColumn<Student>(
@@ -40,7 +40,7 @@ QList<RecordColumn<Student>> columns(std::function<QPixmap(const Student &)> ava
             return present(s.schoolGrade) ? *s.schoolName + QStringLiteral(", ") + *s.schoolGrade : *s.schoolName;
         },
         // Left out in the narrowest window (as the parent), where name, phone, status and the actions fit.
-        ColumnWidth::stretch(150).hiddenBelowWidth(820));
+        ColumnWidth::stretch(150));
 
     RecordColumn<Student> status = makeColumn<Student>(QStringLiteral("Status"), {}, ColumnWidth::fixed(130));
     status.chip = [](const Student &s) {

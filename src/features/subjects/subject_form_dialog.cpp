@@ -2,6 +2,8 @@
 
 #include "domain/repositories/subjects_repository.h"
 #include "features/subjects/subjects_providers.h"
+#include "ui/forms/dialog_fit.h"
+#include "ui/forms/form_parts.h"
 #include "ui/widgets/form_field.h"
 
 #include <QVBoxLayout>
@@ -41,6 +43,7 @@ SubjectFormDialog::SubjectFormDialog(AppContainer &container, std::optional<Subj
     setSubmitTask([this] { return save(); });
     setMaximumWidth(460);
     resize(460, sizeHint().height());
+    reserveRoomForErrors(this, "name");  // a refusal shows without the dialog growing
 }
 
 QCoro::Task<SubmitResult> SubjectFormDialog::save()
@@ -55,21 +58,19 @@ QCoro::Task<SubmitResult> SubjectFormDialog::save()
     QCoro::Task<Subject> request = isEditing() ? repository->update(subject) : repository->create(subject);
 
     std::optional<Subject> stored;
-    std::optional<FieldErrors> taken;
+    std::optional<ValidationFailure> refused;
     try {
         stored = co_await std::move(request);
     } catch (const ValidationFailure &failure) {
-        if (failure.message() != kNameTaken)
-            throw;  // the form shows it: field errors under their fields, the message above the buttons
-        taken = failure.errors();
+        refused = failure;
     }
-    if (taken) {
-        // Said once, under the name, whatever words the server used.
-        QHash<QString, QStringList> errors;
-        for (auto it = taken->cbegin(); it != taken->cend(); ++it)
-            errors.insert(it.key(), it.value());
-        errors.insert(QStringLiteral("name"), {kNameTaken});
-        co_return SubmitResult::failure(QString(), errors);
+    if (refused) {
+        // Under the fields and in the box above the buttons; a taken name is said in one wording
+        // under the name, whatever words the server used.
+        FieldErrors errors = refused->errors();
+        if (refused->message() == kNameTaken)
+            errors.insert(QStringLiteral("name"), {kNameTaken});
+        co_return refusalInFieldsAndBox(self, refused->message(), errors);
     }
     invalidateSubjectsList(container);
     if (self)

@@ -81,8 +81,10 @@ QCoro::Task<void> SubjectsScreen::openForm(std::optional<Subject> subject)
 
 QCoro::Task<void> SubjectsScreen::removeSubject(Subject subject)
 {
-    const QString question = QStringLiteral("\"%1\" fənnini silmək istəyirsən? Bu fənnə bağlı qruplar/imtahanlar varsa "
-                                            "silinmə baş tutmaya bilər.")
+    // The server keeps a subject that teachers or groups use and says which; the red bar then
+    // gives its words.
+    const QString question = QStringLiteral("\"%1\" fənnini silmək istəyirsən? Müəllimlərin və ya qrupların istifadə etdiyi "
+                                            "fənn silinmir.")
                                  .arg(subject.name);
     RemovalTexts texts{QStringLiteral("Fənni sil"), question, QStringLiteral("Geri"), QStringLiteral("Fənn silindi"),
                        QStringLiteral("Silmə alınmadı: ")};

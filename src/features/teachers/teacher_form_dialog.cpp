@@ -101,7 +101,8 @@ TeacherFormDialog::TeacherFormDialog(AppContainer &container, std::optional<Teac
     m_whatsappCtrl = formTextField(QStringLiteral("WhatsApp nömrəsi (CallMeBot bildirişləri üçün)"), QStringLiteral("whatsappField"),
                                t.whatsappPhone);
     m_whatsappCtrl->setLeadingIcon(QStringLiteral("message"));
-    m_whatsappCtrl->setValidator(optionalPhoneError);
+    // Not checked: the number is written as the messaging service wants it, which need not be
+    // the phone rule's form.
     form->addWidget(m_whatsappCtrl);
 
     m_apiKeyCtrl = addMessagingKeyField(
@@ -139,8 +140,8 @@ TeacherFormDialog::TeacherFormDialog(AppContainer &container, std::optional<Teac
     m_hireDateCtrl->setRange(QDate(2000, 1, 1), QDate::currentDate().addDays(30));
     m_hireDateCtrl->setPickerStart(QDate::currentDate());
     m_hireDateCtrl->setPickerTitle(QStringLiteral("İşə qəbul tarixi"));
-    // A new teacher starts today unless another day is chosen.
-    m_hireDateCtrl->setDate(editing ? t.hireDate : std::optional<QDate>(QDate::currentDate()));
+    // A new teacher shows "Seç"; saved without a choice, the hire date is the day of saving.
+    m_hireDateCtrl->setDate(editing ? t.hireDate : std::nullopt);
     m_statusCtrl = new FormComboField(QStringLiteral("Status"));
     m_statusCtrl->setObjectName(QStringLiteral("statusField"));
     for (TeacherStatus s : allTeacherStatuses())
@@ -324,6 +325,8 @@ Teacher TeacherFormDialog::teacherFromForm() const
     t.whatsappPhone = trimmedOrNone(m_whatsappCtrl->text());
     t.callmebotApikey = trimmedOrNone(m_apiKeyCtrl->text());
     t.hireDate = m_hireDateCtrl->date();
+    if (!m_teacher && !t.hireDate)
+        t.hireDate = QDate::currentDate();
     t.status = TeacherStatus(m_statusCtrl->currentData().toInt());
     t.salaryType = SalaryType(m_salaryTypeCtrl->currentData().toInt());
     // A field that does not apply to the salary type keeps the record's amount.

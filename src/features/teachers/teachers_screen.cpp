@@ -115,7 +115,7 @@ QCoro::Task<void> TeachersScreen::deleteTeacher(Teacher teacher)
         co_return;
     const Outcome<void> deleted = co_await m_controller->remove(teacher.uuid);
     if (self && deleted.ok())
-        SnackBar::success(this, teacher.fullName() + QStringLiteral(" silindi"));
+        SnackBar::success(this, teacher.fullName() + QStringLiteral(" silindi"), 4000);
 }
 
 void TeachersScreen::createAccount(const Teacher &teacher)

@@ -37,10 +37,10 @@ QList<RecordColumn<Teacher>> TeachersTableModel::makeColumns(const TeachersTable
     name.emphasised = true;
     RecordColumn<Teacher> phone = makeColumn<Teacher>(QStringLiteral("Telefon"),
                                                       [](const Teacher &t) { return t.phone && !t.phone->isEmpty() ? *t.phone : kDash; },
-                                                      ColumnWidth::fixed(150).hiddenBelowWidth(760));
+                                                      ColumnWidth::fixed(150));
     RecordColumn<Teacher> subjects = makeColumn<Teacher>(QStringLiteral("Fənn(lər)"),
                                                          [self](const Teacher &t) { return subjectNames(t, self->m_subjectNames); },
-                                                         ColumnWidth::stretch(150).hiddenBelowWidth(820));
+                                                         ColumnWidth::stretch(150));
     RecordColumn<Teacher> salary = makeColumn<Teacher>(QStringLiteral("Maaş"), [](const Teacher &t) { return salaryTypeLabel(t.salaryType); },
                                                        ColumnWidth::fixed(150));
     salary.secondLine = salaryAmounts;
@@ -83,9 +83,9 @@ QString TeachersTableModel::subjectNames(const Teacher &teacher, const std::opti
 QString TeachersTableModel::salaryAmounts(const Teacher &t)
 {
     switch (t.salaryType) {
-    case SalaryType::hourly: return formatFixed(t.hourlyRate, 0) + QStringLiteral(" AZN/saat");
-    case SalaryType::monthly: return formatFixed(t.monthlySalary, 0) + QStringLiteral(" AZN/ay");
-    case SalaryType::mixed: return formatFixed(t.hourlyRate, 0) + QStringLiteral(" + ") + formatFixed(t.monthlySalary, 0);
+    case SalaryType::hourly: return formatAmount(t.hourlyRate) + QStringLiteral(" AZN/saat");
+    case SalaryType::monthly: return formatAmount(t.monthlySalary) + QStringLiteral(" AZN/ay");
+    case SalaryType::mixed: return formatAmount(t.hourlyRate) + QStringLiteral(" + ") + formatAmount(t.monthlySalary);
     }
     return {};
 }

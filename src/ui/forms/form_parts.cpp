@@ -1,6 +1,7 @@
 #include "ui/forms/form_parts.h"
 
 #include "core/validators/app_validators.h"
+#include "ui/forms/record_form_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/form_field.h"
@@ -10,6 +11,15 @@
 #include <QVBoxLayout>
 
 namespace dersova {
+
+SubmitResult refusalInFieldsAndBox(RecordFormDialog *form, const QString &message, const FieldErrors &fieldErrors)
+{
+    QStringList lines{message};
+    if (form)
+        lines << form->errorBinder().apply(QHash<QString, QStringList>(fieldErrors.cbegin(), fieldErrors.cend()));
+    lines.removeAll(QString());
+    return SubmitResult::failure(lines.join(QLatin1Char('\n')));
+}
 
 QLabel *formSectionTitle(const QString &text)
 {

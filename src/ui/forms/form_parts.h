@@ -1,6 +1,8 @@
 #pragma once
 // Small parts the record forms (students, teachers, groups) are built of.
+#include "core/errors/failures.h"
 #include "domain/entities/gender.h"
+#include "ui/forms/submit_result.h"
 
 #include <QDate>
 #include <QString>
@@ -16,6 +18,7 @@ namespace dersova {
 class FormComboField;
 class FormDateField;
 class FormField;
+class RecordFormDialog;
 
 // A section's title over its fields.
 QLabel *formSectionTitle(const QString &text);
@@ -27,6 +30,11 @@ FormField *formTextField(const QString &label, const QString &objectName, const 
 std::optional<QString> trimmedOrNone(const QString &text);
 // An optional phone: empty passes, anything else must be a phone number.
 std::optional<QString> optionalPhoneError(const QString &text);
+
+// A refusal said in both places: each field error under its field, and the message in the box
+// above the buttons even when a field error repeats it (the box alone would drop a repeated
+// message). What the answer carries is what the form then shows in the box.
+SubmitResult refusalInFieldsAndBox(RecordFormDialog *form, const QString &message, const FieldErrors &fieldErrors);
 
 // The messaging key of a record: a caption (with the green "Açar təyin olunub" badge when the
 // server holds a key) and a hidden-text field ("apiKeyField") whose label, hint and helper say

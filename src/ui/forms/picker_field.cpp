@@ -159,6 +159,14 @@ void PickerField::select(std::optional<qint64> id)
     applySelection();
 }
 
+void PickerField::chooseNone()
+{
+    if (!m_wanted)
+        return;
+    select(std::nullopt);
+    emit selectionChanged(std::nullopt);
+}
+
 void PickerField::applySelection()
 {
     if (m_wanted && m_combo->setCurrentData(*m_wanted))

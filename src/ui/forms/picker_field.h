@@ -64,6 +64,8 @@ public:
     // The chosen id (also while the list loads); none for "none" or no choice.
     std::optional<qint64> selectedId() const { return m_wanted; }
     void select(std::optional<qint64> id);
+    // As if the user chose "none": clears the choice and reports selectionChanged when there was one.
+    void chooseNone();
     // A failed load leaves the place empty instead of saying so (a filter in a toolbar).
     void setQuietErrors(bool quiet) { m_quietErrors = quiet; }
     // A required choice: validate() shows `message` under the field while nothing is chosen.

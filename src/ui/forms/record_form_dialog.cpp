@@ -7,6 +7,7 @@
 #include "core/utils/signal_or_end.h"
 #include "core/utils/uuid.h"
 #include "ui/forms/confirm_dialog.h"
+#include "ui/forms/dialog_fit.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/busy_button.h"
@@ -128,6 +129,7 @@ RecordFormDialog::RecordFormDialog(QWidget *parent) : QDialog(parent), m_uuid(ne
 {
     setObjectName(QStringLiteral("recordFormDialog"));
     setModal(true);
+    keepWithinWindow(this);  // a tall form scrolls its body inside a window-sized dialog
 
     // Header.
     auto *header = new QHBoxLayout;
@@ -292,7 +294,7 @@ void RecordFormDialog::showEvent(QShowEvent *event)
     fitHeight();
 }
 
-// Tall enough to show the whole body (errors included) as far as the screen allows; only beyond
+// Tall enough to show the whole body (errors included) as far as the window allows; only beyond
 // that does the body scroll. Never shrinks.
 void RecordFormDialog::fitHeight()
 {
@@ -303,8 +305,7 @@ void RecordFormDialog::fitHeight()
     const int viewportWidth = m_scroll->viewport()->width();
     const int body = m_body->hasHeightForWidth() ? m_body->heightForWidth(viewportWidth) : m_body->sizeHint().height();
     int wanted = chrome + body;
-    if (const QScreen *s = screen())
-        wanted = qMin(wanted, s->availableGeometry().height() * 9 / 10);
+    wanted = qMin(wanted, dialogRoom(this).height());
     if (wanted > height())
         resize(width(), wanted);
 }

@@ -109,6 +109,11 @@ AsyncStateView::AsyncStateView(QWidget *parent) : QWidget(parent)
     setTextTone(m_emptyText, TextTone::muted);
     m_emptyText->hide();
     addWrapped(mv, m_emptyText);
+    m_clearFilters = new QPushButton(kClearFiltersText);
+    m_clearFilters->setObjectName(QStringLiteral("clearFiltersButton"));
+    setButtonVariant(m_clearFilters, ButtonVariant::outlined);
+    m_clearFilters->hide();
+    mv->addWidget(m_clearFilters, 0, Qt::AlignCenter);
     mv->addStretch();
 
     m_contentPage = new QWidget;
@@ -126,6 +131,7 @@ AsyncStateView::AsyncStateView(QWidget *parent) : QWidget(parent)
     m_stack->addWidget(m_contentPage);
 
     connect(m_retry, &QPushButton::clicked, this, &AsyncStateView::retryRequested);
+    connect(m_clearFilters, &QPushButton::clicked, this, &AsyncStateView::clearFiltersRequested);
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &AsyncStateView::restyle);
     restyle();
     setPage(Page::loading);
@@ -136,9 +142,11 @@ void AsyncStateView::restyle()
     const AppTheme &t = AppTheme::current();
     m_errorIcon->setPixmap(Icons::pixmap(QStringLiteral("error_outline"), t.error(), 48));
     m_retry->setIcon(Icons::icon(QStringLiteral("refresh"), t.textColor, 18));
-    m_emptyIcon->setVisible(!m_emptyIconName.isEmpty());
-    if (!m_emptyIconName.isEmpty())
-        m_emptyIcon->setPixmap(Icons::pixmap(m_emptyIconName, t.tertiaryTextColor, 56));
+    const QString iconName = m_noMatch ? QStringLiteral("search") : m_emptyIconName;
+    m_emptyIcon->setVisible(!iconName.isEmpty());
+    if (!iconName.isEmpty())
+        m_emptyIcon->setPixmap(Icons::pixmap(iconName, t.tertiaryTextColor, 56));
+    m_clearFilters->setIcon(Icons::icon(QStringLiteral("close"), t.textColor, 18));
     if (m_emptyAction)
         m_emptyAction->setIcon(Icons::icon(m_emptyAction->property("iconName").toString(), fixedColor(FixedColors::onAccent), 18));
 }
@@ -160,12 +168,40 @@ void AsyncStateView::setEmptyIcon(const QString &iconName)
     restyle();
 }
 
-void AsyncStateView::setEmptyTitle(const QString &title) { m_emptyTitle->setText(title); }
+const QString AsyncStateView::kNoMatchTitle = QStringLiteral("Axtarışa uyğun heç nə tapılmadı");
+const QString AsyncStateView::kNoMatchText = QStringLiteral("Başqa sözlə axtarın və ya axtarışı və filtrləri təmizləyin");
+const QString AsyncStateView::kClearFiltersText = QStringLiteral("Axtarışı təmizlə");
+
+void AsyncStateView::setEmptyTitle(const QString &title)
+{
+    m_ownEmptyTitle = title;
+    applyEmptyTexts();
+}
 
 void AsyncStateView::setEmptyText(const QString &text)
 {
+    m_ownEmptyText = text;
+    applyEmptyTexts();
+}
+
+void AsyncStateView::setFilterProbe(std::function<bool()> probe)
+{
+    m_filterProbe = std::move(probe);
+    if (m_page == Page::empty)
+        setPage(Page::empty);
+}
+
+// The page's own texts and button, or those of a list that a search or filter narrowed to nothing.
+void AsyncStateView::applyEmptyTexts()
+{
+    const QString title = m_noMatch ? kNoMatchTitle : m_ownEmptyTitle;
+    const QString text = m_noMatch ? kNoMatchText : m_ownEmptyText;
+    m_emptyTitle->setText(title);
     m_emptyText->setText(text);
     m_emptyText->setVisible(!text.isEmpty());
+    m_clearFilters->setVisible(m_noMatch);
+    if (m_emptyAction)
+        m_emptyAction->setVisible(!m_noMatch);
 }
 
 void AsyncStateView::setEmptyAction(const QString &text, const QString &iconName)
@@ -185,6 +221,7 @@ void AsyncStateView::setEmptyAction(const QString &text, const QString &iconName
     }
     m_emptyAction->setText(text);
     m_emptyAction->setProperty("iconName", iconName);
+    m_emptyAction->setVisible(!m_noMatch);
     restyle();
 }
 
@@ -205,6 +242,14 @@ QString AsyncStateView::errorText() const { return m_page == Page::error ? m_err
 void AsyncStateView::setPage(Page page)
 {
     m_page = page;
+    if (page == Page::empty) {
+        const bool noMatch = m_filterProbe && m_filterProbe();
+        if (noMatch != m_noMatch) {
+            m_noMatch = noMatch;
+            applyEmptyTexts();
+            restyle();
+        }
+    }
     QWidget *pages[] = {m_loadingPage, m_errorPage, m_emptyPage, m_contentPage};
     m_stack->setCurrentWidget(pages[int(page)]);
     setBusy(m_busy);

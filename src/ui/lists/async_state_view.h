@@ -6,13 +6,19 @@
 // Plain setters drive it; bindTo() follows a list state holder instead:
 //   view->bindTo(controller);   // kind(), errorText(), isBusy(), isEmpty(), retry(),
 //                               // stateChanged(), busyChanged(bool)
+// An empty list under an active search or filter is no empty centre: the empty page then says
+// that nothing matches and offers to clear them (setFilterProbe, or bindEmptyToToolbar in
+// list_binding.h).
 // Child object names (for tests): "loadingView", "errorView", "errorMessage", "retryButton",
-// "emptyView", "emptyIcon", "emptyTitle", "emptyText", "emptyAction", "contentView", "busyBar".
+// "emptyView", "emptyIcon", "emptyTitle", "emptyText", "emptyAction", "clearFiltersButton",
+// "contentView", "busyBar".
 #include "ui/widgets/animated_widget.h"
 
 #include <QStackedWidget>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -49,6 +55,15 @@ public:
     // A filled button under the texts (e.g. "Birinci fənni əlavə et"); emits emptyActionTriggered().
     // An empty text removes it.
     void setEmptyAction(const QString &text, const QString &iconName = QStringLiteral("add"));
+
+    // Asked each time the empty page is shown: true while a search or filter narrows the list.
+    // The page then reads kNoMatchTitle / kNoMatchText with the button kClearFiltersText (which
+    // emits clearFiltersRequested()) instead of its own texts and button.
+    void setFilterProbe(std::function<bool()> probe);
+    bool isShowingNoMatch() const { return m_noMatch; }
+    static const QString kNoMatchTitle;
+    static const QString kNoMatchText;
+    static const QString kClearFiltersText;
 
     void showLoading();
     void showError(const QString &message);
@@ -91,6 +106,8 @@ signals:
     void retryRequested();
     // The empty page's button was pressed.
     void emptyActionTriggered();
+    // "Axtarışı təmizlə" on the empty page of a narrowed list was pressed.
+    void clearFiltersRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,6 +116,7 @@ private:
     void setPage(Page page);
     void restyle();
     void placeBusyBar();
+    void applyEmptyTexts();
 
     Page m_page = Page::loading;
     bool m_busy = false;
@@ -114,6 +132,11 @@ private:
     QLabel *m_emptyTitle;
     QLabel *m_emptyText;
     QPushButton *m_emptyAction = nullptr;
+    QPushButton *m_clearFilters;
+    QString m_ownEmptyTitle;
+    QString m_ownEmptyText;
+    std::function<bool()> m_filterProbe;
+    bool m_noMatch = false;
     QWidget *m_contentPage;
     QWidget *m_content = nullptr;
     BusyBar *m_busyBar;

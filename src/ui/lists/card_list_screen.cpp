@@ -30,6 +30,7 @@ CardListView::CardListView(ListControllerBase *list, const CardListSpec &decl, Q
     m_grid->setMaxCardHeight(decl.maxCardHeight);
     m_grid->setSpacing(decl.spacing);
     m_state->setContent(m_grid);
+    bindEmptyToToolbar(m_state, m_toolbar);
     m_state->bindTo(list);
 
     auto *layout = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 // The list screen's parts tied to its state holder, beside AsyncStateView::bindTo():
 //
 //   bindToolbar(toolbar, controller);          // total pill and refresh button
+//   bindEmptyToToolbar(stateView, toolbar);    // "nothing matches" under a search or filter
 //   co_await confirmAndRemove(this, controller, texts, [repo, uuid] { return repo->remove(uuid); });
 #include "core/lists/list_controller.h"
 #include "ui/forms/confirm_dialog.h"
@@ -14,7 +15,12 @@
 
 namespace dersova {
 
+class AsyncStateView;
 class ListToolbar;
+
+// The empty page follows the toolbar's search and filters: while they narrow the list it says
+// that nothing matches, and its button clears them.
+void bindEmptyToToolbar(AsyncStateView *view, ListToolbar *toolbar);
 
 // The total pill shows the list's total() (0 until a list has loaded), and the refresh button
 // asks the list again (retry()).

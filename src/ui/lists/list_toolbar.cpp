@@ -1,5 +1,6 @@
 #include "ui/lists/list_toolbar.h"
 
+#include "ui/forms/picker_field.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/stylesheet.h"
@@ -141,6 +142,7 @@ FormComboField *ListToolbar::addFilter(const QString &id, const QString &label, 
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(combo, &FormComboField::currentIndexChanged, this, [this, id, combo] { emit filterChanged(id, combo->currentData()); });
     m_filters->addWidget(combo, 1);
+    m_filterCombos << combo;
     updateAddCompact();
     return combo;
 }
@@ -148,7 +150,38 @@ FormComboField *ListToolbar::addFilter(const QString &id, const QString &label, 
 void ListToolbar::addFilterWidget(QWidget *widget)
 {
     m_filters->addWidget(widget);
+    if (auto *picker = qobject_cast<PickerField *>(widget))
+        m_filterPickers << picker;
     updateAddCompact();
+}
+
+bool ListToolbar::isFiltering() const
+{
+    if (!m_reportedSearch.trimmed().isEmpty())
+        return true;
+    for (const auto &combo : m_filterCombos) {
+        if (combo && combo->currentIndex() > 0)
+            return true;
+    }
+    for (const auto &picker : m_filterPickers) {
+        if (picker && picker->selectedId())
+            return true;
+    }
+    return false;
+}
+
+void ListToolbar::clearFilters()
+{
+    m_search->setText(QString());
+    reportSearch();
+    for (const auto &combo : std::as_const(m_filterCombos)) {
+        if (combo && combo->currentIndex() > 0)
+            combo->setCurrentIndex(0);
+    }
+    for (const auto &picker : std::as_const(m_filterPickers)) {
+        if (picker)
+            picker->chooseNone();
+    }
 }
 
 void ListToolbar::setTotalFormat(const QString &format)
@@ -194,6 +227,15 @@ void ListToolbar::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     updateAddCompact();
+}
+
+// A part whose size changed (a filter's list loaded, the pill's number) asks the row again.
+bool ListToolbar::event(QEvent *event)
+{
+    const bool handled = QFrame::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        updateAddCompact();
+    return handled;
 }
 
 // The add button keeps its text while the whole row fits at its minimum widths with it.

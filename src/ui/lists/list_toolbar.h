@@ -10,6 +10,7 @@
 // "totalPill", "refreshButton", "addButton".
 #include <QFrame>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -25,6 +26,7 @@ namespace dersova {
 
 class FormComboField;
 class FormField;
+class PickerField;
 
 struct FilterItem {
     QString text;
@@ -53,8 +55,16 @@ public:
     // A drop-down filter: the label, the items (the first is selected, without a report) and its
     // widest size. Choosing an item reports filterChanged(id, item data) at once.
     FormComboField *addFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth = 200);
-    // Any other widget in the filter slot (after the drop-downs); the caller connects it.
+    // Any other widget in the filter slot (after the drop-downs); the caller connects it. A
+    // PickerField counts as a filter while it has a choice.
     void addFilterWidget(QWidget *widget);
+
+    // Whether the list is narrowed: a search was reported, a drop-down filter is past its first
+    // item, or a picker filter has a choice.
+    bool isFiltering() const;
+    // Removes them all, as the user would: the search is emptied and reported at once, each
+    // drop-down goes back to its first item and each picker to "none" (each reports its change).
+    void clearFilters();
 
     // The total pill: `format` with %1 for the number (default "Cəmi: %1"); none hides the pill.
     void setTotalFormat(const QString &format);
@@ -83,6 +93,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void reportSearch();
@@ -91,6 +102,8 @@ private:
 
     QHBoxLayout *m_row;
     QHBoxLayout *m_filters;
+    QList<QPointer<FormComboField>> m_filterCombos;
+    QList<QPointer<PickerField>> m_filterPickers;
     QLabel *m_icon;
     QString m_iconName;
     FormField *m_search;

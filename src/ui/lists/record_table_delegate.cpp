@@ -58,6 +58,8 @@ struct RecordTableDelegate::CellLayout {
     QRect firstRect;
     QString second, secondShown;
     QRect secondRect;
+    QString trailing;  // muted, on the first line after firstShown
+    QRect trailingRect;
     bool chip = false;
     QColor chipColor;
     QRect chipRect;
@@ -138,9 +140,11 @@ RecordTableDelegate::CellLayout RecordTableDelegate::layoutCell(const QStyleOpti
     l.secondFont = t.font(TextRole::bodySmall);
     l.first = index.data(Qt::DisplayRole).toString();
     l.second = index.data(RecordTableModelBase::SecondLineRole).toString();
+    l.trailing = index.data(RecordTableModelBase::TrailingRole).toString();
     const QFontMetrics fm1(l.firstFont);
     const QFontMetrics fm2(l.secondFont);
-    l.firstShown = fm1.elidedText(l.first, Qt::ElideRight, qMax(0, text.width()));
+    const int trailingWidth = l.trailing.isEmpty() ? 0 : QFontMetrics(t.font(TextRole::bodyMedium)).horizontalAdvance(l.trailing);
+    l.firstShown = fm1.elidedText(l.first, Qt::ElideRight, qMax(0, text.width() - trailingWidth));
     if (l.second.isEmpty()) {
         l.firstRect = QRect(text.left(), text.center().y() - fm1.height() / 2 + 1, text.width(), fm1.height());
     } else {
@@ -149,6 +153,10 @@ RecordTableDelegate::CellLayout RecordTableDelegate::layoutCell(const QStyleOpti
         const int top = text.center().y() - total / 2 + 1;
         l.firstRect = QRect(text.left(), top, text.width(), fm1.height());
         l.secondRect = QRect(text.left(), top + fm1.height() + kLineGap, text.width(), fm2.height());
+    }
+    if (!l.trailing.isEmpty()) {
+        const int x = l.firstRect.left() + fm1.horizontalAdvance(l.firstShown);
+        l.trailingRect = QRect(x, l.firstRect.top(), qMax(0, l.firstRect.right() + 1 - x), l.firstRect.height());
     }
     l.cut = l.firstShown != l.first || l.secondShown != l.second;
     return l;
@@ -211,6 +219,11 @@ void RecordTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         p->setFont(l.firstFont);
         p->setPen(t.textColor);
         p->drawText(l.firstRect, Qt::AlignLeft | Qt::AlignVCenter, l.firstShown);
+        if (!l.trailing.isEmpty()) {
+            p->setFont(t.font(TextRole::bodyMedium));
+            p->setPen(t.mutedTextColor);
+            p->drawText(l.trailingRect, Qt::AlignLeft | Qt::AlignVCenter, l.trailing);
+        }
         if (!l.second.isEmpty()) {
             p->setFont(l.secondFont);
             p->setPen(t.mutedTextColor);
@@ -236,7 +249,8 @@ QSize RecordTableDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     if (l.chip) {
         w += l.chipRect.width();
     } else {
-        w += qMax(QFontMetrics(l.firstFont).horizontalAdvance(l.first),
+        const int trailing = l.trailing.isEmpty() ? 0 : QFontMetrics(AppTheme::current().font(TextRole::bodyMedium)).horizontalAdvance(l.trailing);
+        w += qMax(QFontMetrics(l.firstFont).horizontalAdvance(l.first) + trailing,
                   l.second.isEmpty() ? 0 : QFontMetrics(l.secondFont).horizontalAdvance(l.second));
     }
     return {w + 2 * kPaddingH + 1, l.second.isEmpty() ? kOneLineHeight : kTwoLineHeight};

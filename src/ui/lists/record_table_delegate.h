@@ -47,6 +47,8 @@ public:
     static int actionsWidth(int count);
     // The action with the keyboard focus in the current cell, or -1.
     int focusedAction() const;
+    // No action is under the mouse any more (it left what shows the actions).
+    void clearHover() { setHover({}, -1); }
 
 signals:
     void actionTriggered(const QString &actionId, int row);

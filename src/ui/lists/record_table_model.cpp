@@ -38,14 +38,15 @@ ColumnWidth RecordTableModelBase::columnWidth(int column) const
 }
 
 QVariant RecordTableModelBase::cellData(int role, const QString &text, const QString &second,
-                                        const std::optional<TableChip> &chip, const QPixmap &decoration, bool emphasised)
+                                        const std::optional<TableChip> &chip, const QPixmap &decoration, bool emphasised,
+                                        const QString &trailing)
 {
     switch (role) {
     case Qt::DisplayRole:
         return chip ? chip->text : text;
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole: {
-        const QString first = chip ? chip->text : text;
+        const QString first = chip ? chip->text : text + trailing;
         return second.isEmpty() ? first : first + QLatin1Char('\n') + second;
     }
     case SecondLineRole:
@@ -56,6 +57,8 @@ QVariant RecordTableModelBase::cellData(int role, const QString &text, const QSt
         return chip ? QVariant(chip->color) : QVariant();
     case EmphasisRole:
         return emphasised;
+    case TrailingRole:
+        return chip ? QString() : trailing;
     case Qt::DecorationRole:
         return decoration.isNull() ? QVariant() : QVariant(decoration);
     default:

@@ -33,20 +33,11 @@ struct ColumnWidth {
     enum class Kind { stretch, fixed, fit };
     Kind kind = Kind::stretch;
     int pixels = 110;  // fixed: the width; stretch: the narrowest it gets before the table scrolls
-    // The column is left out while the table is narrower than this (0: always shown), so that a
-    // narrow window keeps the important columns and the row actions in view without scrolling.
-    int hiddenBelow = 0;
 
     static ColumnWidth stretch(int minimum = 110) { return {Kind::stretch, minimum}; }
     static ColumnWidth fixed(int pixels) { return {Kind::fixed, pixels}; }
     // As wide as the widest value (and the heading).
     static ColumnWidth fit() { return {Kind::fit, 0}; }
-    ColumnWidth hiddenBelowWidth(int tableWidth) const
-    {
-        ColumnWidth w = *this;
-        w.hiddenBelow = tableWidth;
-        return w;
-    }
 };
 
 // A coloured label in a cell: the text in `color` on a 12 % tint of it. Colours come from the
@@ -81,6 +72,9 @@ struct RecordColumn {
     std::function<QString(const T &)> secondLine = {};
     // A chip in place of the text (none: the text).
     std::function<std::optional<TableChip>(const T &)> chip = {};
+    // Muted text on the same line right after the text (e.g. the " / 15" of "12 / 15"); it
+    // keeps its room, and the text before it is the part cut when the cell is narrow.
+    std::function<QString(const T &)> trailing = {};
     // A picture before the text (e.g. an avatar), drawn at its own size.
     std::function<QPixmap(const T &)> decoration = {};
     ColumnWidth width = ColumnWidth::stretch();
@@ -146,6 +140,7 @@ public:
         ChipTextRole,
         ChipColorRole,
         EmphasisRole,
+        TrailingRole,
     };
 
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -165,7 +160,7 @@ protected:
     void setColumns(QStringList headers, QList<ColumnWidth> widths, int actionCount);
     // A cell's data from its parts (shared by every record type).
     static QVariant cellData(int role, const QString &text, const QString &second, const std::optional<TableChip> &chip,
-                             const QPixmap &decoration, bool emphasised);
+                             const QPixmap &decoration, bool emphasised, const QString &trailing = {});
 
 private:
     QStringList m_headers;
@@ -215,7 +210,8 @@ public:
         const T &r = m_records.at(index.row());
         const Column &c = m_columns.at(index.column());
         return cellData(role, c.text ? c.text(r) : QString(), c.secondLine ? c.secondLine(r) : QString(),
-                        c.chip ? c.chip(r) : std::nullopt, c.decoration ? c.decoration(r) : QPixmap(), c.emphasised);
+                        c.chip ? c.chip(r) : std::nullopt, c.decoration ? c.decoration(r) : QPixmap(), c.emphasised,
+                        c.trailing ? c.trailing(r) : QString());
     }
 
     QList<RowActionState> actionsAt(int row) const override

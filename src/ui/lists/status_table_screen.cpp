@@ -1,6 +1,7 @@
 #include "ui/lists/status_table_screen.h"
 
 #include "ui/lists/async_state_view.h"
+#include "ui/lists/list_binding.h"
 #include "ui/lists/record_table_view.h"
 #include "ui/theme/stylesheet.h"
 
@@ -18,6 +19,7 @@ void layOutTableScreen(QWidget *screen, ListToolbar *toolbar, AsyncStateView *st
     cardLayout->setContentsMargins(4, 4, 4, 4);
     cardLayout->addWidget(table);
     state->setContent(card);
+    bindEmptyToToolbar(state, toolbar);
 
     auto *layout = new QVBoxLayout(screen);
     layout->setContentsMargins(0, 0, 0, 0);
