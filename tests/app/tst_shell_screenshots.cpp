@@ -1,5 +1,5 @@
 // Screenshots of the dashboard shell for every role and of the shell's dialogs, in light and
-// dark. Runs only when DERSOVA_SCREENSHOT_DIR names the folder to write them into.
+// dark, written into DERSOVA_SCREENSHOT_DIR (a temporary folder when it is not set).
 #include "shell/main_window.h"
 #include "shell/router.h"
 #include "app/shell_env.h"
@@ -11,6 +11,7 @@
 #include "features/update/update_dialog.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/theme/theme_controller.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -23,7 +24,7 @@ using namespace dersova::test;
 class TestShellScreenshots : public QObject {
     Q_OBJECT
 
-    QDir dir() const { return QDir(qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR")); }
+    QDir dir() const { return QDir(screenshotDir()); }
 
     void save(QWidget *w, const QString &name)
     {
@@ -34,8 +35,6 @@ class TestShellScreenshots : public QObject {
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DERSOVA_SCREENSHOT_DIR"))
-            QSKIP("DERSOVA_SCREENSHOT_DIR not set");
         loadAppFonts();
     }
 

@@ -1,6 +1,6 @@
 // A teacher's attendance and grades against the real development server: the sheet of his own
 // group, "Hamısı Var" and one save (read back from the server), then the grades of one of his
-// exams with a half point kept exactly. With DERSOVA_SCREENSHOT_DIR set, pictures of both sections
+// exams with a half point kept exactly. Also pictures of both sections
 // and their dialogs inside the shell at 1280×800 (and 960×600), light and dark.
 #include "features/attendance/attendance_screen.h"
 #include "ui/forms/picker_field.h"
@@ -30,8 +30,8 @@
 using namespace dersova;
 using dersova::test::AppHarness;
 using dersova::test::DevServerProcess;
+using dersova::test::lastSnack;
 using dersova::test::saveScreenshot;
-using dersova::test::screenshotDir;
 using dersova::test::withDialogs;
 using dersova::test::waitUntil;
 
@@ -39,8 +39,6 @@ namespace {
 
 const QString kTeacher = QStringLiteral("teacher1@demo.dersova");
 const QString kGroup = QStringLiteral("Riyaziyyat A-1");
-
-QString lastSnack() { return SnackBar::lastShown().value_or(SnackBar::Shown{QStringLiteral("<none>"), {}, 0}).text; }
 
 // Chooses the group on the attendance screen; false when it is not offered.
 bool chooseGroup(AttendanceScreen *screen, const QString &name)
@@ -90,8 +88,6 @@ private slots:
     // Runs first, over the seeded records; marks nothing it saves.
     void screenshots()
     {
-        if (screenshotDir().isEmpty())
-            QSKIP("DERSOVA_SCREENSHOT_DIR not set");
         QFETCH(bool, dark);
         auto save = [dark](const QPixmap &picture, const QString &name) { saveScreenshot(picture, name, dark); };
         AppHarness app(m_server->baseUrl());

@@ -25,6 +25,9 @@
 using namespace dersova;
 using dersova::test::AppHarness;
 using dersova::test::DevServerProcess;
+using dersova::test::lastSnack;
+using dersova::test::openDialog;
+using dersova::test::snackShows;
 using dersova::test::waitUntil;
 
 namespace {
@@ -32,32 +35,6 @@ namespace {
 // A surname no seeded student has.
 const QString kLastName = QStringLiteral("Şükürzadə");
 const QString kFirstName = QStringLiteral("Gülnarə");
-
-// The last snack bar the program asked for (bars queue, so it may still wait for its turn).
-bool snackShows(const QString &text)
-{
-    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
-    return last && last->text.contains(text);
-}
-
-QString lastSnack()
-{
-    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
-    return last ? last->text : QStringLiteral("<none>");
-}
-
-QDialog *openDialog(const QString &name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *d = qobject_cast<QDialog *>(top); d && d->objectName() == name && d->isVisible())
-            return d;
-        for (QDialog *d : top->findChildren<QDialog *>(name)) {
-            if (d->isVisible())
-                return d;
-        }
-    }
-    return nullptr;
-}
 
 QLineEdit *fieldEdit(QWidget *root, const char *name)
 {

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include "support/await.h"
 #include "support/fake_server.h"
+#include "support/screenshots.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -319,7 +320,7 @@ void TestLoginScreen::supportFooterCopiesOnLongPress()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("help@example.az"));
 }
 
-// Writes the sign-in screen's pictures when DERSOVA_SCREENSHOT_DIR names a folder.
+// Writes the sign-in screen's pictures (see support/screenshots.h for the folder).
 void TestLoginScreen::screenshots_data()
 {
     QTest::addColumn<bool>("dark");
@@ -333,8 +334,6 @@ void TestLoginScreen::screenshots_data()
 
 void TestLoginScreen::screenshots()
 {
-    if (qEnvironmentVariableIsEmpty("DERSOVA_SCREENSHOT_DIR"))
-        QSKIP("DERSOVA_SCREENSHOT_DIR not set");
     QFETCH(bool, dark);
     QFETCH(int, width);
     QFETCH(QString, file);
@@ -357,7 +356,7 @@ void TestLoginScreen::screenshots()
         QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthError>(s.controller->state()); }));
     }
     QTest::qWait(200);
-    const QDir dir(qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR"));
+    const QDir dir(test::screenshotDir());
     QVERIFY(s.screen->grab().save(dir.filePath(file)));
     applyTheme(AppTheme::light());
 }

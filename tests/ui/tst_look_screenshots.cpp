@@ -1,9 +1,10 @@
-// Screenshots of the splash and of the shared look, in light and dark. Runs only when
-// DERSOVA_SCREENSHOT_DIR names the folder to write them into.
+// Screenshots of the splash and of the shared look, in light and dark, written into
+// DERSOVA_SCREENSHOT_DIR (a temporary folder when it is not set).
 #include "app/auth_state_holder.h"
 #include "shell/main_window.h"
 #include "shell/router.h"
 #include "look_gallery.h"
+#include "support/screenshots.h"
 #include "ui/forms/record_form_dialog.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/list_toolbar.h"
@@ -80,8 +81,6 @@ class TstLookScreenshots : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DERSOVA_SCREENSHOT_DIR"))
-            QSKIP("DERSOVA_SCREENSHOT_DIR not set");
         QVERIFY(loadAppFonts());
     }
 
@@ -95,7 +94,7 @@ private slots:
     void shots()
     {
         QFETCH(bool, dark);
-        const QDir dir(qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR"));
+        const QDir dir(test::screenshotDir());
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
         applyTheme(dark ? AppTheme::dark() : AppTheme::light());
 
