@@ -9,6 +9,7 @@
 #include "features/account/edit_profile_dialog.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/update/update_dialog.h"
+#include "sync/connectivity_service.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/theme/theme_controller.h"
 #include "support/screenshots.h"
@@ -28,7 +29,7 @@ class TestShellScreenshots : public QObject {
 
     void save(QWidget *w, const QString &name)
     {
-        QTest::qWait(250);
+        QVERIFY(settled(w));
         QVERIFY(w->grab().save(dir().filePath(name)));
     }
 
@@ -66,7 +67,12 @@ private slots:
         window.resize(MainWindow::initialWidth, MainWindow::initialHeight);
         window.show();
         QVERIFY(waitUntil([&] { return window.findChild<DashboardScreen *>() != nullptr; }));
-        QTest::qWait(1500);  // the indicators and the update badge settle
+        // The update badge has its answer and the connection indicator its first check.
+        QVERIFY(waitUntil([&] {
+            auto *badge = window.findChild<QWidget *>(QStringLiteral("updateBadge"));
+            return badge && badge->isVisible()
+                && env.container->connectivityStatus()->value() == ConnectivityStatus::online;
+        }));
         save(&window, QStringLiteral("shell-%1-%2.png").arg(role, dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
 
@@ -91,7 +97,10 @@ private slots:
             save(&d, QStringLiteral("dialog-account-form-%1.png").arg(suffix));
             env.server.on("POST", "/students/s-1/account", FakeResponse::error(422, QStringLiteral("Tələbənin artıq hesabı var")));
             d.findChild<QPushButton *>(QStringLiteral("accountCreateButton"))->click();
-            QTest::qWait(300);
+            QVERIFY(waitUntil([&] {
+                return env.server.requests("POST", "/students/s-1/account").size() == 1
+                    && d.findChild<QPushButton *>(QStringLiteral("accountCreateButton"))->isEnabled();
+            }));
             d.adjustSize();
             save(&d, QStringLiteral("dialog-account-error-%1.png").arg(suffix));
             env.server.on("POST", "/students/s-1/account",
@@ -111,7 +120,10 @@ private slots:
             d.findChild<QLineEdit *>(QStringLiteral("newPassword"))->setText(QStringLiteral("yeni-şifrə-1"));
             d.findChild<QLineEdit *>(QStringLiteral("confirmPassword"))->setText(QStringLiteral("yeni-şifrə-1"));
             d.findChild<QPushButton *>(QStringLiteral("changePasswordSubmit"))->click();
-            QTest::qWait(300);
+            QVERIFY(waitUntil([&] {
+                return env.server.requests("POST", "/auth/change-password").size() == 1
+                    && d.findChild<QPushButton *>(QStringLiteral("changePasswordSubmit"))->isEnabled();
+            }));
             d.adjustSize();
             save(&d, QStringLiteral("dialog-password-error-%1.png").arg(suffix));
         }

@@ -3,6 +3,7 @@
 // "<name>-light.png" / "<name>-dark.png" (into a temporary folder, removed at the end, when it is
 // not set: the pictures are drawn and written on every run), and a window with its dialogs over it
 // as the user sees them (offscreen, every dialog is a window of its own).
+#include <QApplication>
 #include <QDir>
 #include <QList>
 #include <QPainter>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace dersova::test {
 
@@ -30,6 +33,20 @@ inline void saveScreenshot(const QPixmap &pm, const QString &name, bool dark)
 {
     QVERIFY(!pm.isNull());
     QVERIFY(pm.save(QDir(screenshotDir()).filePath(name + (dark ? "-dark.png" : "-light.png"))));
+}
+
+// Ready to be grabbed: the window exposed, the theme's cross-fade over (its veil gone) and what
+// the show and the layouts posted handled.
+[[nodiscard]] inline bool settled(QWidget *window)
+{
+    if (!QTest::qWaitForWindowExposed(window, 10000))
+        return false;
+    const bool fadeOver = QTest::qWaitFor([] {
+        const auto all = QApplication::allWidgets();
+        return std::none_of(all.begin(), all.end(), [](QWidget *w) { return w->objectName() == QLatin1String("themeCrossFade"); });
+    }, 10000);
+    QCoreApplication::processEvents();
+    return fadeOver;
 }
 
 // The window (dimmed when asked) with the dialogs where they stand.

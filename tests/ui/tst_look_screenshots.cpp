@@ -105,7 +105,7 @@ private slots:
             window.applyWindowOptions();
             window.resize(MainWindow::initialWidth, MainWindow::initialHeight);
             window.show();
-            QTest::qWait(300);
+            QVERIFY(test::settled(&window));
             QVERIFY(window.grab().save(dir.filePath(QStringLiteral("splash-%1.png").arg(suffix))));
         }
         {
@@ -115,9 +115,10 @@ private slots:
             window.applyWindowOptions();
             window.resize(MainWindow::initialWidth, MainWindow::initialHeight);
             window.show();
-            QTest::qWait(50);
+            QVERIFY(test::settled(&window));
             SnackBar::success(gallery, QStringLiteral("Tələbə əlavə edildi"));
-            QTest::qWait(300);
+            QVERIFY(SnackBar::current(gallery) && SnackBar::current(gallery)->isVisible());
+            QCoreApplication::processEvents();
             QVERIFY(window.grab().save(dir.filePath(QStringLiteral("look-%1.png").arg(suffix))));
         }
         {
@@ -126,7 +127,7 @@ private slots:
             window.applyWindowOptions();
             window.resize(MainWindow::minimumWidth - 241, MainWindow::minimumHeight);
             window.show();
-            QTest::qWait(300);
+            QVERIFY(test::settled(&window));
             QVERIFY(window.grab().save(dir.filePath(QStringLiteral("kit-list-%1.png").arg(suffix))));
         }
         {
@@ -145,12 +146,12 @@ private slots:
             dialog.resize(480, 460);
             dialog.show();
             dialog.showErrors(QStringLiteral("Yanlış məlumat"), {{QStringLiteral("name"), {QStringLiteral("Bu ad artıq var")}}});
-            QTest::qWait(200);
+            QVERIFY(test::settled(&dialog));
             QVERIFY(dialog.grab().save(dir.filePath(QStringLiteral("kit-form-%1.png").arg(suffix))));
             // The save button while saving: the spinner inside it.
             auto *save = dialog.findChild<BusyButton *>(QStringLiteral("saveButton"));
             save->setBusy(true);
-            QTest::qWait(200);
+            QCoreApplication::processEvents();
             QVERIFY(save->grab().save(dir.filePath(QStringLiteral("kit-saving-%1.png").arg(suffix))));
             save->setBusy(false);
         }
