@@ -7,6 +7,7 @@
 #include "ui/forms/picker_field.h"
 #include "support/await.h"
 #include "support/fake_server.h"
+#include "support/round_trip.h"
 #include "groups_fixture.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/theme/stylesheet.h"
@@ -143,7 +144,7 @@ private slots:
         QCOMPARE(f.badge(), "1 dəyişiklik gözləyir");
         QVERIFY(f.save()->isEnabled());
         f.save()->click();
-        QTest::qWait(100);
+        QVERIFY(roundTrip(f.container->apiClient(), QStringLiteral("/groups")));
         QCOMPARE(f.entriesSent(), -1);
         QCOMPARE(f.badge(), "1 dəyişiklik gözləyir");
     }

@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include "support/await.h"
 #include "support/fake_server.h"
@@ -295,13 +296,15 @@ void TestLoginScreen::supportFooterCopiesOnLongPress()
 
     auto *phone = footer->findChild<QWidget *>("supportPhone");
     QVERIFY(phone);
-    // A short press is a click, not a copy.
+    // A short press is a click, not a copy: the copy comes only once the press has lasted.
+    // (releasing early would open the system's dialler, so the test only holds on)
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QElapsedTimer held;
+    held.start();
     QTest::mousePress(phone, Qt::LeftButton);
-    QTest::qWait(100);
-    // (releasing here would open the system's dialler; the press is abandoned instead)
     QCOMPARE(spy.count(), 0);
-    QTest::qWait(SupportFooter::longPressMs + 150);
+    QVERIFY(spy.wait(10000));
+    QVERIFY2(held.elapsed() >= SupportFooter::longPressMs * 9 / 10, qPrintable(QString::number(held.elapsed())));
     QTest::mouseRelease(phone, Qt::LeftButton);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.first().first().toString(), QStringLiteral("Telefon kopyalandı"));
@@ -313,7 +316,7 @@ void TestLoginScreen::supportFooterCopiesOnLongPress()
 
     auto *email = footer->findChild<QWidget *>("supportEmail");
     QTest::mousePress(email, Qt::LeftButton);
-    QTest::qWait(SupportFooter::longPressMs + 150);
+    QVERIFY(spy.wait(10000));
     QTest::mouseRelease(email, Qt::LeftButton);
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.last().first().toString(), QStringLiteral("Email kopyalandı"));
@@ -355,7 +358,7 @@ void TestLoginScreen::screenshots()
         QTest::mouseClick(s.button(), Qt::LeftButton);
         QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthError>(s.controller->state()); }));
     }
-    QTest::qWait(200);
+    QVERIFY(test::settled(s.screen.get()));
     const QDir dir(test::screenshotDir());
     QVERIFY(s.screen->grab().save(dir.filePath(file)));
     applyTheme(AppTheme::light());

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace dersova;
@@ -408,7 +409,9 @@ private slots:
         QVERIFY(bench.goOffline());
         QVERIFY(waitUntil([&] { return !engine.isBusy(); }));
         const auto before = bench.server.requests("GET", "/sync/pull").size();
-        QTest::qWait(400);
+        // Offline, the 150 ms timer pulls nothing: no request within twenty of its intervals.
+        QSignalSpy arrived(&bench.server, &FakeServer::requestArrived);
+        QVERIFY(!arrived.wait(3000));
         QCOMPARE(bench.server.requests("GET", "/sync/pull").size(), before);
         engine.stop();
     }
