@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 #include "app/app_container.h"
 
@@ -32,6 +33,8 @@ using dersova::test::AppHarness;
 using dersova::test::DevServerProcess;
 using dersova::test::lastSnack;
 using dersova::test::saveScreenshot;
+using dersova::test::settled;
+using dersova::test::waitClosed;
 using dersova::test::withDialogs;
 using dersova::test::waitUntil;
 
@@ -104,7 +107,7 @@ private slots:
         QVERIFY(app.openSection(QStringLiteral("Davamiyyət")));
         auto *attendance = qobject_cast<AttendanceScreen *>(app.section());
         QVERIFY(attendance);
-        QTest::qWait(200);
+        QVERIFY(settled(window));
         save(window->grab(), QStringLiteral("attendance-empty"));
         QVERIFY(chooseGroup(attendance, kGroup));
         attendance->dateField()->setDate(QDate::currentDate().addDays(-1));
@@ -115,10 +118,11 @@ private slots:
         rows.at(0)->findChild<QAbstractButton *>(QStringLiteral("statusButton_late"))->click();
         rows.at(2)->findChild<QAbstractButton *>(QStringLiteral("statusButton_excused"))->click();
         app.container().themeController()->setMode(dark ? ThemeMode::dark : ThemeMode::light);
-        QTest::qWait(400);
+        QVERIFY(settled(window));
         save(window->grab(), QStringLiteral("attendance-sheet"));
         window->resize(960, 600);
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return window->size() == QSize(960, 600); }));
+        QVERIFY(settled(window));
         save(window->grab(), QStringLiteral("attendance-narrow"));
         window->resize(1280, 800);
         attendance->findChild<QPushButton *>(QStringLiteral("resetButton"))->click();
@@ -126,10 +130,11 @@ private slots:
         QVERIFY(app.openSection(QStringLiteral("İmtahanlar")));
         QWidget *exams = app.section();
         QVERIFY(waitUntil([&] { return exams->findChild<CardGrid *>()->cards().size() >= 3; }));
-        QTest::qWait(300);
+        QVERIFY(settled(window));
         save(window->grab(), QStringLiteral("exams"));
         window->resize(960, 600);
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return window->size() == QSize(960, 600); }));
+        QVERIFY(settled(window));
         save(window->grab(), QStringLiteral("exams-narrow"));
         window->resize(1280, 800);
 
@@ -137,7 +142,11 @@ private slots:
         QDialog *form = dialogNamed(QStringLiteral("examFormDialog"));
         QVERIFY(form);
         QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);  // the rules' messages
-        QTest::qWait(300);
+        QVERIFY(waitUntil([&] {
+            const auto fields = form->findChildren<FormFieldBase *>();
+            return std::any_of(fields.begin(), fields.end(), [](FormFieldBase *f) { return f->hasError(); });
+        }));
+        QVERIFY(settled(form));
         save(withDialogs(window, {form}, true), QStringLiteral("exams-form"));
         form->done(QDialog::Rejected);
 
@@ -147,17 +156,17 @@ private slots:
         QDialog *grades = dialogNamed(QStringLiteral("gradeEntryDialog"));
         QVERIFY(grades);
         QVERIFY(waitUntil([&] { return !grades->findChildren<QLineEdit *>(QStringLiteral("scoreField")).isEmpty(); }));
-        QTest::qWait(300);
+        QVERIFY(settled(grades));
         save(withDialogs(window, {grades}, true), QStringLiteral("exams-grades"));
         grades->done(QDialog::Rejected);
 
         QTest::mouseClick(card->findChild<QToolButton *>(QStringLiteral("deleteButton")), Qt::LeftButton);
         QDialog *confirm = dialogNamed(QStringLiteral("confirmDialog"));
         QVERIFY(confirm);
-        QTest::qWait(200);
+        QVERIFY(settled(confirm));
         save(withDialogs(window, {confirm}, true), QStringLiteral("exams-delete"));
         confirm->done(QDialog::Rejected);
-        QTest::qWait(200);
+        QVERIFY(waitClosed(confirm));
     }
 
     void teacherMarksAndGrades()

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 #include "app/app_container.h"
 
@@ -145,7 +146,7 @@ void TestE2eCatalog::screenshots()
         QVERIFY(waitUntil([&] { return cards(screen).size() >= 8; }));
         // The dark pictures show the subjects re-styled in place after the switch, not built dark.
         app.container().themeController()->setMode(dark ? ThemeMode::dark : ThemeMode::light);
-        QTest::qWait(400);
+        QVERIFY(test::settled(window));
         save(window->grab(), name);
 
         QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
@@ -162,8 +163,12 @@ void TestE2eCatalog::screenshots()
             edit(form, "capacityField")->clear();
             AppHarness::type(edit(form, "capacityField"), QStringLiteral("250"));
             QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+            QVERIFY(waitUntil([&] {
+                const auto fields = form->findChildren<FormFieldBase *>();
+                return std::any_of(fields.begin(), fields.end(), [](FormFieldBase *f) { return f->hasError(); });
+            }));
         }
-        QTest::qWait(300);
+        QVERIFY(test::settled(form));
         save(withDialog(window, form), name + QStringLiteral("-form"));
         form->done(QDialog::Rejected);
         QVERIFY(waitClosed(form));
@@ -172,14 +177,15 @@ void TestE2eCatalog::screenshots()
         QTest::mouseClick(cards(screen).first()->findChild<QToolButton *>(QStringLiteral("editButton")), Qt::LeftButton);
         form = waitForDialog(subjects ? QStringLiteral("subjectFormDialog") : QStringLiteral("roomFormDialog"));
         QVERIFY(form);
-        QTest::qWait(300);
+        QVERIFY(test::settled(form));
         save(withDialog(window, form), name + QStringLiteral("-edit"));
         form->done(QDialog::Rejected);
         QVERIFY(waitClosed(form));
 
         // The smallest window.
         window->resize(960, 600);
-        QTest::qWait(400);
+        QVERIFY(waitUntil([&] { return window->size() == QSize(960, 600); }));
+        QVERIFY(test::settled(window));
         save(window->grab(), name + QStringLiteral("-narrow"));
     }
 }

@@ -5,9 +5,11 @@
 #include "features/dashboard/dashboard_screen.h"
 #include "features/students/students_table_model.h"
 #include "ui/lists/record_table_view.h"
+#include "app/app_container.h"
 #include "support/app_harness.h"
 #include "support/await.h"
 #include "support/dev_server_process.h"
+#include "support/round_trip.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -226,7 +228,7 @@ void TestE2eStudents::createSearchEditDelete()
     QVERIFY(waitUntil([&] { return (confirm = openDialog(QStringLiteral("confirmDialog"))) != nullptr; }));
     QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("confirmNo")), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return !openDialog(QStringLiteral("confirmDialog")); }));
-    QTest::qWait(300);
+    QVERIFY(test::roundTrip(app.container().apiClient(), QStringLiteral("/health")));  // after anything the answer sent
     QCOMPARE(m_server->getStudent(m_token, uuid).value("uuid").toString(), uuid);
 
     clickAction(table, rowOf(uuid), 3);
