@@ -4,6 +4,7 @@
 #include "tst_students_fixture.h"
 #include "support/await.h"
 #include "support/quick_retries.h"
+#include "support/round_trip.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/list_toolbar.h"
 #include "ui/lists/record_table_view.h"

@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QTimer>
 #include <exception>
 #include <memory>
@@ -113,23 +112,5 @@ bool waitUntil(Pred pred, int timeoutMs = 10000)
     }
     return true;
 }
-
-// Counts the replies that the network access managers under `client` (an HTTP client object)
-// have finished from now on. The code waiting on a reply runs within the same signal, so once the
-// count moves the client has taken the answer: a test waits on it for an answer that must leave
-// no trace (a late answer to be ignored).
-class ReplyCounter {
-public:
-    explicit ReplyCounter(QObject *client)
-    {
-        for (QNetworkAccessManager *nam : client->findChildren<QNetworkAccessManager *>())
-            QObject::connect(nam, &QNetworkAccessManager::finished, &m_context, [this] { ++m_count; });
-    }
-    int count() const { return m_count; }
-
-private:
-    QObject m_context;
-    int m_count = 0;
-};
 
 } // namespace dersova::test
