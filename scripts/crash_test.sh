@@ -76,7 +76,7 @@ phase() {
       value="$(sed -E "s/.*$field=([0-9-]+).*/\1/" <<<"$line")"
       eval "$field=\$(( $field + value ))"
     done
-    [ "$status" -eq 0 ] || echo "round $round, $name: $line" >&2
+    [ "$status" -eq 0 ] || { echo "round $round, $name: $line" >&2; grep -v "^result " "$work/err" | head -n 5 >&2 || true; }
   fi
 }
 

@@ -37,7 +37,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -230,8 +232,15 @@ int push(Driver &d)
         auto answered = std::make_shared<int>(0);
         QObject::connect(nam, &QNetworkAccessManager::finished, nam, [answered, kill](QNetworkReply *reply) {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->operation() != QNetworkAccessManager::GetOperation && status >= 200 && status < 300
-                && ++*answered == kill.at)
+            // Only the queued writes count, not the health check. The client sends every request as
+            // a custom one, so the method is read from the request.
+            QByteArray verb = reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+            if (reply->operation() == QNetworkAccessManager::GetOperation)
+                verb = "GET";
+            else if (reply->operation() == QNetworkAccessManager::HeadOperation)
+                verb = "HEAD";
+            const bool write = verb != "GET" && verb != "HEAD";
+            if (write && status >= 200 && status < 300 && ++*answered == kill.at)
                 die();
         });
     }
@@ -270,6 +279,12 @@ int verifyPush(Driver &d)
         for (qsizetype i = 0; same && i < rows.size(); ++i)
             same = rows[i].recordUuid == expected[i].first && rows[i].operation == expected[i].second;
         queued += same ? 0 : 1;
+        if (!same) {
+            std::fprintf(stderr, "killed at answer %d; queued:", killedAt);
+            for (const SyncQueueRow &row : rows)
+                std::fprintf(stderr, " %s %s (%s)", qPrintable(row.operation), qPrintable(row.recordUuid.left(8)), qPrintable(row.status));
+            std::fprintf(stderr, "\n");
+        }
     }
     if (!d.online())
         qFatal("the server does not answer");
@@ -370,11 +385,19 @@ int verifyPull(Driver &d)
         && !applied())
         ++pulltime;
 
-    // A change the cut pull committed must not come again: applying a row stamps it anew, so a
-    // row the next pull writes a second time shows a new write time.
-    const bool appliedBefore = applied();
-    const QVariant c0Written = d.localStudent(c0).value(QStringLiteral("updated_at_ms"));
-    const QVariant c4Written = d.localStudent(c4).value(QStringLiteral("updated_at_ms"));
+    // Applying a pulled row stamps it anew, so a row written a second time shows a new write time.
+    // The next pull asks from the oldest table's pull time: a table the cut pull left behind
+    // brings the students' changes again (the same values), which is expected. Once every table
+    // has moved as far as the students, they must not be written again.
+    auto writtenAt = [&d](const QString &uuid) { return d.localStudent(uuid).value(QStringLiteral("updated_at_ms")); };
+    auto caughtUp = [&d] {
+        qint64 oldest = std::numeric_limits<qint64>::max();
+        for (const QString &table : PullEngine::trackedTables())
+            oldest = std::min(oldest, d.pullTime(table));
+        return oldest >= d.pullTime(QStringLiteral("students"));
+    };
+    const bool checkNext = applied() && caughtUp();
+    const QVariant c0Written = writtenAt(c0), c4Written = writtenAt(c4);
 
     if (!d.online())
         qFatal("the server does not answer");
@@ -382,10 +405,14 @@ int verifyPull(Driver &d)
     const auto again = await(engine.pullNow());
     if (!again.ok() || !again.value->success || !applied())
         ++lost;
-    if (appliedBefore) {
-        twice += d.localStudent(c0).value(QStringLiteral("updated_at_ms")) != c0Written ? 1 : 0;
-        twice += d.localStudent(c4).value(QStringLiteral("updated_at_ms")) != c4Written ? 1 : 0;
-    }
+    if (checkNext)
+        twice += (writtenAt(c0) != c0Written ? 1 : 0) + (writtenAt(c4) != c4Written ? 1 : 0);
+    // Now every table is caught up: one more pull writes none of them again.
+    const QVariant c0Settled = writtenAt(c0), c4Settled = writtenAt(c4);
+    const auto once = await(engine.pullNow());
+    if (!once.ok() || !once.value->success)
+        ++lost;
+    twice += (writtenAt(c0) != c0Settled ? 1 : 0) + (writtenAt(c4) != c4Settled ? 1 : 0);
     std::printf("result lost=%d twice=%d integrity=%d pulltime=%d pending=0 queued=0\n", lost, twice, integrity,
                 pulltime);
     return lost || twice || integrity || pulltime ? 1 : 0;
