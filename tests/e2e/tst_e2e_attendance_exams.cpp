@@ -34,7 +34,6 @@ using dersova::test::DevServerProcess;
 using dersova::test::lastSnack;
 using dersova::test::saveScreenshot;
 using dersova::test::settled;
-using dersova::test::waitClosed;
 using dersova::test::withDialogs;
 using dersova::test::waitUntil;
 
@@ -165,8 +164,10 @@ private slots:
         QVERIFY(confirm);
         QVERIFY(settled(confirm));
         save(withDialogs(window, {confirm}, true), QStringLiteral("exams-delete"));
+        // The question's own wait resumes on its answer and then removes it.
+        QPointer<QDialog> asked(confirm);
         confirm->done(QDialog::Rejected);
-        QVERIFY(waitClosed(confirm));
+        QTRY_VERIFY_WITH_TIMEOUT(!asked, 10000);
     }
 
     void teacherMarksAndGrades()

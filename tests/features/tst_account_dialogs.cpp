@@ -115,8 +115,9 @@ private slots:
         };
         // The dialog fits itself to the new content once the layouts have run.
         QVERIFY(waitUntil([&] {
-            return !errorBoxText(&d, QStringLiteral("accountError")).isEmpty()
-                && rectOf("accountCreateButton").bottom() < d.height();
+            const int needed = d.layout()->hasHeightForWidth() ? d.layout()->totalHeightForWidth(d.width())
+                                                               : d.layout()->totalSizeHint().height();
+            return !errorBoxText(&d, QStringLiteral("accountError")).isEmpty() && d.height() >= needed;
         }));
         QVERIFY(!errorBoxText(&d, QStringLiteral("accountError")).isEmpty());
         const QRect box = rectOf("accountError");
