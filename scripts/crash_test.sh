@@ -4,12 +4,15 @@
 # development server, each round in a fresh local database file:
 #   1. queues 4 creates, an update and a delete of students, pushes, and SIGKILLs the driver
 #      right after the N-th successful answer, before the row leaves the queue; a restarted
-#      driver checks the file, pushes the rest and checks the server (every change there once,
-#      with its values; the deleted record gone; the queue empty);
+#      driver checks the file and that the answered row and those after it are still queued,
+#      pushes the rest and checks the server (every change there once, with its values; the
+#      deleted record gone; the queue empty);
 #   2. pulls once, changes two students on the server, pulls again and SIGKILLs the driver at
 #      the N-th row written or just before the N-th commit of that pull; a restarted driver
 #      checks the file and that no pull time went back or moved past data it did not apply,
-#      then pulls again and checks that the changes arrived once.
+#      then pulls again and checks that the changes arrived, and that a change the cut pull
+#      had committed was not written a second time.
+#   Every planned kill must happen: a kill phase that ends by itself fails the run.
 #   bash scripts/crash_test.sh [rounds]      (20 when not given; build/ or $BUILD_DIR)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -48,7 +51,7 @@ token="$(curl -fsS -H 'Content-Type: application/json' \
   -d '{"login":"admin@demo.dersova","password":"demo12345","device_name":"crash-test"}' "$url/auth/login" | jq -r .token)"
 [ -n "$token" ] && [ "$token" != "null" ] || { echo "Cannot sign in to the development server." >&2; exit 1; }
 
-kills=0 lost=0 twice=0 integrity=0 pulltime=0 pending=0 failures=0
+kills=0 planned=0 missed=0 lost=0 twice=0 integrity=0 pulltime=0 pending=0 queued=0 failures=0
 started=$SECONDS
 # Runs one phase; a kill point makes a SIGKILL (status 137) the expected end.
 phase() {
@@ -56,19 +59,24 @@ phase() {
   # In a subshell (not replaced by the driver), whose own report of the kill goes nowhere.
   (DERSOVA_CRASH_KILL="$kill_at" "$build/tests/crash_driver" "$name" "$url" "$token" "$work/round$round" "$round" \
     >"$work/out" 2>"$work/err"; exit $?) 2>/dev/null || status=$?
+  [ -z "$kill_at" ] || planned=$((planned + 1))
   if [ "$status" -eq 137 ]; then
     kills=$((kills + 1))
+  elif [ -n "$kill_at" ]; then
+    echo "round $round, $name: ended with status $status without the kill at $kill_at" >&2
+    head -n 5 "$work/out" "$work/err" >&2
+    missed=$((missed + 1))
   elif [ "$status" -ne 0 ] && ! grep -q '^result ' "$work/out"; then
     echo "round $round, $name: ended with status $status" >&2
     head -n 40 "$work/err" >&2
     failures=$((failures + 1))
   fi
   if line="$(grep '^result ' "$work/out")"; then
-    for field in lost twice integrity pulltime pending; do
+    for field in lost twice integrity pulltime pending queued; do
       value="$(sed -E "s/.*$field=([0-9-]+).*/\1/" <<<"$line")"
       eval "$field=\$(( $field + value ))"
     done
-    [ "$status" -eq 0 ] || echo "round $round, $name: $line" >&2
+    [ "$status" -eq 0 ] || { echo "round $round, $name: $line" >&2; grep -v "^result " "$work/err" | head -n 5 >&2 || true; }
   fi
 }
 
@@ -87,11 +95,13 @@ for round in $(seq 1 "$rounds"); do
 done
 
 echo "== crash test: $rounds rounds in $((SECONDS - started)) s"
-echo "  kills:                  $kills"
+echo "  kills:                  $kills of $planned planned"
+echo "  kills that did not come: $missed"
 echo "  rows lost:              $lost"
 echo "  rows applied twice:     $twice"
 echo "  integrity failures:     $integrity"
 echo "  pull-time faults:       $pulltime"
 echo "  rows left in the queue: $pending"
+echo "  answered rows not queued at the kill: $queued"
 echo "  phases that failed:     $failures"
-[ $((lost + twice + integrity + pulltime + pending + failures)) -eq 0 ]
+[ $((missed + lost + twice + integrity + pulltime + pending + queued + failures)) -eq 0 ] && [ "$kills" -eq "$planned" ]

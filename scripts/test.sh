@@ -9,5 +9,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" -DDERSOVA_SANITIZE=ON -DDERSOVA_BUILD_BENCH=OFF
 cd "${BUILD_DIR:-$root/build}"
-# A test that fails is run once more before the suite fails (see docs/architecture.md, "Scripts and CI").
-ctest --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2
+# Every test runs once under its own timeout (tests/CMakeLists.txt); a failure fails the suite.
+ctest --output-on-failure -j"$(nproc)"

@@ -1,15 +1,13 @@
 #include "app/app_container.h"
+#include "shell/app_window.h"
 #include "shell/first_frame_probe.h"
 #include "shell/main_window.h"
-#include "shell/router.h"
-#include "data/local/secure_store.h"
-#include "features/auth/auth_controller.h"
-#include "features/auth/login_screen.h"
-#include "features/dashboard/dashboard_screen.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/theme/theme_controller.h"
 
 #include <QApplication>
+
+#include <memory>
 
 using namespace dersova;
 
@@ -27,21 +25,12 @@ int main(int argc, char **argv)
     AppContainer container;
     container.themeController()->setAutoApply(true);
 
-    MainWindow window;
-    // Creating the notifier creates the sign-in controller, which starts restoring the session.
-    auto *router = new Router(
-        container.authRouterNotifier(),
-        [&container] {
-            return new LoginScreen(container.authController(), container.brandingApi(),
-                                   container.secureStore()->isPersistent());
-        },
-        [&container] { return new DashboardScreen(container); });
-    window.setContent(router);
+    const AppWindow built = makeAppWindow(container);
+    const std::unique_ptr<MainWindow> window(built.window);
     // For the start-up check of the run script and the start-up benchmark: quit once the sign-in
     // screen has painted its first frame.
     if (QCoreApplication::arguments().contains(QStringLiteral("--quit-at-sign-in")))
-        new FirstFrameProbe(router, FirstFrameProbe::defaultTimeoutMs, &app);
-    window.applyWindowOptions();
-    window.showAndFocus();
+        new FirstFrameProbe(built.router, FirstFrameProbe::defaultTimeoutMs, &app);
+    window->showAndFocus();
     return app.exec();
 }

@@ -5,6 +5,8 @@
 #include "features/update/app_update_info.h"
 #include "support/await.h"
 #include "support/fake_server.h"
+#include "sync/connectivity_service.h"
+#include "sync/pull_engine.h"
 #include "app/shell_env.h"
 
 #include <QCoro/QCoroTimer>
@@ -68,19 +70,23 @@ private slots:
 
     void invalidateIgnoresTheAnswerOfTheOlderRun()
     {
-        AsyncValue<int> v([n = std::make_shared<int>(0)]() -> QCoro::Task<int> {
+        auto firstAnswered = std::make_shared<bool>(false);
+        AsyncValue<int> v([n = std::make_shared<int>(0), firstAnswered]() -> QCoro::Task<int> {
             const int mine = ++*n;
             QTimer t;
             t.setSingleShot(true);
             t.start(mine == 1 ? 80 : 10);  // the first run answers last
             co_await t;
+            if (mine == 1)
+                *firstAnswered = true;
             co_return mine;
         });
         v.ensureStarted();
         v.invalidate();
         auto r = await(v.result());
         QCOMPARE(*r.value, 2);
-        QTest::qWait(120);
+        QVERIFY(!*firstAnswered);
+        QTRY_VERIFY_WITH_TIMEOUT(*firstAnswered, 10000);
         QCOMPARE(*v.value(), 2);
     }
 
@@ -241,8 +247,20 @@ private slots:
         QVERIFY(env.container->has("syncEngine"));
         QVERIFY(env.container->has("syncCoordinator"));
         QVERIFY(waitUntil([&] { return env.container->connectivityStatus()->value() == ConnectivityStatus::online; }));
-        env.container.reset();  // the dispose hooks stop the engines; nothing crashes afterwards
-        QTest::qWait(100);
+        // Checking every 50 ms, a service left running would soon find the server gone.
+        ConnectivityService *connectivity = env.container->connectivityService();
+        PullEngine *pull = env.container->pullEngine();
+        connectivity->setCheckInterval(std::chrono::milliseconds(50));
+        QSignalSpy checks(&env.server, &FakeServer::requestArrived);
+        QVERIFY(checks.wait(10000));
+        // The engines outlive the container until the application ends, stopped.
+        QSignalSpy connectivityChanges(connectivity, &ConnectivityService::statusChanged);
+        QSignalSpy pullChanges(pull, &PullEngine::statusChanged);
+        env.container.reset();
+        env.server.on("GET", "/health", FakeResponse::empty(500));
+        env.server.on("GET", "/sync/pull", FakeResponse::empty(500));
+        QVERIFY2(!connectivityChanges.wait(2000), "a check ran after the container was gone");
+        QCOMPARE(pullChanges.count(), 0);
     }
 };
 

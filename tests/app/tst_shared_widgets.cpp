@@ -125,7 +125,8 @@ private slots:
 
         env.server.enqueue("POST", "/students/s-1/photo", FakeResponse::json(200, QJsonObject{{"data", QJsonObject{}}}));
         const qint64 bustBefore = w->cacheBust();
-        QTest::qWait(2);
+        // The stamp is the clock's millisecond: let the clock pass the old one.
+        QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > bustBefore);
         QVERIFY(await(w->upload()).ok());
         QCOMPARE(changed, 1);
         QCOMPARE(SnackBar::lastShown()->text, QStringLiteral("Şəkil yükləndi"));

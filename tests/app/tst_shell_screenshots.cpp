@@ -1,5 +1,5 @@
 // Screenshots of the dashboard shell for every role and of the shell's dialogs, in light and
-// dark. Runs only when DERSOVA_SCREENSHOT_DIR names the folder to write them into.
+// dark, written into DERSOVA_SCREENSHOT_DIR (a temporary folder when it is not set).
 #include "shell/main_window.h"
 #include "shell/router.h"
 #include "app/shell_env.h"
@@ -9,8 +9,10 @@
 #include "features/account/edit_profile_dialog.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/update/update_dialog.h"
+#include "sync/connectivity_service.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/theme/theme_controller.h"
+#include "support/screenshots.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -23,19 +25,17 @@ using namespace dersova::test;
 class TestShellScreenshots : public QObject {
     Q_OBJECT
 
-    QDir dir() const { return QDir(qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR")); }
+    QDir dir() const { return QDir(screenshotDir()); }
 
     void save(QWidget *w, const QString &name)
     {
-        QTest::qWait(250);
+        QVERIFY(settled(w));
         QVERIFY(w->grab().save(dir().filePath(name)));
     }
 
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DERSOVA_SCREENSHOT_DIR"))
-            QSKIP("DERSOVA_SCREENSHOT_DIR not set");
         loadAppFonts();
     }
 
@@ -67,7 +67,12 @@ private slots:
         window.resize(MainWindow::initialWidth, MainWindow::initialHeight);
         window.show();
         QVERIFY(waitUntil([&] { return window.findChild<DashboardScreen *>() != nullptr; }));
-        QTest::qWait(1500);  // the indicators and the update badge settle
+        // The update badge has its answer and the connection indicator its first check.
+        QVERIFY(waitUntil([&] {
+            auto *badge = window.findChild<QWidget *>(QStringLiteral("updateBadge"));
+            return badge && badge->isVisible()
+                && env.container->connectivityStatus()->value() == ConnectivityStatus::online;
+        }));
         save(&window, QStringLiteral("shell-%1-%2.png").arg(role, dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
 
@@ -92,7 +97,10 @@ private slots:
             save(&d, QStringLiteral("dialog-account-form-%1.png").arg(suffix));
             env.server.on("POST", "/students/s-1/account", FakeResponse::error(422, QStringLiteral("Tələbənin artıq hesabı var")));
             d.findChild<QPushButton *>(QStringLiteral("accountCreateButton"))->click();
-            QTest::qWait(300);
+            QVERIFY(waitUntil([&] {
+                return env.server.requests("POST", "/students/s-1/account").size() == 1
+                    && d.findChild<QPushButton *>(QStringLiteral("accountCreateButton"))->isEnabled();
+            }));
             d.adjustSize();
             save(&d, QStringLiteral("dialog-account-error-%1.png").arg(suffix));
             env.server.on("POST", "/students/s-1/account",
@@ -112,7 +120,10 @@ private slots:
             d.findChild<QLineEdit *>(QStringLiteral("newPassword"))->setText(QStringLiteral("yeni-şifrə-1"));
             d.findChild<QLineEdit *>(QStringLiteral("confirmPassword"))->setText(QStringLiteral("yeni-şifrə-1"));
             d.findChild<QPushButton *>(QStringLiteral("changePasswordSubmit"))->click();
-            QTest::qWait(300);
+            QVERIFY(waitUntil([&] {
+                return env.server.requests("POST", "/auth/change-password").size() == 1
+                    && d.findChild<QPushButton *>(QStringLiteral("changePasswordSubmit"))->isEnabled();
+            }));
             d.adjustSize();
             save(&d, QStringLiteral("dialog-password-error-%1.png").arg(suffix));
         }

@@ -11,8 +11,10 @@
 //                   engine removes the row from the queue
 //   pull-write:N    at the N-th row written by the second pull, inside its transaction
 //   pull-commit:N   just before the second pull's N-th commit
-// A verify phase prints "result lost=.. twice=.. integrity=.. pulltime=.. pending=.." and exits 1
-// when any of them is not 0.
+// A kill phase that ends without its planned kill exits 3 ("ended without a kill"). A verify
+// phase prints "result lost=.. twice=.. integrity=.. pulltime=.. pending=.. queued=.." and exits 1
+// when any of them is not 0; "queued" counts a push kill that did not find the answered row still
+// in the queue (the dangerous moment was not the one reached).
 #include "core/utils/uuid.h"
 #include "data/local/app_database.h"
 #include "data/local/memory_secure_store.h"
@@ -35,7 +37,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -181,13 +185,10 @@ struct Driver {
         return r.ok() ? *r.value : QVariantMap();
     }
 
-    int localDuplicates()
+    QList<SyncQueueRow> queueRows()
     {
-        auto count = [](DatabaseSession &s) {
-            return int(s.select(QStringLiteral("SELECT uuid FROM students GROUP BY uuid HAVING COUNT(*) > 1")).size());
-        };
-        const auto r = await(db.run(std::move(count)));
-        return r.ok() ? *r.value : -1;
+        const auto r = await(db.allQueueRows());
+        return r.ok() ? *r.value : QList<SyncQueueRow>();
     }
 };
 
@@ -213,7 +214,10 @@ int push(Driver &d)
         students.append(s);
         uuids.append(s.uuid);
     }
+    const KillPoint kill = killPoint();
     QJsonObject state{{QStringLiteral("uuids"), uuids}};
+    if (kill.kind == QLatin1String("push-answer"))
+        state.insert(QStringLiteral("pushKill"), kill.at);
     d.saveState(state);
     for (const Student &s : students)
         queue(s.uuid, QStringLiteral("create"), StudentDto::toJson(s));
@@ -222,15 +226,21 @@ int push(Driver &d)
     queue(changed.uuid, QStringLiteral("update"), StudentDto::toJson(changed, Absent::sendNull));
     queue(students[3].uuid, QStringLiteral("delete"), QJsonObject{{QStringLiteral("uuid"), students[3].uuid}});
 
-    const KillPoint kill = killPoint();
     if (kill.kind == QLatin1String("push-answer")) {
         // The manager's finished signal comes before the engine's coroutine resumes on the reply.
         auto *nam = d.api.findChild<QNetworkAccessManager *>();
         auto answered = std::make_shared<int>(0);
         QObject::connect(nam, &QNetworkAccessManager::finished, nam, [answered, kill](QNetworkReply *reply) {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->operation() != QNetworkAccessManager::GetOperation && status >= 200 && status < 300
-                && ++*answered == kill.at)
+            // Only the queued writes count, not the health check. The client sends every request as
+            // a custom one, so the method is read from the request.
+            QByteArray verb = reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+            if (reply->operation() == QNetworkAccessManager::GetOperation)
+                verb = "GET";
+            else if (reply->operation() == QNetworkAccessManager::HeadOperation)
+                verb = "HEAD";
+            const bool write = verb != "GET" && verb != "HEAD";
+            if (write && status >= 200 && status < 300 && ++*answered == kill.at)
                 die();
         });
     }
@@ -238,22 +248,49 @@ int push(Driver &d)
         qFatal("the server does not answer");
     d.pushAll();
     std::printf("push ended without a kill (pending %d)\n", d.pending());
-    return 0;
+    return kill.kind.isEmpty() ? 0 : 3;
+}
+
+// The queued writes in their order: the creates of c0..c3, the update of c1, the delete of c3.
+QList<QPair<QString, QString>> queuedWrites(const QJsonArray &uuids)
+{
+    QList<QPair<QString, QString>> out;
+    for (const QJsonValue &uuid : uuids)
+        out.append({uuid.toString(), QStringLiteral("create")});
+    out.append({uuids.at(1).toString(), QStringLiteral("update")});
+    out.append({uuids.at(3).toString(), QStringLiteral("delete")});
+    return out;
 }
 
 int verifyPush(Driver &d)
 {
-    int lost = 0, twice = 0, integrity = 0;
+    int lost = 0, twice = 0, integrity = 0, queued = 0;
     if (d.integrity() != QLatin1String("ok"))
         ++integrity;
+    const QJsonObject state = d.state();
+    const QJsonArray uuids = state.value(QStringLiteral("uuids")).toArray();
+    if (uuids.size() != 4)
+        qFatal("no state from the push phase");
+    // Killed at the N-th answer: the N-th write and the ones after it are still queued, in order.
+    if (const int killedAt = state.value(QStringLiteral("pushKill")).toInt(); killedAt > 0) {
+        const auto expected = queuedWrites(uuids).mid(killedAt - 1);
+        const QList<SyncQueueRow> rows = d.queueRows();
+        bool same = rows.size() == expected.size();
+        for (qsizetype i = 0; same && i < rows.size(); ++i)
+            same = rows[i].recordUuid == expected[i].first && rows[i].operation == expected[i].second;
+        queued += same ? 0 : 1;
+        if (!same) {
+            std::fprintf(stderr, "killed at answer %d; queued:", killedAt);
+            for (const SyncQueueRow &row : rows)
+                std::fprintf(stderr, " %s %s (%s)", qPrintable(row.operation), qPrintable(row.recordUuid.left(8)), qPrintable(row.status));
+            std::fprintf(stderr, "\n");
+        }
+    }
     if (!d.online())
         qFatal("the server does not answer");
     d.pushAll();
     const int pending = d.pending();
 
-    const QJsonArray uuids = d.state().value(QStringLiteral("uuids")).toArray();
-    if (uuids.size() != 4)
-        qFatal("no state from the push phase");
     for (int i = 0; i < 4; ++i) {
         const QJsonObject s = d.serverStudent(uuids[i].toString());
         if (i == 3) {
@@ -275,8 +312,9 @@ int verifyPush(Driver &d)
         ++lost;
     else if (found > 3)
         twice += found - 3;
-    std::printf("result lost=%d twice=%d integrity=%d pulltime=0 pending=%d\n", lost, twice, integrity, pending);
-    return lost || twice || integrity || pending ? 1 : 0;
+    std::printf("result lost=%d twice=%d integrity=%d pulltime=0 pending=%d queued=%d\n", lost, twice, integrity,
+                pending, queued);
+    return lost || twice || integrity || pending || queued ? 1 : 0;
 }
 
 // ---- Pull ---------------------------------------------------------------------------------------
@@ -319,7 +357,7 @@ int pull(Driver &d)
     const auto second = await(engine.pullNow());
     g_pullArmed = false;
     std::printf("pull ended without a kill (%s)\n", second.ok() && second.value->success ? "success" : "failed");
-    return 0;
+    return g_kill.kind.isEmpty() ? 0 : 3;
 }
 
 int verifyPull(Driver &d)
@@ -347,14 +385,36 @@ int verifyPull(Driver &d)
         && !applied())
         ++pulltime;
 
+    // Applying a pulled row stamps it anew, so a row written a second time shows a new write time.
+    // The next pull asks from the oldest table's pull time: a table the cut pull left behind
+    // brings the students' changes again (the same values), which is expected. Once every table
+    // has moved as far as the students, they must not be written again.
+    auto writtenAt = [&d](const QString &uuid) { return d.localStudent(uuid).value(QStringLiteral("updated_at_ms")); };
+    auto caughtUp = [&d] {
+        qint64 oldest = std::numeric_limits<qint64>::max();
+        for (const QString &table : PullEngine::trackedTables())
+            oldest = std::min(oldest, d.pullTime(table));
+        return oldest >= d.pullTime(QStringLiteral("students"));
+    };
+    const bool checkNext = applied() && caughtUp();
+    const QVariant c0Written = writtenAt(c0), c4Written = writtenAt(c4);
+
     if (!d.online())
         qFatal("the server does not answer");
     PullEngine engine(&d.api, &d.connectivity, &d.db);
     const auto again = await(engine.pullNow());
     if (!again.ok() || !again.value->success || !applied())
         ++lost;
-    twice += d.localDuplicates();
-    std::printf("result lost=%d twice=%d integrity=%d pulltime=%d pending=0\n", lost, twice, integrity, pulltime);
+    if (checkNext)
+        twice += (writtenAt(c0) != c0Written ? 1 : 0) + (writtenAt(c4) != c4Written ? 1 : 0);
+    // Now every table is caught up: one more pull writes none of them again.
+    const QVariant c0Settled = writtenAt(c0), c4Settled = writtenAt(c4);
+    const auto once = await(engine.pullNow());
+    if (!once.ok() || !once.value->success)
+        ++lost;
+    twice += (writtenAt(c0) != c0Settled ? 1 : 0) + (writtenAt(c4) != c4Settled ? 1 : 0);
+    std::printf("result lost=%d twice=%d integrity=%d pulltime=%d pending=0 queued=0\n", lost, twice, integrity,
+                pulltime);
     return lost || twice || integrity || pulltime ? 1 : 0;
 }
 

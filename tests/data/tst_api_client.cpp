@@ -512,7 +512,8 @@ void TestApiClient::writesCarryOneIdempotencyKeyOnEveryAttempt()
     QVERIFY(test::await(client.get("/warm")).ok());
     const auto r = send();
     QCOMPARE(transportErrorOf(r).kind(), TransportErrorKind::ConnectionError);
-    QTest::qWait(200);  // a late silent resend would show in the log
+    // A late silent resend would reach the server before the answer to a request sent after it.
+    QVERIFY(test::await(client.get("/warm")).ok());
     // Our first attempt and two retries, and nothing more.
     const auto sent = server.requests(method, "/students");
     QCOMPARE(sent.size(), 3);
@@ -547,7 +548,6 @@ void TestApiClient::destroyedClientCancelsItsRequests()
     auto client = std::make_unique<ApiClient>(server.baseUrl(), &tokens);
     QCoro::Task<HttpResponse> waiting = client->get("/hang");
     QVERIFY(server.waitForRequests(1));
-    QTest::qWait(50);
     client.reset();
     const auto hung = test::await(std::move(waiting), 2000);
     QVERIFY(hung.finished);  // resumed, not left waiting on a reply that went with its manager

@@ -1,6 +1,6 @@
 // A teacher's attendance and grades against the real development server: the sheet of his own
 // group, "Hamısı Var" and one save (read back from the server), then the grades of one of his
-// exams with a half point kept exactly. With DERSOVA_SCREENSHOT_DIR set, pictures of both sections
+// exams with a half point kept exactly. Also pictures of both sections
 // and their dialogs inside the shell at 1280×800 (and 960×600), light and dark.
 #include "features/attendance/attendance_screen.h"
 #include "ui/forms/picker_field.h"
@@ -24,14 +24,16 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 #include "app/app_container.h"
 
 using namespace dersova;
 using dersova::test::AppHarness;
 using dersova::test::DevServerProcess;
+using dersova::test::lastSnack;
 using dersova::test::saveScreenshot;
-using dersova::test::screenshotDir;
+using dersova::test::settled;
 using dersova::test::withDialogs;
 using dersova::test::waitUntil;
 
@@ -39,8 +41,6 @@ namespace {
 
 const QString kTeacher = QStringLiteral("teacher1@demo.dersova");
 const QString kGroup = QStringLiteral("Riyaziyyat A-1");
-
-QString lastSnack() { return SnackBar::lastShown().value_or(SnackBar::Shown{QStringLiteral("<none>"), {}, 0}).text; }
 
 // Chooses the group on the attendance screen; false when it is not offered.
 bool chooseGroup(AttendanceScreen *screen, const QString &name)
@@ -90,8 +90,6 @@ private slots:
     // Runs first, over the seeded records; marks nothing it saves.
     void screenshots()
     {
-        if (screenshotDir().isEmpty())
-            QSKIP("DERSOVA_SCREENSHOT_DIR not set");
         QFETCH(bool, dark);
         auto save = [dark](const QPixmap &picture, const QString &name) { saveScreenshot(picture, name, dark); };
         AppHarness app(m_server->baseUrl());
@@ -108,7 +106,7 @@ private slots:
         QVERIFY(app.openSection(QStringLiteral("Davamiyyət")));
         auto *attendance = qobject_cast<AttendanceScreen *>(app.section());
         QVERIFY(attendance);
-        QTest::qWait(200);
+        QVERIFY(settled(window));
         save(window->grab(), QStringLiteral("attendance-empty"));
         QVERIFY(chooseGroup(attendance, kGroup));
         attendance->dateField()->setDate(QDate::currentDate().addDays(-1));
@@ -119,10 +117,11 @@ private slots:
         rows.at(0)->findChild<QAbstractButton *>(QStringLiteral("statusButton_late"))->click();
         rows.at(2)->findChild<QAbstractButton *>(QStringLiteral("statusButton_excused"))->click();
         app.container().themeController()->setMode(dark ? ThemeMode::dark : ThemeMode::light);
-        QTest::qWait(400);
+        QVERIFY(settled(window));
         save(window->grab(), QStringLiteral("attendance-sheet"));
         window->resize(960, 600);
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return window->size() == QSize(960, 600); }));
+        QVERIFY(settled(window));
         save(window->grab(), QStringLiteral("attendance-narrow"));
         window->resize(1280, 800);
         attendance->findChild<QPushButton *>(QStringLiteral("resetButton"))->click();
@@ -130,10 +129,11 @@ private slots:
         QVERIFY(app.openSection(QStringLiteral("İmtahanlar")));
         QWidget *exams = app.section();
         QVERIFY(waitUntil([&] { return exams->findChild<CardGrid *>()->cards().size() >= 3; }));
-        QTest::qWait(300);
+        QVERIFY(settled(window));
         save(window->grab(), QStringLiteral("exams"));
         window->resize(960, 600);
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return window->size() == QSize(960, 600); }));
+        QVERIFY(settled(window));
         save(window->grab(), QStringLiteral("exams-narrow"));
         window->resize(1280, 800);
 
@@ -141,7 +141,11 @@ private slots:
         QDialog *form = dialogNamed(QStringLiteral("examFormDialog"));
         QVERIFY(form);
         QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);  // the rules' messages
-        QTest::qWait(300);
+        QVERIFY(waitUntil([&] {
+            const auto fields = form->findChildren<FormFieldBase *>();
+            return std::any_of(fields.begin(), fields.end(), [](FormFieldBase *f) { return f->hasError(); });
+        }));
+        QVERIFY(settled(form));
         save(withDialogs(window, {form}, true), QStringLiteral("exams-form"));
         form->done(QDialog::Rejected);
 
@@ -151,17 +155,19 @@ private slots:
         QDialog *grades = dialogNamed(QStringLiteral("gradeEntryDialog"));
         QVERIFY(grades);
         QVERIFY(waitUntil([&] { return !grades->findChildren<QLineEdit *>(QStringLiteral("scoreField")).isEmpty(); }));
-        QTest::qWait(300);
+        QVERIFY(settled(grades));
         save(withDialogs(window, {grades}, true), QStringLiteral("exams-grades"));
         grades->done(QDialog::Rejected);
 
         QTest::mouseClick(card->findChild<QToolButton *>(QStringLiteral("deleteButton")), Qt::LeftButton);
         QDialog *confirm = dialogNamed(QStringLiteral("confirmDialog"));
         QVERIFY(confirm);
-        QTest::qWait(200);
+        QVERIFY(settled(confirm));
         save(withDialogs(window, {confirm}, true), QStringLiteral("exams-delete"));
+        // The question's own wait resumes on its answer and then removes it.
+        QPointer<QDialog> asked(confirm);
         confirm->done(QDialog::Rejected);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(!asked, 10000);
     }
 
     void teacherMarksAndGrades()

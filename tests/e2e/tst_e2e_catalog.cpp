@@ -1,12 +1,13 @@
 // The administrator's subjects and rooms sections against the real development server: add, edit
 // (a changed name, an emptied description), a name another subject already has, delete after the
-// question; the server's records are read back after every step. With DERSOVA_SCREENSHOT_DIR set,
+// question; the server's records are read back after every step. Also
 // pictures of both sections and their dialogs inside the shell, light and dark.
 #include "features/rooms/room_form_dialog.h"
 #include "features/subjects/subject_form_dialog.h"
 #include "support/app_harness.h"
 #include "support/await.h"
 #include "support/dev_server_process.h"
+#include "support/screenshots.h"
 #include "ui/lists/card_grid.h"
 #include "ui/lists/card_parts.h"
 #include "ui/theme/theme_controller.h"
@@ -23,51 +24,22 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 #include "app/app_container.h"
 
 using namespace dersova;
 using dersova::test::AppHarness;
 using dersova::test::DevServerProcess;
+using dersova::test::lastSnack;
+using dersova::test::saveAndClose;
+using dersova::test::waitClosed;
+using dersova::test::waitForDialog;
 using dersova::test::waitUntil;
 
 namespace {
 
 const QString kAdmin = QStringLiteral("admin@demo.dersova");
-
-// The last bar the program asked for (bars queue, so it may still wait for its turn).
-QString lastSnack() { return SnackBar::lastShown().value_or(SnackBar::Shown{QStringLiteral("<none>"), {}, 0}).text; }
-
-QDialog *waitForDialog(const QString &name)
-{
-    QDialog *found = nullptr;
-    waitUntil([&] {
-        const auto windows = QApplication::topLevelWidgets();
-        for (QWidget *window : windows) {
-            if ((found = AppHarness::findVisible<QDialog>(window, name)))
-                return true;
-        }
-        return false;
-    });
-    return found;
-}
-
-bool waitClosed(QDialog *dialog)
-{
-    QPointer<QDialog> guard(dialog);
-    return waitUntil([&] { return !guard || !guard->isVisible(); }, 15000);
-}
-
-// Presses the form's save button and waits until it closes; empty when it did, else what the
-// form says above its buttons.
-QString saveAndClose(RecordFormDialog *form)
-{
-    QPointer<RecordFormDialog> guard(form);
-    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
-    if (waitClosed(form))
-        return QString();
-    return guard ? QStringLiteral("still open: ") + guard->formError() : QStringLiteral("gone");
-}
 
 QLineEdit *edit(QWidget *root, const char *field) { return root->findChild<FormField *>(QLatin1String(field))->lineEdit(); }
 
@@ -154,9 +126,7 @@ void TestE2eCatalog::screenshots_data()
 // Runs first, over the seeded records.
 void TestE2eCatalog::screenshots()
 {
-    const QString dirName = qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR");
-    if (dirName.isEmpty())
-        QSKIP("DERSOVA_SCREENSHOT_DIR not set");
+    const QString dirName = test::screenshotDir();
     QFETCH(bool, dark);
     const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
     auto save = [&](const QPixmap &picture, const QString &name) {
@@ -176,7 +146,7 @@ void TestE2eCatalog::screenshots()
         QVERIFY(waitUntil([&] { return cards(screen).size() >= 8; }));
         // The dark pictures show the subjects re-styled in place after the switch, not built dark.
         app.container().themeController()->setMode(dark ? ThemeMode::dark : ThemeMode::light);
-        QTest::qWait(400);
+        QVERIFY(test::settled(window));
         save(window->grab(), name);
 
         QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("addButton")), Qt::LeftButton);
@@ -193,8 +163,12 @@ void TestE2eCatalog::screenshots()
             edit(form, "capacityField")->clear();
             AppHarness::type(edit(form, "capacityField"), QStringLiteral("250"));
             QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+            QVERIFY(waitUntil([&] {
+                const auto fields = form->findChildren<FormFieldBase *>();
+                return std::any_of(fields.begin(), fields.end(), [](FormFieldBase *f) { return f->hasError(); });
+            }));
         }
-        QTest::qWait(300);
+        QVERIFY(test::settled(form));
         save(withDialog(window, form), name + QStringLiteral("-form"));
         form->done(QDialog::Rejected);
         QVERIFY(waitClosed(form));
@@ -203,14 +177,15 @@ void TestE2eCatalog::screenshots()
         QTest::mouseClick(cards(screen).first()->findChild<QToolButton *>(QStringLiteral("editButton")), Qt::LeftButton);
         form = waitForDialog(subjects ? QStringLiteral("subjectFormDialog") : QStringLiteral("roomFormDialog"));
         QVERIFY(form);
-        QTest::qWait(300);
+        QVERIFY(test::settled(form));
         save(withDialog(window, form), name + QStringLiteral("-edit"));
         form->done(QDialog::Rejected);
         QVERIFY(waitClosed(form));
 
         // The smallest window.
         window->resize(960, 600);
-        QTest::qWait(400);
+        QVERIFY(waitUntil([&] { return window->size() == QSize(960, 600); }));
+        QVERIFY(test::settled(window));
         save(window->grab(), name + QStringLiteral("-narrow"));
     }
 }

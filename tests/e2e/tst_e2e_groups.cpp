@@ -29,6 +29,7 @@
 using namespace dersova;
 using dersova::test::AppHarness;
 using dersova::test::DevServerProcess;
+using dersova::test::saveAndClose;
 using dersova::test::waitUntil;
 
 namespace {
@@ -52,16 +53,6 @@ bool choose(QWidget *form, const char *picker, const QString &text)
     const int index = field->combo()->comboBox()->findText(text);
     field->combo()->setCurrentIndex(index);
     return index >= 0;
-}
-
-// Presses save and waits until the form closes; empty when it did, else what it says.
-QString saveAndClose(RecordFormDialog *form)
-{
-    QPointer<RecordFormDialog> guard(form);
-    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
-    if (waitUntil([&] { return !guard || !guard->isVisible(); }, 15000))
-        return {};
-    return guard ? QStringLiteral("still open: ") + guard->formError() : QStringLiteral("gone");
 }
 
 } // namespace

@@ -24,22 +24,11 @@
 using namespace dersova;
 using dersova::test::AppHarness;
 using dersova::test::DevServerProcess;
+using dersova::test::lastSnack;
+using dersova::test::snackShows;
 using dersova::test::waitUntil;
 
 namespace {
-
-// The last snack bar the program asked for (bars queue, so it may still wait for its turn).
-bool snackShows(const QString &text)
-{
-    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
-    return last && last->text.contains(text);
-}
-
-QString lastSnack()
-{
-    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
-    return last ? last->text : QStringLiteral("<none>");
-}
 
 QList<SyncQueueRow> queueRows(AppHarness &app)
 {

@@ -92,11 +92,12 @@ void TestE2eSignIn::adminSignsInRefusedPasswordSignsOutStudentSignsIn()
     QVERIFY(app.signIn(QStringLiteral("admin@demo.dersova"), DevServerProcess::demoPassword()));
     QVERIFY(app.at(dashboardRoute));
     DashboardScreen *dash = app.dashboard();
-    const QStringList adminMenu = labelsOf(DashboardScreen::menuForRole(UserRole::admin));
+    const QStringList adminMenu{"Dashboard", "Tələbələr", "Müəllimlər", "Fənlər", "Otaqlar", "Qruplar", "Cədvəl",
+                                "Davamiyyət", "İmtahanlar", "Ödənişlər", "Maaşlar", "Hesabatlar", "Elanlar",
+                                "Tapşırıqlar", "Materiallar", "Xərc-Gəlir", "Toplu İdxal", "Bildirişlər",
+                                "Tənzimləmələr"};
     QCOMPARE(labelsOf(dash->currentMenu()), adminMenu);
     QCOMPARE(sidebarLabels(dash), adminMenu);
-    QVERIFY(adminMenu.contains(QStringLiteral("Tələbələr")));
-    QVERIFY(adminMenu.contains(QStringLiteral("Tənzimləmələr")));
     QCOMPARE(dash->findChild<QLabel *>(QStringLiteral("sidebarUserRole"))->text(), userRoleLabel(UserRole::admin));
     QCOMPARE(dash->findChild<QLabel *>(QStringLiteral("sectionTitle"))->text(), adminMenu.first());
 
@@ -119,7 +120,9 @@ void TestE2eSignIn::adminSignsInRefusedPasswordSignsOutStudentSignsIn()
     // A student signs in by phone in a local form and sees the student's menu, no admin entries.
     QVERIFY(app.signIn(QStringLiteral("050 100 00 21"), DevServerProcess::demoPassword()));
     dash = app.dashboard();
-    const QStringList studentMenu = labelsOf(DashboardScreen::menuForRole(UserRole::student));
+    const QStringList studentMenu{"Ana səhifə", "Cədvəlim", "Qiymətlərim", "Davamiyyət", "Ödənişlərim",
+                                  "Tapşırıqlarım", "Materiallar", "Elanlar"};
+    QCOMPARE(labelsOf(dash->currentMenu()), studentMenu);
     QCOMPARE(sidebarLabels(dash), studentMenu);
     QVERIFY(!dash->findChild<QPushButton *>(QStringLiteral("sidebarEntry:Tələbələr")));
     QCOMPARE(dash->findChild<QLabel *>(QStringLiteral("sidebarUserRole"))->text(), userRoleLabel(UserRole::student));

@@ -5,9 +5,11 @@
 #include "features/dashboard/dashboard_screen.h"
 #include "features/students/students_table_model.h"
 #include "ui/lists/record_table_view.h"
+#include "app/app_container.h"
 #include "support/app_harness.h"
 #include "support/await.h"
 #include "support/dev_server_process.h"
+#include "support/round_trip.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -25,6 +27,9 @@
 using namespace dersova;
 using dersova::test::AppHarness;
 using dersova::test::DevServerProcess;
+using dersova::test::lastSnack;
+using dersova::test::openDialog;
+using dersova::test::snackShows;
 using dersova::test::waitUntil;
 
 namespace {
@@ -32,32 +37,6 @@ namespace {
 // A surname no seeded student has.
 const QString kLastName = QStringLiteral("Şükürzadə");
 const QString kFirstName = QStringLiteral("Gülnarə");
-
-// The last snack bar the program asked for (bars queue, so it may still wait for its turn).
-bool snackShows(const QString &text)
-{
-    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
-    return last && last->text.contains(text);
-}
-
-QString lastSnack()
-{
-    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
-    return last ? last->text : QStringLiteral("<none>");
-}
-
-QDialog *openDialog(const QString &name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *d = qobject_cast<QDialog *>(top); d && d->objectName() == name && d->isVisible())
-            return d;
-        for (QDialog *d : top->findChildren<QDialog *>(name)) {
-            if (d->isVisible())
-                return d;
-        }
-    }
-    return nullptr;
-}
 
 QLineEdit *fieldEdit(QWidget *root, const char *name)
 {
@@ -249,7 +228,7 @@ void TestE2eStudents::createSearchEditDelete()
     QVERIFY(waitUntil([&] { return (confirm = openDialog(QStringLiteral("confirmDialog"))) != nullptr; }));
     QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("confirmNo")), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return !openDialog(QStringLiteral("confirmDialog")); }));
-    QTest::qWait(300);
+    QVERIFY(test::roundTrip(app.container().apiClient(), QStringLiteral("/health")));  // after anything the answer sent
     QCOMPARE(m_server->getStudent(m_token, uuid).value("uuid").toString(), uuid);
 
     clickAction(table, rowOf(uuid), 3);

@@ -20,29 +20,11 @@
 using namespace dersova;
 using dersova::test::AppHarness;
 using dersova::test::DevServerProcess;
+using dersova::test::saveAndClose;
+using dersova::test::waitForDialog;
 using dersova::test::waitUntil;
 
 namespace {
-
-QDialog *waitForForm()
-{
-    QDialog *found = nullptr;
-    waitUntil([&] {
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if ((found = AppHarness::findVisible<QDialog>(window, QStringLiteral("teacherFormDialog"))))
-                return true;
-        }
-        return false;
-    });
-    return found;
-}
-
-bool saveAndClose(QDialog *form)
-{
-    QPointer<QDialog> guard(form);
-    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
-    return waitUntil([&] { return !guard || !guard->isVisible(); }, 15000);
-}
 
 void setText(QDialog *form, const char *field, const QString &text)
 {
@@ -75,7 +57,7 @@ private slots:
         QVERIFY(waitUntil([&] { return table->model()->rowCount() >= 8; }));
 
         app.section()->findChild<ListToolbar *>()->addButton()->click();
-        QDialog *form = waitForForm();
+        QDialog *form = waitForDialog(QStringLiteral("teacherFormDialog"));
         QVERIFY(form);
         QPushButton *physics = nullptr;
         QVERIFY(waitUntil([&] {
@@ -90,7 +72,7 @@ private slots:
         setText(form, "phoneField", QStringLiteral("050 555 44 33"));
         setText(form, "hourlyRateField", QStringLiteral("18,5"));
         physics->click();
-        QVERIFY(saveAndClose(form));
+        QCOMPARE(saveAndClose(form), QString());
 
         QJsonObject stored;
         QVERIFY(waitUntil([&] {
@@ -108,7 +90,7 @@ private slots:
         QVERIFY(waitUntil([&] { return table->model()->index(0, 0).data().toString() == QStringLiteral("Fərid Nağıyev"); }));
         const QRect actions = table->visualRect(table->model()->index(0, 5));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, RecordTableDelegate::actionRect(actions, 1).center());
-        form = waitForForm();
+        form = waitForDialog(QStringLiteral("teacherFormDialog"));
         QVERIFY(form);
         QTemporaryDir dir;
         QFile cv(dir.filePath(QStringLiteral("Nağıyev CV.pdf")));
@@ -122,7 +104,7 @@ private slots:
         CvUploadWidget::setFilePicker({});
         const QString uploaded = *panel->cvPath();
         setText(form, "phoneField", QString());
-        QVERIFY(saveAndClose(form));
+        QCOMPARE(saveAndClose(form), QString());
 
         const QJsonObject edited = m_server->request("GET", QStringLiteral("/teachers/") + stored.value("uuid").toString(), m_token).dataObject();
         QVERIFY(edited.value("phone").isNull());

@@ -4,6 +4,7 @@
 #include "features/account/account_creation_dialog.h"
 #include "features/account/change_password_dialog.h"
 #include "features/account/edit_profile_dialog.h"
+#include "support/round_trip.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -66,9 +67,9 @@ private slots:
         type(&d, QStringLiteral("accountEmail"), QStringLiteral("  "));
         type(&d, QStringLiteral("accountPhone"), QString());
         d.findChild<QPushButton *>(QStringLiteral("accountCreateButton"))->click();
-        QTest::qWait(50);
         QCOMPARE(errorBoxText(&d, QStringLiteral("accountError")), QStringLiteral("Email və ya telefon mütləqdir"));
-        QCOMPARE(env.server.requestCount(), 0);
+        QVERIFY(roundTrip(env.container->apiClient(), QStringLiteral("/health")));
+        QCOMPARE(env.server.requestCount(), 1);  // the round trip alone
     }
 
     void passwordButtonsReadRegenerateThenEye()
@@ -108,11 +109,16 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.findChild<QPushButton *>(QStringLiteral("accountCreateButton"))->click();
-        QTest::qWait(50);
         auto rectOf = [&](const char *name) {
             auto *w = d.findChild<QWidget *>(QString::fromLatin1(name));
             return QRect(w->mapTo(&d, QPoint()), w->size());
         };
+        // The dialog fits itself to the new content once the layouts have run.
+        QVERIFY(waitUntil([&] {
+            const int needed = d.layout()->hasHeightForWidth() ? d.layout()->totalHeightForWidth(d.width())
+                                                               : d.layout()->totalSizeHint().height();
+            return !errorBoxText(&d, QStringLiteral("accountError")).isEmpty() && d.height() >= needed;
+        }));
         QVERIFY(!errorBoxText(&d, QStringLiteral("accountError")).isEmpty());
         const QRect box = rectOf("accountError");
         QVERIFY(!box.intersects(rectOf("accountPassword")));
@@ -201,11 +207,11 @@ private slots:
         type(&d, QStringLiteral("newPassword"), QStringLiteral("1234567"));
         type(&d, QStringLiteral("confirmPassword"), QStringLiteral("different"));
         d.findChild<QPushButton *>(QStringLiteral("changePasswordSubmit"))->click();
-        QTest::qWait(30);
         QCOMPARE(fieldError(&d, QStringLiteral("currentPassword")), QStringLiteral("Cari şifrə mütləqdir"));
         QCOMPARE(fieldError(&d, QStringLiteral("newPassword")), QStringLiteral("Şifrə minimum 8 simvol olmalıdır"));
         QCOMPARE(fieldError(&d, QStringLiteral("confirmPassword")), QStringLiteral("Şifrələr uyğun gəlmir"));
-        QCOMPARE(env.server.requestCount(), 0);
+        QVERIFY(roundTrip(env.container->apiClient(), QStringLiteral("/health")));
+        QCOMPARE(env.server.requestCount(), 1);  // the round trip alone
     }
 
     void changePasswordShowsTheServersFieldError()
@@ -236,11 +242,9 @@ private slots:
         QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("profileFullName"))->text(), QStringLiteral("Aysel"));
         type(&d, QStringLiteral("profileFullName"), QStringLiteral("A"));
         d.findChild<QPushButton *>(QStringLiteral("profileSave"))->click();
-        QTest::qWait(20);
         QCOMPARE(fieldError(&d, QStringLiteral("profileFullName")), QStringLiteral("Ad ən azı 2 simvol olmalıdır"));
         type(&d, QStringLiteral("profileFullName"), QStringLiteral("   "));
         d.findChild<QPushButton *>(QStringLiteral("profileSave"))->click();
-        QTest::qWait(20);
         QCOMPARE(fieldError(&d, QStringLiteral("profileFullName")), QStringLiteral("Ad mütləqdir"));
         const int before = env.server.requestCount();
 

@@ -13,6 +13,8 @@
 
 using namespace dersova;
 using dersova::test::await;
+using dersova::test::FakeGate;
+using dersova::test::FakeRequest;
 using dersova::test::FakeResponse;
 using dersova::test::FakeServer;
 
@@ -118,14 +120,25 @@ private slots:
         QCOMPARE(after->statusFor(2), std::optional<AttendanceStatus>(AttendanceStatus::late));
     }
 
+    // The first day's sheet (5 students) answers only after the second day's (7) has been shown.
     void laterLoadWins()
     {
         Fixture f(2);
-        f.server.on("GET", "/attendance/sheet", FakeResponse::json(sheetOf(5)).withDelay(300));
-        auto slow = f.controller.load(QDate(2025, 3, 6), 4);
-        f.server.on("GET", "/attendance/sheet", FakeResponse::json(sheetOf(7)));
+        auto gate = std::make_shared<FakeGate>();
+        f.server.clearRoutes();
+        f.server.handle("GET", "/attendance/sheet", [gate](const FakeRequest &request) {
+            return request.query.queryItemValue("date") == QLatin1String("2025-03-06")
+                ? FakeResponse::json(sheetOf(5)).heldBy(gate) : FakeResponse::json(sheetOf(7));
+        });
+        auto first = f.controller.load(QDate(2025, 3, 6), 4);
         await(f.controller.load(QDate(2025, 3, 7), 4));
-        await(std::move(slow));
+        QVERIFY(f.controller.loaded());
+        QCOMPARE(f.controller.loaded()->sheet.students.size(), 7);
+        QTRY_COMPARE_WITH_TIMEOUT(gate->heldCount(), 1, 10000);
+        gate->open();
+        await(std::move(first));
+        QCOMPARE(f.server.requests("GET", "/attendance/sheet").size(), 3);
+        QVERIFY(f.controller.loaded());
         QCOMPARE(f.controller.loaded()->sheet.students.size(), 7);
     }
 };

@@ -8,6 +8,7 @@
 #include "ui/forms/picker_field.h"
 #include "support/await.h"
 #include "support/fake_server.h"
+#include "support/round_trip.h"
 #include "support/screenshots.h"
 #include "groups_fixture.h"
 #include "ui/lists/async_state_view.h"
@@ -146,7 +147,7 @@ private slots:
         QCOMPARE(f.badge(), "1 dəyişiklik gözləyir");
         QVERIFY(f.save()->isEnabled());
         f.save()->click();
-        QTest::qWait(100);
+        QVERIFY(roundTrip(f.container->apiClient(), QStringLiteral("/groups")));
         QCOMPARE(f.entriesSent(), -1);
         QCOMPARE(f.badge(), "1 dəyişiklik gözləyir");
     }

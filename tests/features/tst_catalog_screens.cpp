@@ -13,6 +13,7 @@
 #include "support/await.h"
 #include "support/fake_server.h"
 #include "support/quick_retries.h"
+#include "support/round_trip.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/card_grid.h"
 #include "ui/lists/card_parts.h"
@@ -211,7 +212,8 @@ private slots:
         for (int width : {1100, 671, 420}) {
             screen->resize(width, 640);
             QVERIFY(waitUntil([&] { return grid->viewport()->width() <= width; }));
-            QTest::qWait(50);
+            QVERIFY(waitUntil([&] { return grid->columnCount() == qMax(1, (grid->viewport()->width() + 12 + 331) / 332); }));
+            QCoreApplication::processEvents();  // the cards' layout after the new column count
             const int columns = grid->columnCount();
             QCOMPARE(columns, qMax(1, (grid->viewport()->width() + 12 + 331) / 332));
             for (QWidget *card : cardsOf(screen.get())) {
@@ -560,7 +562,7 @@ private slots:
         QCOMPARE(confirm->findChildren<QLabel *>().at(1)->text(), question);
         QCOMPARE(confirm->findChild<QPushButton *>("confirmNo")->text(), "Geri");
         confirm->findChild<QPushButton *>("confirmNo")->click();
-        QTest::qWait(100);
+        QVERIFY(roundTrip(f.container->apiClient(), QStringLiteral("/health")));
         QCOMPARE(f.sent("DELETE", kind).size(), 0);
 
         const int lists = f.sent("GET", kind).size();
@@ -573,7 +575,7 @@ private slots:
         if (removed) {
             QVERIFY(waitUntil([&] { return f.sent("GET", kind).size() == lists + 1; }));
         } else {
-            QTest::qWait(150);
+            QVERIFY(roundTrip(f.container->apiClient(), QStringLiteral("/health")));
             QCOMPARE(f.sent("GET", kind).size(), lists);  // the list stays as it is
             QCOMPARE(cardsOf(screen.get()).size(), 1);
         }
@@ -617,7 +619,7 @@ private slots:
         QVERIFY(dialog);
         QTest::keyClicks(dialog->findChild<FormField *>("nameField")->lineEdit(), "Akt zali");
         applyTheme(AppTheme::dark());
-        QTest::qWait(50);
+        QCoreApplication::processEvents();  // what the theme change posted
         const bool kept = dialog->isVisible() && dialog->findChild<FormField *>("nameField")->text() == "Akt zali"
                           && card && cardsOf(screen.get()).first() == card.data();
         applyTheme(AppTheme::light());

@@ -3,6 +3,7 @@
 #include "app/shell_env.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "ui/widgets/avatar_with_fallback.h"
+#include "support/screenshots.h"
 
 #include "ui/theme/stylesheet.h"
 
@@ -255,7 +256,7 @@ private slots:
         QPointer<QLineEdit> alive(search);
         auto *toggle = shell.dashboard()->findChild<QAbstractButton *>(QStringLiteral("themeToggle"));
         QTest::mouseClick(toggle, Qt::LeftButton);
-        QTest::qWait(50);
+        QVERIFY(settled(shell.router.get()));
         QVERIFY(alive);
         QCOMPARE(shell.dashboard()->sectionWidget(), section.data());
         QCOMPARE(alive->text(), QStringLiteral("Nigar"));

@@ -327,7 +327,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !members->isLoading(); }));
         members->findChild<FormField *>("candidateSearch")->setText("Ay");
         applyTheme(AppTheme::dark());
-        QTest::qWait(50);
+        QCoreApplication::processEvents();  // what the theme change posted
         const bool kept = form.findChild<FormField *>("nameField")->text() == "Fizika 9" && subject->selectedId() == 2
                           && members->findChild<FormField *>("candidateSearch")->text() == "Ay";
         applyTheme(AppTheme::light());

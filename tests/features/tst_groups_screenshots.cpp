@@ -21,6 +21,7 @@
 #include "ui/theme/theme_controller.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
@@ -85,7 +86,7 @@ private slots:
         QVERIFY(screen);
         auto *table = screen->findChild<RecordTableView *>(QStringLiteral("groupsTable"));
         QVERIFY(waitUntil([&] { return table->isVisible() && table->model()->rowCount() >= 11; }));
-        QTest::qWait(400);  // past the theme's cross-fade
+        QVERIFY(settled(&app.window()));
         saveScreenshot(app.window().grab(), QStringLiteral("groups-loaded"), dark);
 
         // The finished group whose teacher has left and whose room is inactive, in its form.
@@ -97,7 +98,7 @@ private slots:
         auto *teacher = form->findChild<PickerField *>(QStringLiteral("teacherPicker"));
         QVERIFY(waitUntil([&] { return !teacher->isLoading() && !form->findChild<PickerField *>(QStringLiteral("roomPicker"))->isLoading(); }));
         QCOMPARE(teacher->combo()->currentText(), QStringLiteral("Aytən Rzayeva"));
-        QTest::qWait(150);
+        QVERIFY(settled(form));
         saveScreenshot(withDialogs(&app.window(), {form}, true), QStringLiteral("groups-form"), dark);
         form->done(QDialog::Rejected);
 
@@ -116,7 +117,11 @@ private slots:
         fresh->findChild<FormDateField *>(QStringLiteral("startDateField"))->setDate(QDate(2026, 9, 15));
         fresh->findChild<FormDateField *>(QStringLiteral("endDateField"))->setDate(QDate(2026, 9, 1));
         QTest::mouseClick(fresh->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
-        QTest::qWait(300);
+        QVERIFY(waitUntil([&] {
+            const auto fields = fresh->findChildren<FormFieldBase *>();
+            return std::any_of(fields.begin(), fields.end(), [](FormFieldBase *f) { return f->hasError(); });
+        }));
+        QVERIFY(settled(fresh));
         saveScreenshot(withDialogs(&app.window(), {fresh}, true), QStringLiteral("groups-form-rules"), dark);
         fresh->done(QDialog::Rejected);
 
@@ -127,12 +132,13 @@ private slots:
         auto *members = shown<GroupMembersDialog>(app, QStringLiteral("groupMembersDialog"));
         QVERIFY(members);
         QVERIFY(waitUntil([&] { return !members->isLoading() && !members->candidates().isEmpty(); }));
-        QTest::qWait(200);
+        QVERIFY(settled(members));
         saveScreenshot(withDialogs(&app.window(), {members}, true), QStringLiteral("groups-members"), dark);
         members->done(QDialog::Rejected);
 
         app.window().resize(960, 600);
-        QTest::qWait(250);
+        QVERIFY(waitUntil([&] { return app.window().size() == QSize(960, 600); }));
+        QVERIFY(settled(&app.window()));
         saveScreenshot(app.window().grab(), QStringLiteral("groups-narrow"), dark);
     }
 
@@ -148,7 +154,7 @@ private slots:
         auto *screen = qobject_cast<ScheduleScreen *>(app.section());
         QVERIFY(screen);
         QVERIFY(waitUntil([&] { return screen->weekView()->items().size() >= 15; }));
-        QTest::qWait(400);
+        QVERIFY(settled(&app.window()));
         saveScreenshot(app.window().grab(), QStringLiteral("schedule-week"), dark);
 
         // A lesson in a room another group has then: the server's words in the form.
@@ -162,12 +168,13 @@ private slots:
         room->combo()->setCurrentIndex(room->combo()->comboBox()->findText(QStringLiteral("101")));
         QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !form->formError().isEmpty() || form->findChild<FormFieldBase *>(QStringLiteral("startTimeField"))->hasError(); }));
-        QTest::qWait(200);
+        QVERIFY(settled(form));
         saveScreenshot(withDialogs(&app.window(), {form}, true), QStringLiteral("schedule-form"), dark);
         form->done(QDialog::Rejected);
 
         app.window().resize(960, 600);
-        QTest::qWait(250);
+        QVERIFY(waitUntil([&] { return app.window().size() == QSize(960, 600); }));
+        QVERIFY(settled(&app.window()));
         saveScreenshot(app.window().grab(), QStringLiteral("schedule-narrow"), dark);
     }
 };

@@ -123,7 +123,7 @@ private slots:
         QTest::mousePress(f.indicator->pill(), Qt::LeftButton);
         QTest::mouseRelease(f.indicator->pill(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return f.syncCalls == 1; }));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();  // the run's answer is taken within the click; anything it posted
         if (text.isEmpty()) {
             QVERIFY(!f.bar());
             return;
@@ -139,8 +139,9 @@ private slots:
         SyncFixture f;
         f.pending.push(1);
         f.nextPull = PullResult{true, 3, 1, std::nullopt};
+        QSignalSpy held(f.indicator->pill(), &StatusPill::longPressed);
         QTest::mousePress(f.indicator->pill(), Qt::LeftButton);
-        QTest::qWait(StatusPill::longPressMs + 100);
+        QVERIFY(held.wait(10000));
         QTest::mouseRelease(f.indicator->pill(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return f.pullCalls == 1 && f.bar(); }));
         QCOMPARE(f.syncCalls, 0);  // a long press is not also a click
@@ -152,7 +153,7 @@ private slots:
         SyncFixture f;
         f.pull.push(PullStatus::pulling);
         QTest::mouseClick(f.indicator->pill(), Qt::LeftButton);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();  // anything the click posted
         QCOMPARE(f.syncCalls, 0);
     }
 

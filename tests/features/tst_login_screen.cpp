@@ -15,9 +15,11 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include "support/await.h"
 #include "support/fake_server.h"
+#include "support/screenshots.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -294,13 +296,15 @@ void TestLoginScreen::supportFooterCopiesOnLongPress()
 
     auto *phone = footer->findChild<QWidget *>("supportPhone");
     QVERIFY(phone);
-    // A short press is a click, not a copy.
+    // A short press is a click, not a copy: the copy comes only once the press has lasted.
+    // (releasing early would open the system's dialler, so the test only holds on)
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QElapsedTimer held;
+    held.start();
     QTest::mousePress(phone, Qt::LeftButton);
-    QTest::qWait(100);
-    // (releasing here would open the system's dialler; the press is abandoned instead)
     QCOMPARE(spy.count(), 0);
-    QTest::qWait(SupportFooter::longPressMs + 150);
+    QVERIFY(spy.wait(10000));
+    QVERIFY2(held.elapsed() >= SupportFooter::longPressMs * 9 / 10, qPrintable(QString::number(held.elapsed())));
     QTest::mouseRelease(phone, Qt::LeftButton);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.first().first().toString(), QStringLiteral("Telefon kopyalandı"));
@@ -312,14 +316,14 @@ void TestLoginScreen::supportFooterCopiesOnLongPress()
 
     auto *email = footer->findChild<QWidget *>("supportEmail");
     QTest::mousePress(email, Qt::LeftButton);
-    QTest::qWait(SupportFooter::longPressMs + 150);
+    QVERIFY(spy.wait(10000));
     QTest::mouseRelease(email, Qt::LeftButton);
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.last().first().toString(), QStringLiteral("Email kopyalandı"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("help@example.az"));
 }
 
-// Writes the sign-in screen's pictures when DERSOVA_SCREENSHOT_DIR names a folder.
+// Writes the sign-in screen's pictures (see support/screenshots.h for the folder).
 void TestLoginScreen::screenshots_data()
 {
     QTest::addColumn<bool>("dark");
@@ -333,8 +337,6 @@ void TestLoginScreen::screenshots_data()
 
 void TestLoginScreen::screenshots()
 {
-    if (qEnvironmentVariableIsEmpty("DERSOVA_SCREENSHOT_DIR"))
-        QSKIP("DERSOVA_SCREENSHOT_DIR not set");
     QFETCH(bool, dark);
     QFETCH(int, width);
     QFETCH(QString, file);
@@ -356,8 +358,8 @@ void TestLoginScreen::screenshots()
         QTest::mouseClick(s.button(), Qt::LeftButton);
         QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthError>(s.controller->state()); }));
     }
-    QTest::qWait(200);
-    const QDir dir(qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR"));
+    QVERIFY(test::settled(s.screen.get()));
+    const QDir dir(test::screenshotDir());
     QVERIFY(s.screen->grab().save(dir.filePath(file)));
     applyTheme(AppTheme::light());
 }

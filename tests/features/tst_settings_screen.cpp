@@ -1,6 +1,7 @@
 // The centre settings screen against the fake server.
 #include "features/settings/settings_screen.h"
 #include "support/await.h"
+#include "support/screenshots.h"
 #include "tst_students_fixture.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/theme/stylesheet.h"
@@ -145,7 +146,7 @@ private slots:
         theme->setAutoApply(true);  // as the program runs it
         theme->setMode(ThemeMode::dark);
         QVERIFY(waitUntil([] { return AppTheme::current().isDarkMode; }));
-        QTest::qWait(300);  // past the cross-fade
+        QVERIFY(settled(f.screen.get()));
         QCOMPARE(f.field("centerNameField")->text(), "Yazılmış ad");
         QCOMPARE(f.field("taxIdField")->text(), "1234567890");
         QCOMPARE(bar->value(), 200);

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -168,8 +169,10 @@ private slots:
         QTest::mouseClick(create, Qt::LeftButton);
         QDialog *ask = nullptr;
         QVERIFY(waitUntil([&] { return (ask = f.dialog->findChild<QDialog *>("unsavedChangesQuestion")) && ask->isVisible(); }));
+        QPointer<QDialog> asked(ask);
         QTest::mouseClick(ask->findChild<QPushButton *>("confirmNo"), Qt::LeftButton);  // "Geri"
-        QTest::qWait(50);
+        QVERIFY(waitUntil([&] { return !asked || !asked->isVisible(); }));
+        QCoreApplication::processEvents();  // what the answer set off
         QVERIFY(!f.dialog->findChild<AccountCreationDialog *>());
         QVERIFY(f.dialog->isVisible());
         QCOMPARE(f.field("schoolField")->text(), "Yeni məktəb");

@@ -4,6 +4,7 @@
 #include "tst_students_fixture.h"
 #include "support/await.h"
 #include "support/quick_retries.h"
+#include "support/round_trip.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/list_toolbar.h"
 #include "ui/lists/record_table_view.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace dersova;
 using namespace dersova::test;
@@ -104,7 +106,7 @@ private slots:
         ScreenFixture f(FakeResponse::json(pageOf({ContainerFixture::student(1, first, {{"father_name", "Rəşad"}})})));
         f.screen->resize(991, 700);  // the section at a 1280 window
         QVERIFY(waitUntil([&] { return f.model()->rowCount() == 1; }));
-        QTest::qWait(0);
+        QCoreApplication::processEvents();  // the layout the rows posted
         RecordTableDelegate *d = f.table()->recordDelegate();
         const QModelIndex name = f.model()->index(0, StudentsTableModel::Name);
         QVERIFY2(d->displayedText(name).endsWith(QChar(0x2026)), qPrintable(d->displayedText(name)));
@@ -118,12 +120,13 @@ private slots:
         f.server.on("GET", "/students", FakeResponse::json(ContainerFixture::page(1, 1)));
         QLineEdit *edit = f.search()->lineEdit();
         QTest::keyClicks(edit, "Ali", Qt::NoModifier, 30);
-        QTest::qWait(250);
-        QCOMPARE(f.listRequests().size(), 1);  // nothing before 400 ms of quiet
+        const QDateTime lastKey = QDateTime::currentDateTime();
         QVERIFY(waitUntil([&] { return f.listRequests().size() == 2; }));
-        QTest::qWait(500);
-        QCOMPARE(f.listRequests().size(), 2);  // one request for the three keys
+        // One request for the three keys, sent only after 400 ms of quiet (a request per key would
+        // have asked for "A" first, and the next request would not be the cleared search).
         QCOMPARE(f.listRequests().last().query.queryItemValue("search"), "Ali");
+        QVERIFY2(lastKey.msecsTo(f.listRequests().last().arrivedAt) >= ListToolbar::kSearchDelayMs * 9 / 10,
+                 qPrintable(QString::number(lastKey.msecsTo(f.listRequests().last().arrivedAt))));
 
         edit->clear();
         QVERIFY(waitUntil([&] { return f.listRequests().size() == 3; }));
@@ -135,7 +138,8 @@ private slots:
     {
         ScreenFixture f(FakeResponse::json(ContainerFixture::page(2, 2)));
         QVERIFY(waitUntil([&] { return f.model()->rowCount() == 2; }));
-        f.server.enqueue("GET", "/students", FakeResponse::json(pageOf({ContainerFixture::student(7, "Ali")})).withDelay(700));
+        auto slow = std::make_shared<FakeGate>();
+        f.server.enqueue("GET", "/students", FakeResponse::json(pageOf({ContainerFixture::student(7, "Ali")})).heldBy(slow));
         f.server.enqueue("GET", "/students", FakeResponse::json(pageOf({ContainerFixture::student(8, "Vəli")})));
         QLineEdit *edit = f.search()->lineEdit();
         QTest::keyClicks(edit, "Ali");
@@ -145,7 +149,10 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return f.listRequests().size() == 3; }));
         QVERIFY(waitUntil([&] { return f.model()->rowCount() == 1 && f.model()->recordAt(0).firstName == "Vəli"; }));
-        QTest::qWait(900);  // the slow answer to "Ali" has arrived meanwhile
+        // Now the answer to "Ali" arrives.
+        ReplyCounter replies(f.container->apiClient());
+        slow->open();
+        QVERIFY(waitUntil([&] { return replies.count() == 1; }));
         QCOMPARE(f.model()->recordAt(0).firstName, "Vəli");
         QCOMPARE(f.search()->text(), "Vəli");
         QCOMPARE(f.screen->findChild<QLabel *>("totalPill")->text(), "Cəmi: 1");
@@ -182,8 +189,11 @@ private slots:
         QCOMPARE(f.statusFilter()->currentText(), "Məzun");
         QVERIFY(f.showing(Page::content));
         QCOMPARE(f.model()->rowCount(), 1);
-        QTest::qWait(ListToolbar::kSearchDelayMs + 200);
-        QCOMPARE(f.listRequests().size(), 3);
+        // Asks for nothing: once the refresh asked for now is answered, it is the only new request.
+        ReplyCounter replies(f.container->apiClient());
+        QTest::mouseClick(f.screen->findChild<QToolButton *>("refreshButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return f.listRequests().size() >= 4 && replies.count() >= 1; }));
+        QCOMPARE(f.listRequests().size(), 4);
     }
 
     void emptyAndErrorViews()
@@ -230,9 +240,13 @@ private slots:
         QVERIFY(waitUntil([&] { return (confirm = f.screen->findChild<QDialog *>("confirmDialog")) && confirm->isVisible(); }));
         QVERIFY(confirm->findChild<QLabel *>() != nullptr);
         QTest::mouseClick(confirm->findChild<QPushButton *>("confirmNo"), Qt::LeftButton);
-        QTest::qWait(100);
+        QVERIFY(waitUntil([&] { return !confirm->isVisible(); }));
+        // Once the refresh asked for now is answered, a deletion sent before it would be in the log.
+        ReplyCounter replies(f.container->apiClient());
+        QTest::mouseClick(f.screen->findChild<QToolButton *>("refreshButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return f.listRequests().size() >= 2 && replies.count() >= 1; }));
         QCOMPARE(f.server.requests("DELETE", "/students/*").size(), 0);
-        QCOMPARE(f.server.requestCount(), 1);
+        QCOMPARE(f.listRequests().size(), 2);
     }
 
     // A report that cannot be downloaded, or a downloaded one the system cannot open, is said.

@@ -116,7 +116,7 @@ private slots:
         QVERIFY(app.openSection(QStringLiteral("Tələbələr")));
         auto *table = app.section()->findChild<RecordTableView *>(QStringLiteral("studentsTable"));
         QVERIFY(waitUntil([&] { return table->isVisible() && table->model()->rowCount() > 10; }));
-        QTest::qWait(400);  // past the theme's cross-fade
+        QVERIFY(settled(&app.window()));
         // The shell gives the section its margin; the screen adds none.
         auto *area = app.dashboard()->findChild<QWidget *>(QStringLiteral("sectionArea"));
         QCOMPARE(app.section()->findChild<ListToolbar *>()->mapTo(area, QPoint(0, 0)), QPoint(24, 24));
@@ -128,8 +128,7 @@ private slots:
         QDialog *form = nullptr;
         QVERIFY(waitUntil([&] { return (form = app.find<QDialog>(QStringLiteral("studentFormDialog"))) && form->isVisible(); }));
         QDialog *picker = form->findChild<FormDateField *>(QStringLiteral("birthDateField"))->openPicker();
-        QVERIFY(picker && QTest::qWaitForWindowExposed(picker));
-        QTest::qWait(150);
+        QVERIFY(picker && settled(picker));
         saveScreenshot(withDialogs(&app.window(), {form, picker}), QStringLiteral("students-datepicker"), dark);
         picker->reject();
         form->reject();
@@ -137,7 +136,8 @@ private slots:
 
         // The smallest window: the toolbar's parts keep apart.
         app.window().resize(960, 600);
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return app.window().size() == QSize(960, 600); }));
+        QVERIFY(settled(&app.window()));
         QString why;
         QVERIFY2(partsApart(app.section()->findChild<ListToolbar *>(), &why), qPrintable(why));
         saveScreenshot(app.window().grab(), QStringLiteral("students-narrow"), dark);
@@ -146,7 +146,7 @@ private slots:
         app.window().resize(1280, 1500);
         QVERIFY(app.openSection(QStringLiteral("Tənzimləmələr")));
         QVERIFY(waitUntil([&] { return app.section()->findChild<AsyncStateView *>()->page() == AsyncStateView::Page::content; }));
-        QTest::qWait(200);
+        QVERIFY(settled(&app.window()));
         saveScreenshot(app.window().grab(), QStringLiteral("settings"), dark);
     }
 
@@ -209,7 +209,7 @@ private slots:
             screen.resize(991, 640);
             screen.show();
             QVERIFY(waitUntil([&] { return screen.findChild<AsyncStateView *>()->page() != AsyncStateView::Page::loading; }));
-            QTest::qWait(150);
+            QVERIFY(settled(&screen));
             saveScreenshot(screen.grab(), QLatin1String(name), dark);
         }
         {
@@ -220,7 +220,7 @@ private slots:
             form.QWidget::show();
             form.findChild<FormField *>("firstNameField")->setText(" ");
             QVERIFY(await(form.submit()).ok());
-            QTest::qWait(100);
+            QVERIFY(settled(&form));
             saveScreenshot(form.grab(), QStringLiteral("form-new"), dark);
         }
         {
@@ -241,7 +241,7 @@ private slots:
             StudentFormDialog form(*f.container, s);
             form.resize(720, 720);
             form.QWidget::show();
-            QTest::qWait(100);
+            QVERIFY(settled(&form));
             saveScreenshot(form.grab(), QStringLiteral("form-edit"), dark);
         }
     }

@@ -118,19 +118,19 @@ private slots:
         QVERIFY(waitUntil([&] { return table->isVisible() && table->model()->rowCount() >= 8; }));
         // Subject names arrive with the subjects list.
         QVERIFY(waitUntil([&] { return !table->model()->index(0, 2).data().toString().startsWith(QStringLiteral("—")); }));
-        QTest::qWait(400);  // past the theme's cross-fade
+        QVERIFY(settled(&app.window()));
         save(app.window().grab(), QStringLiteral("teachers-loaded"), dark);
 
         // The newest teacher's form: its top, then its subjects, salary and CV.
         QDialog *form = openForm(app, true);
         QVERIFY(form);
         QVERIFY(waitUntil([&] { return form->findChild<QPushButton *>(QStringLiteral("subjectChip1")) != nullptr; }));
-        QTest::qWait(150);
+        QVERIFY(settled(form));
         save(composite(&app.window(), form), QStringLiteral("teachers-form-edit"), dark);
         auto *cv = form->findChild<CvUploadWidget *>();
         QVERIFY(cv->hasCv());
         form->findChild<QScrollArea *>()->ensureWidgetVisible(cv, 0, 0);
-        QTest::qWait(100);
+        QVERIFY(settled(form));
         save(composite(&app.window(), form), QStringLiteral("teachers-form-edit-lower"), dark);
         form->reject();
         QVERIFY(waitUntil([&] { return !form->isVisible(); }));
@@ -141,7 +141,7 @@ private slots:
         form->findChild<FormField *>(QStringLiteral("hourlyRateField"))->setText(QStringLiteral("on iki"));
         form->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
         QVERIFY(waitUntil([&] { return form->findChild<FormField *>(QStringLiteral("firstNameField"))->hasError(); }));
-        QTest::qWait(150);
+        QVERIFY(settled(form));
         save(composite(&app.window(), form), QStringLiteral("teachers-form-new"), dark);
         form->findChild<FormField *>(QStringLiteral("hourlyRateField"))->setText(QStringLiteral("0.00"));
         form->reject();
@@ -151,7 +151,8 @@ private slots:
 
         // The smallest window.
         app.window().resize(960, 600);
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return app.window().size() == QSize(960, 600); }));
+        QVERIFY(settled(&app.window()));
         save(app.window().grab(), QStringLiteral("teachers-narrow"), dark);
     }
 };

@@ -803,7 +803,9 @@ private slots:
         const QJsonArray list = students(admin, QUrlQuery(QStringLiteral("per_page=10&sort_by=first_name")));
         QJsonObject changed = list[3].toObject();
         const QString deletedUuid = list[4].toObject().value(QStringLiteral("uuid")).toString();
-        QTest::qWait(5);
+        // The changes must fall after the pull's time: the clock passes its millisecond first.
+        const QDateTime pulledAt = QDateTime::fromString(serverTime, Qt::ISODateWithMs);
+        QTRY_VERIFY(QDateTime::currentDateTimeUtc() > pulledAt);
         changed.insert(QStringLiteral("school_grade"), QStringLiteral("11"));
         changed.remove(QStringLiteral("id"));
         QCOMPARE(call("PUT", QStringLiteral("/students/") + changed.value(QStringLiteral("uuid")).toString(), admin, changed).status, 200);
@@ -850,7 +852,8 @@ private slots:
         QVERIFY(all[QStringLiteral("teachers")][QStringLiteral("changed")].isArray());
         QVERIFY(all[QStringLiteral("groups")][QStringLiteral("deleted")].isArray());
 
-        QTest::qWait(5);
+        const QDateTime pulledAt = QDateTime::fromString(first.json().value(QStringLiteral("server_time")).toString(), Qt::ISODateWithMs);
+        QTRY_VERIFY(QDateTime::currentDateTimeUtc() > pulledAt);  // the changes fall after the pull's time
         const QString subject = call("POST", QStringLiteral("/subjects"), admin, {{QStringLiteral("name"), QStringLiteral("Astronomiya")}})
                                     .json()[QStringLiteral("data")][QStringLiteral("uuid")].toString();
         const QString room = call("POST", QStringLiteral("/rooms"), admin, {{QStringLiteral("name"), QStringLiteral("Sınaq otağı")}})

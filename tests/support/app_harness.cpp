@@ -2,6 +2,7 @@
 #include "support/quick_retries.h"
 
 #include "app/app_container.h"
+#include "shell/app_window.h"
 #include "shell/main_window.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/secure_store.h"
@@ -13,8 +14,10 @@
 #include "ui/theme/stylesheet.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/form_field.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,15 +48,9 @@ AppHarness::AppHarness(const QUrl &baseUrl)
     m_container = std::make_unique<AppContainer>(std::move(config));
     m_container->themeController()->setAutoApply(true);
 
-    // The same pages as the program's main().
-    AppContainer *c = m_container.get();
-    m_window = new MainWindow;
-    m_router = new Router(
-        c->authRouterNotifier(),
-        [c] { return new LoginScreen(c->authController(), c->brandingApi(), c->secureStore()->isPersistent()); },
-        [c] { return new DashboardScreen(*c); });
-    m_window->setContent(m_router);
-    m_window->applyWindowOptions();
+    const AppWindow built = makeAppWindow(*m_container);
+    m_window = built.window;
+    m_router = built.router;
     // The offscreen screen is 800 x 600: the tests see the window at its usual start size.
     m_window->resize(MainWindow::initialWidth, MainWindow::initialHeight);
     m_window->showAndFocus();
@@ -185,6 +182,54 @@ void AppHarness::speedUpSync(std::chrono::milliseconds interval)
     m_container->connectivityService()->setCheckInterval(interval);
     m_container->pullEngine()->setPullInterval(interval * 10);
     m_container->syncCoordinator()->setStartDelay(std::chrono::milliseconds(10));
+}
+
+QString lastSnack()
+{
+    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
+    return last ? last->text : QStringLiteral("<none>");
+}
+
+bool snackShows(const QString &text)
+{
+    const std::optional<SnackBar::Shown> last = SnackBar::lastShown();
+    return last && last->text.contains(text);
+}
+
+QDialog *openDialog(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<QDialog *>(top); d && d->objectName() == name && d->isVisible())
+            return d;
+        for (QDialog *d : top->findChildren<QDialog *>(name)) {
+            if (d->isVisible())
+                return d;
+        }
+    }
+    return nullptr;
+}
+
+QDialog *waitForDialog(const QString &name)
+{
+    QDialog *found = nullptr;
+    waitUntil([&] { return (found = openDialog(name)) != nullptr; });
+    return found;
+}
+
+bool waitClosed(QDialog *dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    return waitUntil([&] { return !guard || !guard->isVisible(); }, 15000);
+}
+
+QString saveAndClose(QDialog *form)
+{
+    QPointer<QDialog> guard(form);
+    QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+    if (waitClosed(form))
+        return QString();
+    auto *error = guard ? guard->findChild<QLabel *>(QStringLiteral("formError")) : nullptr;
+    return guard ? QStringLiteral("still open: ") + (error ? error->text() : QString()) : QStringLiteral("gone");
 }
 
 } // namespace dersova::test

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <memory>
 
+class QDialog;
 class QLineEdit;
 
 namespace dersova {
@@ -113,5 +114,22 @@ private:
     QPointer<MainWindow> m_window;
     QPointer<Router> m_router;
 };
+
+// Helpers of the end-to-end tests.
+
+// The text of the last snack bar the program asked for ("<none>" before any); bars queue, so it
+// may still wait for its turn.
+QString lastSnack();
+// Whether the last snack bar asked for contains `text`.
+bool snackShows(const QString &text);
+// The visible dialog named `name` (a top-level window or inside one), or null.
+QDialog *openDialog(const QString &name);
+// openDialog, waited for; null when none came.
+QDialog *waitForDialog(const QString &name);
+// Waits until the dialog is hidden or gone.
+bool waitClosed(QDialog *dialog);
+// Presses the form's save button and waits until it closes: empty when it did, else what the form
+// says above its buttons.
+QString saveAndClose(QDialog *form);
 
 } // namespace dersova::test

@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace dersova::test {
 
 namespace {
@@ -396,6 +398,14 @@ void FakeServer::onReadyRead(QTcpSocket *socket)
     }
 }
 
+void FakeGate::open()
+{
+    m_open = true;
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    for (const std::function<void()> &send : held)
+        send();
+}
+
 void FakeServer::answer(QTcpSocket *socket, const FakeRequest &request)
 {
     FakeResponse response = m_default;
@@ -409,6 +419,16 @@ void FakeServer::answer(QTcpSocket *socket, const FakeRequest &request)
     }
     const bool keepAlive = request.header("connection").toLower() != "close";
     QPointer<QTcpSocket> guarded(socket);
+    if (response.gate && !response.gate->isOpen()) {
+        QPointer<FakeServer> self(this);
+        FakeResponse released = response;
+        released.gate.reset();
+        response.gate->m_held.append([self, guarded, released, keepAlive] {
+            if (self)
+                self->send(guarded, released, keepAlive);
+        });
+        return;
+    }
     if (response.delayMs > 0)
         QTimer::singleShot(response.delayMs, this, [this, guarded, response, keepAlive]() { send(guarded, response, keepAlive); });
     else

@@ -69,6 +69,23 @@ struct FakeRequest {
     const FakePart *part(const QString &name) const;
 };
 
+// Holds answers back until the test opens it, so that a test decides the order in which answers
+// arrive instead of hoping a delay gives it:
+//   auto gate = std::make_shared<FakeGate>();
+//   server.on("GET", "/x", FakeResponse::json(obj).heldBy(gate));   ... gate->open();
+class FakeGate {
+public:
+    // Sends the answers held so far; later answers go at once.
+    void open();
+    bool isOpen() const { return m_open; }
+    int heldCount() const { return int(m_held.size()); }
+
+private:
+    friend class FakeServer;
+    bool m_open = false;
+    QList<std::function<void()>> m_held;
+};
+
 // A scripted answer.
 struct FakeResponse {
     enum class Action {
@@ -85,6 +102,7 @@ struct FakeResponse {
     Action action = Action::Respond;
     int truncateAt = 0;
     bool lengthless = false;  // no Content-Length: the body ends when the server closes the connection
+    std::shared_ptr<FakeGate> gate;  // when set, the answer waits until the gate opens (delayMs is not used)
 
     // { ... } with "Content-Type: application/json".
     static FakeResponse json(int status, const QJsonValue &body);
@@ -102,6 +120,7 @@ struct FakeResponse {
     FakeResponse &withDelay(int ms) { delayMs = ms; return *this; }
     FakeResponse &withHeader(QByteArray name, QByteArray value) { headers.append(qMakePair(name, value)); return *this; }
     FakeResponse &withoutLength() { lengthless = true; return *this; }
+    FakeResponse &heldBy(std::shared_ptr<FakeGate> g) { gate = std::move(g); return *this; }
 };
 
 class FakeServer : public QObject {

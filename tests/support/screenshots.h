@@ -1,24 +1,52 @@
 #pragma once
 // The pictures of the screenshot tests: written under DERSOVA_SCREENSHOT_DIR as
-// "<name>-light.png" / "<name>-dark.png", and a window with its dialogs over it as the user sees
-// them (offscreen, every dialog is a window of its own).
+// "<name>-light.png" / "<name>-dark.png" (into a temporary folder, removed at the end, when it is
+// not set: the pictures are drawn and written on every run), and a window with its dialogs over it
+// as the user sees them (offscreen, every dialog is a window of its own).
+#include <QApplication>
 #include <QDir>
 #include <QList>
 #include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace dersova::test {
 
-inline QString screenshotDir() { return qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR"); }
+inline QString screenshotDir()
+{
+    static const QString dir = [] {
+        const QString named = qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR");
+        if (!named.isEmpty())
+            return named;
+        static QTemporaryDir temporary;
+        return temporary.path();
+    }();
+    return dir;
+}
 
-// Checks the picture, and writes it when a folder is named.
+// Checks the picture and writes it.
 inline void saveScreenshot(const QPixmap &pm, const QString &name, bool dark)
 {
     QVERIFY(!pm.isNull());
-    if (!screenshotDir().isEmpty())
-        QVERIFY(pm.save(QDir(screenshotDir()).filePath(name + (dark ? "-dark.png" : "-light.png"))));
+    QVERIFY(pm.save(QDir(screenshotDir()).filePath(name + (dark ? "-dark.png" : "-light.png"))));
+}
+
+// Ready to be grabbed: the window exposed, the theme's cross-fade over (its veil gone) and what
+// the show and the layouts posted handled.
+[[nodiscard]] inline bool settled(QWidget *window)
+{
+    if (!QTest::qWaitForWindowExposed(window, 10000))
+        return false;
+    const bool fadeOver = QTest::qWaitFor([] {
+        const auto all = QApplication::allWidgets();
+        return std::none_of(all.begin(), all.end(), [](QWidget *w) { return w->objectName() == QLatin1String("themeCrossFade"); });
+    }, 10000);
+    QCoreApplication::processEvents();
+    return fadeOver;
 }
 
 // The window (dimmed when asked) with the dialogs where they stand.

@@ -2,6 +2,7 @@
 #include "support/quick_retries.h"
 #include "sync_fixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace dersova;
@@ -81,7 +82,9 @@ private slots:
         bench.connectivity.stop();
         bench.server.clearLog();
         bench.network = true;
-        QTest::qWait(300);
+        // Stopped, the 100 ms timer sends nothing: no request within twenty of its intervals.
+        QSignalSpy arrived(&bench.server, &FakeServer::requestArrived);
+        QVERIFY(!arrived.wait(2000));
         QCOMPARE(bench.server.requests("GET", "/health").size(), 0);
         QCOMPARE(emitted, (QList<ConnectivityStatus>{ConnectivityStatus::online, ConnectivityStatus::offline}));
     }

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace dersova;
@@ -212,39 +213,59 @@ private slots:
         QVERIFY(!settingsRow(bench).has_value());
     }
 
-    // The i-th database statement of a pull fails: the pull reports the error, and the next pull
-    // reaches the same end state as one without the fault.
-    void databaseFaultRecovers_data()
-    {
-        QTest::addColumn<int>("failAt");
-        for (int i = 1; i <= 22; ++i)
-            QTest::newRow(qPrintable(QString::number(i))) << i;
-    }
-
+    // The i-th database statement of a pull fails, for each statement the pull runs: the pull
+    // reports the error, each table is left wholly applied with its new pull time or wholly as it
+    // was (the students, first in the answer, before the settings), and the next pull reaches the
+    // state of a pull without the fault. The first i at which the pull succeeds is past its last
+    // statement; faults must have fired inside both tables' transactions.
     void databaseFaultRecovers()
     {
-        QFETCH(int, failAt);
-        SyncBench bench;
-        QVERIFY(bench.goOnline());
-        QVERIFY(cacheStudents(bench, {localStudent(1, "Old", "synced")}));
-        bench.server.on("GET", "/sync/pull", pullAnswer({
-            {"students", table({studentJson(2, "New")}, {uuidN(1)})},
-            {"settings", table({QJsonObject{{"uuid", uuidN(50)}, {"center_name", "Mərkəz"}}})}}));
-        PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
-        QVERIFY(await(bench.db->injectFaultAtStatement(failAt)).ok());
-        auto faulty = await(engine.pullNow());
-        QVERIFY(faulty.ok());
-        if (!faulty.value->success)
-            QCOMPARE(engine.status(), PullStatus::error);
-        QVERIFY(await(bench.db->injectFaultAtStatement(0)).ok());  // a pull shorter than failAt left it armed
-        auto clean = await(engine.pullNow());
-        QVERIFY(clean.value->success);
-        QVERIFY(!student(bench, 1).has_value());
-        QCOMPARE(firstName(bench, 2), QString("New"));
-        QCOMPARE(settingsRow(bench)->value("center_name").toString(), QString("Mərkəz"));
-        QCOMPARE(*await(bench.db->getLastPullAt("students")).value, kServerTimeMs);
-        QCOMPARE(*await(bench.db->getLastPullAt("settings")).value, kServerTimeMs);
-        QCOMPARE(studentCount(bench), 1);
+        int studentsRolledBack = 0, settingsRolledBack = 0;
+        for (int failAt = 1;; ++failAt) {
+            const QByteArray at = "fault at statement " + QByteArray::number(failAt);
+            QVERIFY2(failAt <= 500, "the fault never stopped firing");
+            SyncBench bench;
+            QVERIFY(bench.goOnline());
+            QVERIFY(cacheStudents(bench, {localStudent(1, "Old", "synced")}));
+            bench.server.on("GET", "/sync/pull", pullAnswer({
+                {"students", table({studentJson(2, "New")}, {uuidN(1)})},
+                {"settings", table({QJsonObject{{"uuid", uuidN(50)}, {"center_name", "Mərkəz"}}})}}));
+            PullEngine engine(&bench.api, &bench.connectivity, bench.db.get());
+            QVERIFY(await(bench.db->injectFaultAtStatement(failAt)).ok());
+            auto faulty = await(engine.pullNow());
+            QVERIFY2(faulty.ok(), at.constData());
+            QVERIFY(await(bench.db->injectFaultAtStatement(0)).ok());
+            const qint64 studentsAt = *await(bench.db->getLastPullAt("students")).value;
+            if (faulty.value->success) {
+                // Past the pull's last statement: the fault did not fire and all was applied.
+                QCOMPARE(studentsAt, kServerTimeMs);
+                QCOMPARE(*await(bench.db->getLastPullAt("settings")).value, kServerTimeMs);
+                break;
+            }
+            QVERIFY2(engine.status() == PullStatus::error, at.constData());
+            if (studentsAt == kServerTimeMs) {
+                QVERIFY2(!student(bench, 1).has_value() && firstName(bench, 2) == QString("New"), at.constData());
+                ++settingsRolledBack;
+            } else {
+                QVERIFY2(studentsAt == 0, at.constData());
+                QVERIFY2(firstName(bench, 1) == QString("Old") && !student(bench, 2).has_value(), at.constData());
+                QVERIFY2(settingsRolledBack == 0, at.constData());  // a later fault cannot undo the students
+                ++studentsRolledBack;
+            }
+            QVERIFY2(*await(bench.db->getLastPullAt("settings")).value == 0, at.constData());
+            QVERIFY2(!settingsRow(bench).has_value(), at.constData());
+
+            auto clean = await(engine.pullNow());
+            QVERIFY2(clean.ok() && clean.value->success, at.constData());
+            QVERIFY(!student(bench, 1).has_value());
+            QCOMPARE(firstName(bench, 2), QString("New"));
+            QCOMPARE(settingsRow(bench)->value("center_name").toString(), QString("Mərkəz"));
+            QCOMPARE(*await(bench.db->getLastPullAt("students")).value, kServerTimeMs);
+            QCOMPARE(*await(bench.db->getLastPullAt("settings")).value, kServerTimeMs);
+            QCOMPARE(studentCount(bench), 1);
+        }
+        QVERIFY(studentsRolledBack > 0);
+        QVERIFY(settingsRolledBack > 0);
     }
 
     void badAnswers_data()
@@ -408,7 +429,9 @@ private slots:
         QVERIFY(bench.goOffline());
         QVERIFY(waitUntil([&] { return !engine.isBusy(); }));
         const auto before = bench.server.requests("GET", "/sync/pull").size();
-        QTest::qWait(400);
+        // Offline, the 150 ms timer pulls nothing: no request within twenty of its intervals.
+        QSignalSpy arrived(&bench.server, &FakeServer::requestArrived);
+        QVERIFY(!arrived.wait(3000));
         QCOMPARE(bench.server.requests("GET", "/sync/pull").size(), before);
         engine.stop();
     }

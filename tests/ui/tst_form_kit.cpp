@@ -142,7 +142,7 @@ private slots:
         QTest::keyClick(form.dialog, Qt::Key_Escape);
         form.dialog->close();
         form.dialog->reject();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();  // anything these posted
         QVERIFY(form.dialog->isVisible());
         QVERIFY(!form.question());
 

@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(view.horizontalScrollBar()->value(), 0);
 
         view.resize(900, 300);
-        QTRY_VERIFY(!view.actionsPinned());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.actionsPinned(), 10000);
     }
 
     void rowActionsByMouseAndKeyboard()
@@ -252,9 +252,17 @@ private slots:
         bar.show();
         QSignalSpy spy(&bar, &ListToolbar::searchChanged);
         QLineEdit *edit = bar.searchField()->lineEdit();
+        // A second bar typed into after the first: once it reports, a delay the first bar started
+        // earlier has run out as well (timers of one interval fire in the order they started).
+        auto pastDelay = [] {
+            ListToolbar clock;
+            QSignalSpy tick(&clock, &ListToolbar::searchChanged);
+            clock.searchField()->lineEdit()->setText(QStringLiteral("x"));
+            return tick.wait(10000);
+        };
 
         QTest::keyClicks(edit, QStringLiteral("Ali"));
-        QTest::qWait(ListToolbar::kSearchDelayMs + 300);
+        QVERIFY(spy.wait(10000));
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.last().at(0).toString(), QStringLiteral("Ali"));
 
@@ -263,17 +271,18 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(spy.count(), 2);
         QCOMPARE(spy.last().at(0).toString(), QStringLiteral("Aliyev"));
-        QTest::qWait(ListToolbar::kSearchDelayMs + 300);
+        QVERIFY(pastDelay());
         QCOMPARE(spy.count(), 2);
 
         // Emptying the box reports the empty text once.
         edit->clear();
-        QTest::qWait(ListToolbar::kSearchDelayMs + 300);
+        QVERIFY(spy.wait(10000));
+        QVERIFY(pastDelay());
         QCOMPARE(spy.count(), 3);
         QCOMPARE(spy.last().at(0).toString(), QString());
         // Text put back from a kept query is not reported.
         bar.setSearchText(QStringLiteral("Nərgiz"));
-        QTest::qWait(ListToolbar::kSearchDelayMs + 300);
+        QVERIFY(pastDelay());
         QCOMPARE(spy.count(), 3);
     }
 
@@ -302,7 +311,7 @@ private slots:
         bar->resize(width, bar->sizeHint().height());
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QTest::qWait(0);
+        QCoreApplication::processEvents();  // the layout requests posted by the show
         const auto parts = visibleParts(bar);
         QVERIFY(parts.size() >= 5);
         for (int i = 0; i < parts.size(); ++i) {

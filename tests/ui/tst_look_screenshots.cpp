@@ -1,9 +1,10 @@
-// Screenshots of the splash and of the shared look, in light and dark. Runs only when
-// DERSOVA_SCREENSHOT_DIR names the folder to write them into.
+// Screenshots of the splash and of the shared look, in light and dark, written into
+// DERSOVA_SCREENSHOT_DIR (a temporary folder when it is not set).
 #include "app/auth_state_holder.h"
 #include "shell/main_window.h"
 #include "shell/router.h"
 #include "look_gallery.h"
+#include "support/screenshots.h"
 #include "ui/forms/record_form_dialog.h"
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/list_toolbar.h"
@@ -80,8 +81,6 @@ class TstLookScreenshots : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DERSOVA_SCREENSHOT_DIR"))
-            QSKIP("DERSOVA_SCREENSHOT_DIR not set");
         QVERIFY(loadAppFonts());
     }
 
@@ -95,7 +94,7 @@ private slots:
     void shots()
     {
         QFETCH(bool, dark);
-        const QDir dir(qEnvironmentVariable("DERSOVA_SCREENSHOT_DIR"));
+        const QDir dir(test::screenshotDir());
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
         applyTheme(dark ? AppTheme::dark() : AppTheme::light());
 
@@ -106,7 +105,7 @@ private slots:
             window.applyWindowOptions();
             window.resize(MainWindow::initialWidth, MainWindow::initialHeight);
             window.show();
-            QTest::qWait(300);
+            QVERIFY(test::settled(&window));
             QVERIFY(window.grab().save(dir.filePath(QStringLiteral("splash-%1.png").arg(suffix))));
         }
         {
@@ -116,9 +115,10 @@ private slots:
             window.applyWindowOptions();
             window.resize(MainWindow::initialWidth, MainWindow::initialHeight);
             window.show();
-            QTest::qWait(50);
+            QVERIFY(test::settled(&window));
             SnackBar::success(gallery, QStringLiteral("Tələbə əlavə edildi"));
-            QTest::qWait(300);
+            QVERIFY(SnackBar::current(gallery) && SnackBar::current(gallery)->isVisible());
+            QCoreApplication::processEvents();
             QVERIFY(window.grab().save(dir.filePath(QStringLiteral("look-%1.png").arg(suffix))));
         }
         {
@@ -127,7 +127,7 @@ private slots:
             window.applyWindowOptions();
             window.resize(MainWindow::minimumWidth - 241, MainWindow::minimumHeight);
             window.show();
-            QTest::qWait(300);
+            QVERIFY(test::settled(&window));
             QVERIFY(window.grab().save(dir.filePath(QStringLiteral("kit-list-%1.png").arg(suffix))));
         }
         {
@@ -146,12 +146,12 @@ private slots:
             dialog.resize(480, 460);
             dialog.show();
             dialog.showErrors(QStringLiteral("Yanlış məlumat"), {{QStringLiteral("name"), {QStringLiteral("Bu ad artıq var")}}});
-            QTest::qWait(200);
+            QVERIFY(test::settled(&dialog));
             QVERIFY(dialog.grab().save(dir.filePath(QStringLiteral("kit-form-%1.png").arg(suffix))));
             // The save button while saving: the spinner inside it.
             auto *save = dialog.findChild<BusyButton *>(QStringLiteral("saveButton"));
             save->setBusy(true);
-            QTest::qWait(200);
+            QCoreApplication::processEvents();
             QVERIFY(save->grab().save(dir.filePath(QStringLiteral("kit-saving-%1.png").arg(suffix))));
             save->setBusy(false);
         }

@@ -33,10 +33,14 @@ private slots:
         const QRect buttonsRect(buttons->mapTo(&dialog, QPoint()), buttons->size());
         QVERIFY2(!bar->geometry().intersects(buttonsRect), "the bar lies over the dialog's buttons");
 
-        // The first click reaches the button, not the bar.
+        // The first click at the button's place in the window reaches the button, not the bar
+        // (sent to the window, it goes to whatever widget lies on top there).
         int saved = 0;
         connect(buttons, &QDialogButtonBox::accepted, [&] { ++saved; });
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        QPushButton *save = buttons->button(QDialogButtonBox::Save);
+        const QPoint at = save->mapTo(&dialog, save->rect().center());
+        QCOMPARE(dialog.childAt(at), save);
+        QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, at);
         QCOMPARE(saved, 1);
     }
 
