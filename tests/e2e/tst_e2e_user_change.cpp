@@ -24,6 +24,7 @@
 #include "support/dev_server_process.h"
 
 #include <QDate>
+#include <algorithm>
 #include <QJsonArray>
 #include <QSet>
 #include <QtTest>
