@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace dersova {
@@ -83,9 +84,13 @@ void AppContainer::dispose()
     // resumes as its request is cancelled may still start a timer or post an event then.
     // Released in reverse creation order as well.
     std::vector<std::shared_ptr<void>> objects;
-    objects.reserve(m_entries.size());
+    objects.reserve(m_entries.size() + m_retired.size());
     for (auto &e : m_entries)
         objects.push_back(std::move(e.object));
+    // A former user's holders were made from the services above: they go first.
+    for (auto &retired : m_retired)
+        objects.push_back(std::move(retired));
+    m_retired.clear();
     m_entries.clear();
     if (QCoreApplication::instance())
         releaseAtExit(std::move(objects));
@@ -131,27 +136,52 @@ void AppContainer::invalidate(const std::string &name)
 
 void AppContainer::forgetUserValues()
 {
-    for (const Entry &e : m_entries)
-        if (e.async && !m_runValues.count(e.name))
-            e.async->forget();
-    for (const auto &[name, slot] : m_auto)
-        if (auto live = slot.value.lock())
-            live->forget();
-    for (const auto &[name, slot] : m_families)
-        if (slot.live)
-            for (const auto &member : slot.live())
-                member->forget();
+    // What the previous change let go of has no screen left by now: destroy it, newest first.
+    releaseInReverse(m_retired);
+    std::vector<Entry> kept;
+    kept.reserve(m_entries.size());
+    for (Entry &e : m_entries) {
+        if (e.scope == Scope::user)
+            m_retired.push_back(std::move(e.object));  // screens of the old user may still point at it
+        else
+            kept.push_back(std::move(e));
+    }
+    m_entries = std::move(kept);
+    m_index.clear();
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        m_index.emplace(m_entries[i].name, i);
+    // Auto-disposed values and families live with their holders; the next ask makes new ones.
+    m_auto.clear();
+    m_families.clear();
 }
 
 void AppContainer::forgetUserValuesOnSignOut(AuthStateSource *source)
 {
-    auto signedIn = std::make_shared<bool>(isAuthenticated(source->authState()));
-    connect(source, &AuthStateSource::authStateChanged, this, [this, source, signedIn] {
-        const bool now = isAuthenticated(source->authState());
-        if (*signedIn && !now)
-            forgetUserValues();
-        *signedIn = now;
+    // The user the container's holders belong to: none while nobody is signed in.
+    auto keyOf = [](const AuthState &state) -> std::optional<QString> {
+        const User *user = authenticatedUser(state);
+        if (!user)
+            return std::nullopt;
+        return user->uuid + u'/' + QString::number(user->id.value_or(-1));
+    };
+    auto owner = std::make_shared<std::optional<QString>>(keyOf(source->authState()));
+    connect(source, &AuthStateSource::authStateChanged, this, [this, source, owner, keyOf] {
+        const AuthState state = source->authState();
+        // A sign-in in progress (or refused) keeps what was there: the change comes with its end.
+        if (std::holds_alternative<AuthLoading>(state) || std::holds_alternative<AuthInitial>(state))
+            return;
+        std::optional<QString> now = keyOf(state);
+        if (now == *owner)
+            return;
+        *owner = std::move(now);
+        forgetUserValues();
     });
+}
+
+int AppContainer::userHolderCount() const
+{
+    return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(),
+                                          [](const Entry &e) { return e.scope == Scope::user; }));
 }
 
 bool AppContainer::isAlive(const std::string &name) const
@@ -224,8 +254,8 @@ class ProbedSecureStore : public SecureStore {
 public:
     ProbedSecureStore()
         : m_choice(std::make_unique<AsyncValue<std::shared_ptr<SecureStore>>>([]() -> QCoro::Task<std::shared_ptr<SecureStore>> {
-              std::unique_ptr<SecureStore> store = co_await createPlatformSecureStore();
-              co_return std::shared_ptr<SecureStore>(std::move(store));
+              QCoro::Task<std::shared_ptr<SecureStore>> choosing = createPlatformSecureStore();
+              co_return co_await std::move(choosing);
           }))
     {
         m_choice->ensureStarted();
@@ -319,7 +349,8 @@ PullEngine *AppContainer::pullEngine()
 
 SyncEngine *AppContainer::syncEngine()
 {
-    return service<SyncEngine>(
+    // Its state is the queue's, which belongs to the database, not to a user.
+    return runHolder<SyncEngine>(
         "syncEngine",
         [this] {
             auto e = std::make_unique<SyncEngine>(apiClient(), connectivityService(), appDatabase(), secureStore());

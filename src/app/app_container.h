@@ -4,9 +4,13 @@
 // an accessor of this class (or a feature's own accessor built on the templates below).
 //
 // Provider kinds and their lifetimes:
-//   service            service<T>(name, make, dispose)     made on first use, kept for the run
-//   state holder       service<T>(...) of a QObject         the same; watchers connect to its signal
-//   kept async value   kept<T>(name, loader)               loads once, cached until invalidate()
+//   service            service<T>(name, make, dispose)     made on first use, kept for the run;
+//                                                          refuses a state holder at compile time
+//   user's state       userHolder<T>(name, make)           made on first use, a new one for each
+//                                                          signed-in user (the user's lists, filters)
+//   run's state        runHolder<T>(name, make, dispose)   a holder kept across users (sign-in state)
+//   kept async value   kept<T>(name, loader)               loads once, cached until invalidate();
+//                                                          a new one for each user unless Lifetime::run
 //   auto-disposed      autoDisposed<T>(name, loader)       lives while a screen holds the shared_ptr;
 //                                                          the next watch after that loads again
 //   family             family<K, T>(name, arg, loader)     one auto-disposed value per argument,
@@ -23,6 +27,7 @@
 // Names must be unique across the program.
 #include "app/async_value.h"
 #include "app/auth_state_source.h"
+#include "core/lists/list_controller.h"
 #include "sync/connectivity_service.h"
 #include "sync/pull_engine.h"
 #include "sync/sync_engine.h"
@@ -36,7 +41,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <string>
 #include <typeindex>
@@ -45,6 +49,14 @@
 #include <vector>
 
 namespace dersova {
+
+namespace detail {
+// Something that keeps state for a screen: a list controller, an async value, or any object
+// with a state() (the convention of the state holders).
+template<typename T>
+concept StateHolder = std::is_base_of_v<ListControllerBase, T> || std::is_base_of_v<AsyncValueBase, T>
+                      || requires(const T &t) { t.state(); };
+} // namespace detail
 
 class SecureStore;
 class TokenStorage;
@@ -124,47 +136,52 @@ public:
 
     // ---- The provider mechanism --------------------------------------------------------------
 
-    // A service or state holder: made by make() on first use, kept for the run; onDispose runs
-    // when the container is torn down, before the object is destroyed. Asking for a name with
-    // another type than it was made with throws std::logic_error (never a blind cast).
+    // A service: made by make() on first use, kept for the run; onDispose runs when the container
+    // is torn down, before the object is destroyed. Asking for a name with another type than it
+    // was made with throws std::logic_error (never a blind cast).
+    // A state holder (a list controller, an async value, anything with a state()) cannot be made
+    // here: it must say what happens to it when the user changes, with userHolder() or runHolder().
     template<typename T>
     T *service(const std::string &name, const std::function<std::unique_ptr<T>()> &make,
                std::function<void(T &)> onDispose = {})
     {
-        if (auto it = m_index.find(name); it != m_index.end()) {
-            const Entry &found = m_entries[it->second];
-            checkType(name, found.type, typeid(T));
-            return static_cast<T *>(found.object.get());
-        }
-        checkCreation(name);
-        m_creating.push_back(name);
-        std::unique_ptr<T> made = make();  // may create the services it is made from first
-        m_creating.pop_back();
-        std::shared_ptr<T> owned(made.release());
-        Entry e;
-        e.name = name;
-        e.type = typeid(T);
-        e.object = owned;
-        if (onDispose)
-            e.dispose = [owned, onDispose] { onDispose(*owned); };
-        if constexpr (std::is_base_of_v<AsyncValueBase, T>)
-            e.async = owned.get();
-        m_index.emplace(name, m_entries.size());
-        m_entries.push_back(std::move(e));
-        return owned.get();
+        static_assert(!detail::StateHolder<T>,
+                      "a state holder keeps what it loaded: make it with userHolder() (a new one for each "
+                      "signed-in user) or runHolder() (kept across users, holds nothing of theirs)");
+        return provide<T>(Scope::run, name, make, std::move(onDispose));
+    }
+
+    // A state holder of the signed-in user (a screen's list, filters, a chosen sheet): made on
+    // first use and kept until the signed-in user changes. At sign-out (and when another user
+    // signs in) the container lets go of it, and the next ask makes a new one that loads afresh,
+    // so nothing one user loaded or chose reaches the next. The old object is destroyed at the
+    // following change of user, when no screen of its user is left.
+    template<typename T>
+    T *userHolder(const std::string &name, const std::function<std::unique_ptr<T>()> &make)
+    {
+        return provide<T>(Scope::user, name, make, {});
+    }
+
+    // A state holder that is the same for every user and kept for the run (the sign-in state
+    // itself, the push engine's queue state). It must hold nothing loaded for a user.
+    template<typename T>
+    T *runHolder(const std::string &name, const std::function<std::unique_ptr<T>()> &make,
+                 std::function<void(T &)> onDispose = {})
+    {
+        return provide<T>(Scope::run, name, make, std::move(onDispose));
     }
 
     // Whether a kept value belongs to the signed-in user (dropped at sign-out) or to the run.
     enum class Lifetime { session, run };
 
-    // An async value kept until invalidated; its loader starts on first use.
+    // An async value kept until invalidated; its loader starts on first use. A session value is a
+    // userHolder(): the next user gets a new one.
     template<typename T>
     AsyncValue<T> *kept(const std::string &name, typename AsyncValue<T>::Loader loader,
                         Lifetime lifetime = Lifetime::session)
     {
-        auto *v = service<AsyncValue<T>>(name, [&] { return std::make_unique<AsyncValue<T>>(std::move(loader)); });
-        if (lifetime == Lifetime::run)
-            m_runValues.insert(name);
+        auto *v = provide<AsyncValue<T>>(lifetime == Lifetime::run ? Scope::run : Scope::user, name,
+                                         [&] { return std::make_unique<AsyncValue<T>>(std::move(loader)); }, {});
         v->ensureStarted();
         return v;
     }
@@ -223,25 +240,59 @@ public:
     // Drops the cached value of a kept or a live auto-disposed value, or of every live member of
     // a family; its watchers load it again. A name with nothing alive does nothing.
     void invalidate(const std::string &name);
-    // Sign-out: every async value (kept, auto-disposed and family members) drops what it holds,
-    // so nothing one user loaded is shown to the next; each loads again when next watched. The
-    // local database is left as it is.
+    // The signed-in user changed (sign-out, or a sign-in after nobody or someone else): the
+    // container lets go of every userHolder() (kept session values included) and of every
+    // auto-disposed value and family member, so each is made and loaded afresh when next asked
+    // for; nothing one user loaded is shown to the next. Objects let go of at the previous change
+    // are destroyed now. The local database is left as it is.
     void forgetUserValues();
-    // Calls forgetUserValues() whenever `source` leaves the signed-in state.
+    // Calls forgetUserValues() whenever the signed-in user of `source` changes (sign-out included).
     void forgetUserValuesOnSignOut(AuthStateSource *source);
+    // How many userHolder() objects exist for the current user (for tests).
+    int userHolderCount() const;
     // True while an auto-disposed value or any family member of this name is held by someone.
     bool isAlive(const std::string &name) const;
     // True when a service of this name has been created.
     bool has(const std::string &name) const { return m_index.count(name) != 0; }
 
 private:
+    enum class Scope { run, user };
     struct Entry {
         std::string name;
         std::type_index type = typeid(void);
         std::shared_ptr<void> object;
         std::function<void()> dispose;
         AsyncValueBase *async = nullptr;
+        Scope scope = Scope::run;
     };
+
+    template<typename T>
+    T *provide(Scope scope, const std::string &name, const std::function<std::unique_ptr<T>()> &make,
+               std::function<void(T &)> onDispose)
+    {
+        if (auto it = m_index.find(name); it != m_index.end()) {
+            const Entry &found = m_entries[it->second];
+            checkType(name, found.type, typeid(T));
+            return static_cast<T *>(found.object.get());
+        }
+        checkCreation(name);
+        m_creating.push_back(name);
+        std::unique_ptr<T> made = make();  // may create the services it is made from first
+        m_creating.pop_back();
+        std::shared_ptr<T> owned(made.release());
+        Entry e;
+        e.name = name;
+        e.type = typeid(T);
+        e.object = owned;
+        e.scope = scope;
+        if (onDispose)
+            e.dispose = [owned, onDispose] { onDispose(*owned); };
+        if constexpr (std::is_base_of_v<AsyncValueBase, T>)
+            e.async = owned.get();
+        m_index.emplace(name, m_entries.size());
+        m_entries.push_back(std::move(e));
+        return owned.get();
+    }
     struct AutoSlot {
         std::weak_ptr<AsyncValueBase> value;
         std::type_index type;
@@ -271,7 +322,8 @@ private:
     std::unordered_map<std::string, AutoSlot> m_auto;
     std::unordered_map<std::string, FamilySlot> m_families;
     std::vector<std::string> m_creating;
-    std::set<std::string> m_runValues;  // kept values that outlive a sign-out
+    // The user's holders let go of at the last change of user, destroyed at the next one.
+    std::vector<std::shared_ptr<void>> m_retired;
     bool m_disposed = false;
 };
 

@@ -201,37 +201,48 @@ private slots:
         ShellEnv env;
         AppContainer &c = *env.container;
         c.authRouterNotifier();  // as the router does: follows the sign-in state
-        // A picker list, a screen's auto-disposed value and a family member, each loaded from
-        // the stored session, and the run's update check.
+        // A picker list, a screen's state holder, a screen's auto-disposed value and a family
+        // member, each loaded from the stored session, and the run's update check.
         auto loader = [&c]() -> QCoro::Task<QStringList> {
             const std::optional<QString> token = co_await c.tokenStorage()->getToken();
             co_return QStringList{token.value_or(QStringLiteral("none"))};
         };
         std::function<QCoro::Task<QStringList>(int)> member = [loader](int) { return loader(); };
+        auto holder = [&c, loader] {
+            return c.userHolder<AsyncValue<QStringList>>("screenHolder", [loader] {
+                auto v = std::make_unique<AsyncValue<QStringList>>(loader);
+                v->ensureStarted();
+                return v;
+            });
+        };
         env.server.on("GET", "/app/latest", FakeResponse::json(200, QJsonObject{{"data", QJsonObject{{"has_update", false}}}}));
         QVERIFY(env.signIn(QStringLiteral("admin")));
         auto *picker = c.kept<QStringList>("subjectsList", loader);
+        auto *state = holder();
         auto screen = c.autoDisposed<QStringList>("materials", loader);
         auto perGroup = c.family<int, QStringList>("groupMembers", 4, member);
         QVERIFY(await(c.appUpdate()->result()).ok());
-        for (AsyncValueBase *v : std::initializer_list<AsyncValueBase *>{picker, screen.get(), perGroup.get()}) {
+        for (AsyncValueBase *v : std::initializer_list<AsyncValueBase *>{picker, state, screen.get(), perGroup.get()}) {
             QVERIFY(waitUntil([v] { return v->hasData(); }));
             QCOMPARE(v->loadCount(), 1);
         }
         QCOMPARE(*picker->value(), QStringList{"tok-admin"});
+        QCOMPARE(c.userHolderCount(), 2);
+        AuthController *auth = c.authController();
 
         QVERIFY(env.signOut());
-        for (AsyncValueBase *v : std::initializer_list<AsyncValueBase *>{picker, screen.get(), perGroup.get()}) {
-            QVERIFY(!v->hasData());
-            QCOMPARE(v->loadCount(), 1);  // nothing loads while nobody is signed in
-        }
-        QVERIFY(!picker->value() && !screen->value() && !perGroup->value());
+        QCOMPARE(c.userHolderCount(), 0);  // the user's holders are let go of
         QVERIFY(c.appUpdate()->hasData());  // the run's values stay
+        QCOMPARE(c.authController(), auth);
 
         QVERIFY(env.signIn(QStringLiteral("teacher")));
-        auto r = await(c.kept<QStringList>("subjectsList", loader)->result());
-        QCOMPARE(*r.value, QStringList{"tok-teacher"});
-        QCOMPARE(*await(c.autoDisposed<QStringList>("materials", loader)->result()).value, QStringList{"tok-teacher"});
+        // Each is made anew for the next user and loads with the new session.
+        QCOMPARE(*await(c.kept<QStringList>("subjectsList", loader)->result()).value, QStringList{"tok-teacher"});
+        QCOMPARE(*await(holder()->result()).value, QStringList{"tok-teacher"});
+        auto nextScreen = c.autoDisposed<QStringList>("materials", loader);
+        QVERIFY(nextScreen != screen);
+        QCOMPARE(*await(nextScreen->result()).value, QStringList{"tok-teacher"});
+        QCOMPARE(*screen->value(), QStringList{"tok-admin"});  // the old screen's own value, still held by it
         QCOMPARE(*await(c.family<int, QStringList>("groupMembers", 4, member)->result()).value, QStringList{"tok-teacher"});
         QCOMPARE(env.server.requests("GET", "/app/latest").size(), 1);
     }

@@ -28,7 +28,7 @@ constexpr int kWaitMs = 20000;
 
 QCoro::Task<std::shared_ptr<SecureStore>> createShared()
 {
-    co_return std::shared_ptr<SecureStore>(co_await createPlatformSecureStore());
+    co_return co_await createPlatformSecureStore();
 }
 
 // Starts the keyring daemon in the background, runs the test inside the same session bus, then

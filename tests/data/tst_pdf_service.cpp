@@ -37,7 +37,7 @@ struct Fixture {
     PdfService pdf{&client, dir.path()};
 
     Fixture() { store.setValue(TokenStorage::kTokenKey, QStringLiteral("tok")); }
-    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+    QStringList files() { return QDir(pdf.directory()).entryList(QDir::Files | QDir::Hidden); }
 };
 
 } // namespace
@@ -54,7 +54,9 @@ private slots:
     void interruptedDownloadLeavesNoFile();
     void recordIdsMustBeCanonicalUuids_data();
     void recordIdsMustBeCanonicalUuids();
-    void defaultDirectoryIsTheTemporaryOne();
+    void defaultFolderIsPrivateInsideTheTemporaryOne();
+    void plantedLinkIsNeverWrittenThrough_data();
+    void plantedLinkIsNeverWrittenThrough();
 };
 
 void TestPdfService::documents_data()
@@ -81,7 +83,7 @@ void TestPdfService::documents()
                                                : f.pdf.groupAttendance(kUuid);
     const auto r = test::await(std::move(task));
     QVERIFY(r.ok());
-    QCOMPARE(*r.value, QDir(f.dir.path()).filePath(fileName));
+    QCOMPARE(*r.value, QDir(f.pdf.directory()).filePath(fileName));
     QCOMPARE(contents(*r.value), QByteArray("%PDF-1.4 doc"));
     QCOMPARE(f.server.lastRequest().header("Authorization"), QByteArray("Bearer tok"));
     QCOMPARE(f.files(), QStringList{fileName});
@@ -146,7 +148,7 @@ void TestPdfService::interruptedDownloadLeavesNoFile()
     QVERIFY(r.errorAs<TransportError>([](const TransportError &e) { QCOMPARE(e.kind(), TransportErrorKind::ConnectionError); }));
     QCOMPARE(f.server.requestCount(), 4);
     QCOMPARE(f.files(), QStringList{"qebz-" + kUuid + ".pdf"});
-    QCOMPARE(contents(QDir(f.dir.path()).filePath("qebz-" + kUuid + ".pdf")), QByteArray("%PDF old"));
+    QCOMPARE(contents(QDir(f.pdf.directory()).filePath("qebz-" + kUuid + ".pdf")), QByteArray("%PDF old"));
 }
 
 void TestPdfService::recordIdsMustBeCanonicalUuids_data()
@@ -171,13 +173,53 @@ void TestPdfService::recordIdsMustBeCanonicalUuids()
     QCOMPARE(f.server.requestCount(), 0);
 }
 
-void TestPdfService::defaultDirectoryIsTheTemporaryOne()
+void TestPdfService::defaultFolderIsPrivateInsideTheTemporaryOne()
 {
     MemorySecureStore store;
     TokenStorage tokens(&store);
     dersova::test::QuickRetryApiClient client(QUrl("http://127.0.0.1:1/api/v1"), &tokens);
     PdfService pdf(&client);
-    QCOMPARE(pdf.directory(), QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+    PdfService other(&client);
+    const QFileInfo folder(pdf.directory());
+    QVERIFY(folder.isDir());
+    QCOMPARE(folder.absolutePath(), QFileInfo(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).absoluteFilePath());
+    QVERIFY(pdf.directory() != other.directory());  // a new one for each run, never a known name
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(folder.permissions() & others, QFileDevice::Permissions{});
+}
+
+void TestPdfService::plantedLinkIsNeverWrittenThrough_data()
+{
+    // Where someone else could put a link under the document's name: the shared temporary folder,
+    // or (left from before) the download folder itself.
+    QTest::addColumn<bool>("insideDownloadFolder");
+    QTest::newRow("shared temporary folder") << false;
+    QTest::newRow("download folder") << true;
+}
+
+void TestPdfService::plantedLinkIsNeverWrittenThrough()
+{
+    QFETCH(bool, insideDownloadFolder);
+    Fixture f;
+    const QString fileName = "telebe-hesabat-" + kUuid + ".pdf";
+    QTemporaryDir victimDir;
+    const QString victim = victimDir.filePath("important.txt");
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    const QString planted = QDir(insideDownloadFolder ? f.pdf.directory() : f.dir.path()).filePath(fileName);
+    QVERIFY(QFile::link(victim, planted));
+    f.server.on("GET", "/pdf/student/" + kUuid, FakeResponse::raw(200, "%PDF-1.4 report", "application/pdf"));
+
+    const auto r = test::await(f.pdf.studentReport(kUuid));
+    QVERIFY(r.ok());
+    QCOMPARE(contents(victim), QByteArray("keep me"));
+    const QFileInfo saved(*r.value);
+    QVERIFY(!saved.isSymLink());
+    QCOMPARE(contents(*r.value), QByteArray("%PDF-1.4 report"));
 }
 
 QTEST_GUILESS_MAIN(TestPdfService)

@@ -2,8 +2,10 @@
 #include "data/local/keychain_secure_store.h"
 #include "data/local/memory_secure_store.h"
 #include "data/local/token_storage.h"
+#include "core/utils/signal_or_end.h"
 #include "support/await.h"
 
+#include <QPointer>
 #include <QtTest>
 #include <stdexcept>
 
@@ -13,8 +15,33 @@ namespace {
 // test::await copies its outcome, so the move-only store is handed over as a shared pointer.
 QCoro::Task<std::shared_ptr<SecureStore>> createShared()
 {
-    co_return std::shared_ptr<SecureStore>(co_await createPlatformSecureStore());
+    co_return co_await createPlatformSecureStore();
 }
+// A credential store whose every operation waits until its gate goes (a desktop keyring waiting
+// behind a password prompt nobody answers), then fails.
+class SilentStore : public SecureStore {
+public:
+    explicit SilentStore(QObject *gate) : m_gate(gate) {}
+    QCoro::Task<std::optional<QString>> read(QString) override
+    {
+        co_await waitForGate();
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> write(QString, QString) override { co_await waitForGate(); }
+    QCoro::Task<void> remove(QString) override { co_await waitForGate(); }
+    bool isPersistent() const override { return true; }
+
+private:
+    QCoro::Task<void> waitForGate()
+    {
+        if (m_gate) {
+            SignalOrEnd closed(m_gate.data(), &QObject::objectNameChanged);
+            co_await closed;
+        }
+        throw std::runtime_error("no answer");
+    }
+    QPointer<QObject> m_gate;
+};
 } // namespace
 
 class TestTokenStorage : public QObject {
@@ -26,6 +53,7 @@ private slots:
     void userContextAndClear();
     void storeFailuresReachTheCaller();
     void platformStoreFallsBackToMemory();
+    void storeThatDoesNotAnswerIsLeftBehind();
 };
 
 void TestTokenStorage::tokenPresence_data()
@@ -108,5 +136,25 @@ void TestTokenStorage::platformStoreFallsBackToMemory()
     }));
 }
 
+void TestTokenStorage::storeThatDoesNotAnswerIsLeftBehind()
+{
+    using namespace std::chrono_literals;
+    // A store that works is taken as it is.
+    auto working = std::make_shared<MemorySecureStore>();
+    working->setPersistent(true);
+    const auto chosen = test::await(chooseSecureStore(working, 60s));
+    QVERIFY(chosen.ok());
+    QCOMPARE(chosen.value->get(), static_cast<SecureStore *>(working.get()));
+
+    // One that never answers is left behind after the patience: memory only, said as such.
+    auto gate = std::make_unique<QObject>();
+    const auto fallback = test::await(chooseSecureStore(std::make_shared<SilentStore>(gate.get()), 200ms), 30000);
+    QVERIFY(fallback.ok());
+    QVERIFY(dynamic_cast<MemorySecureStore *>(fallback.value->get()));
+    QVERIFY(!(*fallback.value)->isPersistent());
+    gate.reset();  // the abandoned probe ends now
+}
+
 QTEST_GUILESS_MAIN(TestTokenStorage)
 #include "tst_token_storage.moc"
+

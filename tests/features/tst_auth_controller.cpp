@@ -57,6 +57,7 @@ private slots:
     void profileOpsWhenSignedOutSendNothing();
     void profileOpsReplaceUserOrPassFailure();
     void logoutAfterLoginReturnsToUnauthenticated();
+    void onlyTheStoredSessionIsEndedByA401();
 };
 
 void TestAuthController::bootstrapWithoutToken()
@@ -211,6 +212,42 @@ void TestAuthController::logoutAfterLoginReturnsToUnauthenticated()
     QVERIFY(!s.store.contains("dv_user_role"));
     // The same controller signs in again.
     QVERIFY(*test::await(c.login("rauf", "secret1")).value);
+}
+
+void TestAuthController::onlyTheStoredSessionIsEndedByA401()
+{
+    Stack s;
+    AuthController c(&s.repo, &s.tokens);
+    QObject::connect(&s.client, &HttpClient::sessionRejected, &c, [&c](const QString &token) { c.sessionRejected(token); });
+    QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthUnauthenticated>(c.state()); }));
+    s.server.on("POST", "/auth/login", FakeResponse::json(200, QJsonObject{{"token", "tok-2"}, {"user", userJson("admin")}}));
+    QVERIFY(*test::await(c.login("rauf@demo.az", "secret1")).value);
+    QVERIFY(c.loginHint().isEmpty());
+
+    // A late 401 to a request of an earlier session changes nothing.
+    QVERIFY(test::await(c.sessionRejected(QStringLiteral("tok-1"))).ok());
+    QVERIFY(isAuthenticated(c.state()));
+    QCOMPARE(s.store.value("dv_auth_token"), std::optional<QString>(QStringLiteral("tok-2")));
+
+    // A 401 to a request that carried the session ends it: the reason, the login kept, nothing stored.
+    Recorder rec;
+    rec.attach(&c);
+    s.server.on("GET", "/groups", FakeResponse::error(401, "Unauthenticated."));
+    QVERIFY(test::await(s.client.get(QStringLiteral("/groups"))).ok());
+    QVERIFY(test::waitUntil([&] { return std::holds_alternative<AuthError>(c.state()); }));
+    QCOMPARE(rec.kinds, QList<int>({Error}));
+    const AuthState st = c.state();
+    QCOMPARE(std::get<AuthError>(st).failure->message(), QString::fromUtf8(AuthController::kSessionRejectedText));
+    QCOMPARE(c.loginHint(), QStringLiteral("rauf@demo.az"));
+    QVERIFY(!s.store.contains("dv_auth_token"));
+    QVERIFY(!s.store.contains("dv_user_id"));
+
+    // Without a session a 401 (the sign-in's own refusal) is not reported at all.
+    QSignalSpy reported(&s.client, &HttpClient::sessionRejected);
+    s.server.on("POST", "/auth/login", FakeResponse::error(401, "Şifrə yanlışdır"));
+    QVERIFY(!*test::await(c.login("rauf@demo.az", "wrong12")).value);
+    QCOMPARE(reported.size(), 0);
+    QVERIFY(c.loginHint().isEmpty());
 }
 
 QTEST_MAIN(TestAuthController)

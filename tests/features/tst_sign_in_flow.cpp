@@ -75,6 +75,9 @@ private slots:
     void refusalThenSuccessThenSignOut();
     void storedValidTokenGoesStraightToDashboard();
     void keyboardAloneSignsIn();
+    void focusedButtonSignsInByKey_data();
+    void focusedButtonSignsInByKey();
+    void rejectedSessionGoesBackToSignInWithTheLoginKept();
 };
 
 void TestSignInFlow::refusalThenSuccessThenSignOut()
@@ -143,6 +146,65 @@ void TestSignInFlow::keyboardAloneSignsIn()
     const QJsonObject body = server.requests("POST", "/auth/login").first().json().toObject();
     QCOMPARE(body.value("login").toString(), QStringLiteral("admin@demo.az"));
     QCOMPARE(body.value("password").toString(), QStringLiteral("gizli123"));
+}
+
+void TestSignInFlow::focusedButtonSignsInByKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestSignInFlow::focusedButtonSignsInByKey()
+{
+    QFETCH(int, key);
+    FakeServer server;
+    server.on("POST", "/auth/login", FakeResponse::json(200, QJsonObject{{"token", "t"}, {"user", user()}}));
+    test::AppHarness app(server.baseUrl());
+    QVERIFY(app.waitForRoute(loginRoute));
+    QVERIFY(QTest::qWaitForWindowActive(&app.window()));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("admin@demo.az"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("gizli123"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto *button = app.loginScreen()->findChild<QPushButton *>("loginButton");
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+    QTest::keyClick(button, Qt::Key(key));
+    QVERIFY(app.waitForRoute(dashboardRoute));
+    QCOMPARE(server.requests("POST", "/auth/login").size(), 1);
+}
+
+void TestSignInFlow::rejectedSessionGoesBackToSignInWithTheLoginKept()
+{
+    // Signed in; then the server stops accepting the session (its password was changed on
+    // another computer). The next request answered 401 ends it, in one place for every screen.
+    FakeServer server;
+    server.enqueue("POST", "/auth/login", FakeResponse::json(200, QJsonObject{{"token", "tok-old"}, {"user", user()}}));
+    test::AppHarness app(server.baseUrl());
+    QVERIFY(app.signIn(QStringLiteral("admin@demo.az"), QStringLiteral("gizli123")));
+    server.on("GET", "/students", FakeResponse::error(401, QStringLiteral("Unauthenticated.")));
+    app.openSection(QStringLiteral("Tələbələr"));  // may already be gone when the 401 arrives
+    QVERIFY(app.waitForRoute(loginRoute));
+    LoginScreen *login = app.loginScreen();
+    QCOMPARE(login->findChild<QLabel *>("errorText")->text(), QString::fromUtf8(AuthController::kSessionRejectedText));
+    QVERIFY(login->findChild<QWidget *>("errorBox")->isVisibleTo(login));
+    QCOMPARE(login->findChild<FormField *>("loginField")->text(), QStringLiteral("admin@demo.az"));
+    QVERIFY(login->findChild<FormField *>("passwordField")->text().isEmpty());
+    QVERIFY(!app.secureStore().contains("dv_auth_token"));
+
+    // The sign-in's own refusal is only that: the form is empty again, with the server's words.
+    server.enqueue("POST", "/auth/login", FakeResponse::error(401, QStringLiteral("Şifrə yanlışdır")));
+    app.submitSignIn(QStringLiteral("admin@demo.az"), QStringLiteral("yanlis1"));
+    QVERIFY(test::waitUntil([&] {
+        LoginScreen *page = app.loginScreen();
+        return page && page->findChild<QLabel *>("errorText")->text() == QStringLiteral("Şifrə yanlışdır");
+    }));
+    QVERIFY(app.loginScreen()->findChild<FormField *>("loginField")->text().isEmpty());
+
+    // Signing in again works as before.
+    server.enqueue("POST", "/auth/login", FakeResponse::json(200, QJsonObject{{"token", "tok-new"}, {"user", user()}}));
+    QVERIFY(app.signIn(QStringLiteral("admin@demo.az"), QStringLiteral("gizli123")));
 }
 
 QTEST_MAIN(TestSignInFlow)

@@ -1,5 +1,9 @@
 // The students screen on the offscreen platform against the fake server.
+#include "features/students/students_controller.h"
+#include "features/students/students_providers.h"
 #include "features/students/students_screen.h"
+#include "data/remote/api_client.h"
+#include "sync/connectivity_service.h"
 #include "features/students/students_table_model.h"
 #include "tst_students_fixture.h"
 #include "support/await.h"
@@ -11,6 +15,7 @@
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -194,6 +199,42 @@ private slots:
         QTest::mouseClick(f.screen->findChild<QToolButton *>("refreshButton"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return f.listRequests().size() >= 4 && replies.count() >= 1; }));
         QCOMPARE(f.listRequests().size(), 4);
+    }
+
+    // A list read from the local copy while the server is away says so, and is read from the
+    // server again by itself once the server answers; a create that fails then leaves the list.
+    void offlineListSaysSoAndComesBack()
+    {
+        ScreenFixture f(FakeResponse::json(ContainerFixture::page(60, 60)));
+        f.container->apiClient()->setRetryDelays(10, 10);
+        QVERIFY(waitUntil([&] { return f.model()->rowCount() == 60; }));
+        auto *notice = f.screen->findChild<QLabel *>("offlineNotice");
+        QVERIFY(notice);
+        QVERIFY(!notice->isVisibleTo(f.screen.get()));
+
+        f.server.on("GET", "/students", FakeResponse::drop());
+        QTest::mouseClick(f.screen->findChild<QAbstractButton *>("refreshButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return notice->isVisibleTo(f.screen.get()); }, 20000));
+        QCOMPARE(notice->text(), QStringLiteral("Server əlçatan deyil: yerli nüsxə göstərilir"));
+        QCOMPARE(f.model()->rowCount(), 50);  // the local copy's first 50
+
+        f.server.on("POST", "/students", FakeResponse::drop());
+        Student added;
+        added.firstName = QStringLiteral("Nigar");
+        added.lastName = QStringLiteral("Əliyeva");
+        const auto created = await(studentsController(*f.container)->create(added), 20000);
+        QVERIFY(created.ok() && !*created.value);
+        QCOMPARE(created.value->failure()->message(), QStringLiteral("Şəbəkə xətası"));
+        QVERIFY(f.showing(Page::content));  // the list stays; the form says why
+        QCOMPARE(f.model()->rowCount(), 50);
+
+        // The server is back: its answer replaces the local copy without a press.
+        const int before = int(f.listRequests().size());
+        f.server.on("GET", "/students", FakeResponse::json(ContainerFixture::page(60, 60)));
+        f.server.on("GET", "/health", FakeResponse::json(QJsonObject{{"status", "ok"}}));
+        f.container->connectivityService()->checkNow();  // the periodic check
+        QVERIFY(waitUntil([&] { return f.model()->rowCount() == 60 && !notice->isVisibleTo(f.screen.get()); }, 20000));
+        QCOMPARE(int(f.listRequests().size()), before + 1);
     }
 
     void emptyAndErrorViews()

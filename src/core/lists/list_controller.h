@@ -71,6 +71,7 @@ public:
         int currentPage = 1;
         int lastPage = 1;
         Query query;
+        bool fromLocalCopy = false;  // the server could not be reached: the local copy's records
     };
     struct Error {
         std::shared_ptr<const Failure> failure;
@@ -111,7 +112,8 @@ public:
             setState(Error{captureFailure(answer.error), std::move(query)});
         } else {
             Page &page = *answer.value;
-            setState(Loaded{std::move(page.items), page.total, page.currentPage, page.lastPage, std::move(query)});
+            setState(Loaded{std::move(page.items), page.total, page.currentPage, page.lastPage, std::move(query),
+                            page.fromLocalCopy});
         }
         if (self)
             setBusy(false);

@@ -10,6 +10,8 @@ struct ListPage {
     int total = 0;
     int currentPage = 1;
     int lastPage = 1;
+    // Read from the local copy because the server could not be reached.
+    bool fromLocalCopy = false;
 
     // A list the server returns whole: one page holding everything.
     static ListPage whole(QList<Item> all)

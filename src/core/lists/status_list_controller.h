@@ -44,10 +44,11 @@ public:
     }
 
     // Each answers as soon as the server does; on success recordsChanged() is emitted and the
-    // list reloads behind it. A failure is answered and also shown in place of the list (its
-    // retry keeps the query).
-    QCoro::Task<Outcome<Record>> create(Record item) { return this->mutateOrShowFailure(m_repository->create(std::move(item))); }
-    QCoro::Task<Outcome<Record>> update(Record item) { return this->mutateOrShowFailure(m_repository->update(std::move(item))); }
+    // list reloads behind it. A refused create or update is only answered: the form that sent it
+    // says why, and the list stays on screen behind it. A failed remove (from a row, with no form
+    // to say it) is also shown in place of the list (its retry keeps the query).
+    QCoro::Task<Outcome<Record>> create(Record item) { return this->mutate(m_repository->create(std::move(item))); }
+    QCoro::Task<Outcome<Record>> update(Record item) { return this->mutate(m_repository->update(std::move(item))); }
     QCoro::Task<Outcome<void>> remove(QString uuid) { return this->mutateOrShowFailure(m_repository->remove(std::move(uuid))); }
 
 protected:

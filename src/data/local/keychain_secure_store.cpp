@@ -2,7 +2,11 @@
 
 #include "data/local/memory_secure_store.h"
 
+#include "core/utils/signal_or_end.h"
+
 #include <QCoro/QCoroSignal>
+#include <QPointer>
+#include <QTimer>
 #include <qt6keychain/keychain.h>
 #include <stdexcept>
 
@@ -73,24 +77,58 @@ QCoro::Task<void> KeychainSecureStore::remove(QString key)
 
 QCoro::Task<bool> KeychainSecureStore::probe()
 {
+    return probeSecureStore(std::make_shared<KeychainSecureStore>(m_service));
+}
+
+QCoro::Task<bool> probeSecureStore(std::shared_ptr<SecureStore> store)
+{
     const QString key = QStringLiteral("dv_store_probe");
     const QString value = QStringLiteral("probe");
     try {
-        co_await write(key, value);
-        const std::optional<QString> back = co_await read(key);
-        co_await remove(key);
+        co_await store->write(key, value);
+        const std::optional<QString> back = co_await store->read(key);
+        co_await store->remove(key);
         co_return back == value;
-    } catch (const std::runtime_error &) {
+    } catch (const std::exception &) {
         co_return false;
     }
 }
 
-QCoro::Task<std::unique_ptr<SecureStore>> createPlatformSecureStore()
+namespace {
+// Runs the probe on its own: records its answer and ends the chooser's wait at once. The waiter
+// may have stopped waiting (gone with its timer) long before a slow store answers.
+QCoro::Task<void> probeAndTell(std::shared_ptr<SecureStore> store, std::shared_ptr<std::optional<bool>> answer,
+                               QPointer<QTimer> wait)
 {
-    auto keychain = std::make_unique<KeychainSecureStore>();
-    if (co_await keychain->probe())
-        co_return std::unique_ptr<SecureStore>(std::move(keychain));
-    co_return std::unique_ptr<SecureStore>(std::make_unique<MemorySecureStore>());
+    const bool works = co_await probeSecureStore(std::move(store));
+    *answer = works;
+    if (wait)
+        wait->start(0);
+}
+} // namespace
+
+QCoro::Task<std::shared_ptr<SecureStore>> chooseSecureStore(std::shared_ptr<SecureStore> candidate,
+                                                            std::chrono::milliseconds patience)
+{
+    auto answer = std::make_shared<std::optional<bool>>();
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(patience);
+    probeAndTell(candidate, answer, QPointer<QTimer>(&wait));  // not awaited: the timer says when to look
+    if (!answer->has_value()) {
+        SignalOrEnd ended(&wait, &QTimer::timeout);
+        co_await ended;
+    }
+    if (answer->value_or(false))
+        co_return candidate;
+    co_return std::make_shared<MemorySecureStore>();
+}
+
+QCoro::Task<std::shared_ptr<SecureStore>> createPlatformSecureStore()
+{
+    using namespace std::chrono_literals;
+    QCoro::Task<std::shared_ptr<SecureStore>> choosing = chooseSecureStore(std::make_shared<KeychainSecureStore>(), 5s);
+    co_return co_await std::move(choosing);
 }
 
 } // namespace dersova

@@ -5,6 +5,7 @@
 #include "data/local/secure_store.h"
 
 #include <QString>
+#include <chrono>
 #include <memory>
 
 namespace dersova {
@@ -27,9 +28,18 @@ private:
     QString m_service;
 };
 
-// The store the program uses: the platform's credential store when a probe of it succeeds, else
-// an in-memory store whose isPersistent() is false (the session then lasts only for this run).
-// Probes once, asynchronously; never blocks.
-QCoro::Task<std::unique_ptr<SecureStore>> createPlatformSecureStore();
+// Writes, reads back and deletes a probe entry in `store`: true when that works. Never throws.
+QCoro::Task<bool> probeSecureStore(std::shared_ptr<SecureStore> store);
+
+// `candidate` when a probe of it succeeds within `patience`, else an in-memory store whose
+// isPersistent() is false (the session then lasts only for this run). A store that does not
+// answer at all (a desktop keyring waiting behind a password prompt) is left behind after
+// `patience`, so the program never waits for it.
+QCoro::Task<std::shared_ptr<SecureStore>> chooseSecureStore(std::shared_ptr<SecureStore> candidate,
+                                                            std::chrono::milliseconds patience);
+
+// The store the program uses: chooseSecureStore() over the platform's credential store, with a
+// few seconds of patience. Probes once, asynchronously; never blocks.
+QCoro::Task<std::shared_ptr<SecureStore>> createPlatformSecureStore();
 
 } // namespace dersova

@@ -378,8 +378,9 @@ QUrl buildUrl(const QUrl &base, QString path, QUrlQuery query)
 }
 
 // One attempt of one exchange. Throws TransportError for every failed exchange.
+// sentToken (owned by the caller's frame) receives the session token the attempt carried.
 QCoro::Task<HttpResponse> sendOnce(QPointer<QNetworkAccessManager> nam, TokenStorage *tokenStorage, QUrl url,
-                                   RequestPlan plan)
+                                   RequestPlan plan, QString *sentToken)
 {
     QNetworkRequest request(url);
     if (!plan.form)
@@ -390,8 +391,10 @@ QCoro::Task<HttpResponse> sendOnce(QPointer<QNetworkAccessManager> nam, TokenSto
     if (tokenStorage) {
         // Read for every attempt, so a sign-in or sign-out takes effect at once.
         const std::optional<QString> token = co_await tokenStorage->getToken();
-        if (token && !token->isEmpty())
+        if (token && !token->isEmpty()) {
             request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+            *sentToken = *token;
+        }
     }
     const bool isDownload = !plan.destinationFile.isEmpty();
     if (isDownload)
@@ -574,9 +577,16 @@ QCoro::Task<HttpResponse> sendOnce(QPointer<QNetworkAccessManager> nam, TokenSto
 } // namespace
 
 // The one request helper: base URL, headers, token, timeouts, status rule and retries.
-static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, TokenStorage *tokenStorage,
-                                         bool retries, std::array<int, 2> retryDelaysMs, QUrl baseUrl,
-                                         RequestPlan plan)
+// A 401 to a request that carried a token: the server no longer accepts that session.
+static void reportRejectedSession(const QPointer<HttpClient> &client, const QString &sentToken, int status)
+{
+    if (client && status == 401 && !sentToken.isEmpty())
+        Q_EMIT client->sessionRejected(sentToken);
+}
+
+static QCoro::Task<HttpResponse> perform(QPointer<HttpClient> client, QPointer<QNetworkAccessManager> nam,
+                                         TokenStorage *tokenStorage, bool retries, std::array<int, 2> retryDelaysMs,
+                                         QUrl baseUrl, RequestPlan plan)
 {
     if (!HttpClient::isAllowedBaseUrl(baseUrl))
         throw TransportError(TransportErrorKind::Other,
@@ -585,9 +595,14 @@ static QCoro::Task<HttpResponse> perform(QPointer<QNetworkAccessManager> nam, To
     for (int attempt = 0;; ++attempt) {
         if (gone(nam))  // the client went (or is going) away while this request waited for its retry
             throw TransportError(TransportErrorKind::Cancelled, kindMessage(TransportErrorKind::Cancelled));
+        QString sentToken;
         try {
-            co_return co_await sendOnce(nam, tokenStorage, url, plan);
+            HttpResponse answer = co_await sendOnce(nam, tokenStorage, url, plan, &sentToken);
+            reportRejectedSession(client, sentToken, answer.status);
+            co_return answer;
         } catch (const TransportError &e) {
+            if (e.response())
+                reportRejectedSession(client, sentToken, e.response()->status);
             if (!retries || attempt >= kMaxRetries || !isRetriable(e))
                 throw;
         }
@@ -619,7 +634,7 @@ QCoro::Task<HttpResponse> HttpClient::request(QByteArray method, QString path, Q
         plan.idempotencyKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     applyOptions(plan, options);
     plan.maxBodyBytes = options.maxBodyBytes.value_or(d->maxJsonBodyBytes);
-    return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
+    return perform(QPointer<HttpClient>(this), d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(QString path, QUrlQuery query, RequestOptions options)
@@ -656,7 +671,7 @@ QCoro::Task<HttpResponse> HttpClient::postMultipart(QString path, MultipartForm 
     plan.uploadProgress = std::move(progress);
     plan.maxBodyBytes = d->maxJsonBodyBytes;
     plan.idempotencyKey = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-    return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
+    return perform(QPointer<HttpClient>(this), d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
 }
 
 QCoro::Task<HttpResponse> HttpClient::download(QString path, QString destinationFile, QUrlQuery query,
@@ -671,7 +686,7 @@ QCoro::Task<HttpResponse> HttpClient::download(QString path, QString destination
     plan.destinationFile = std::move(destinationFile);
     if (plan.destinationFile.isEmpty())
         throw std::invalid_argument("download needs a destination file");
-    return perform(d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
+    return perform(QPointer<HttpClient>(this), d->nam, d->tokenStorage, d->retries, d->retryDelaysMs, m_baseUrl, std::move(plan));
 }
 
 ApiClient::ApiClient(QUrl baseUrl, TokenStorage *tokenStorage, QObject *parent)

@@ -107,6 +107,12 @@ public:
     QCoro::Task<HttpResponse> request(QByteArray method, QString path, QJsonValue body = QJsonValue(),
                                       QUrlQuery query = {}, RequestOptions options = {});
 
+Q_SIGNALS:
+    // A request that carried this session token was answered 401: the server no longer accepts
+    // the session (its password was changed elsewhere, the token was revoked). Requests without
+    // a token (the sign-in itself) never report.
+    void sessionRejected(const QString &token);
+
 protected:
     struct Private;
     std::unique_ptr<Private> d;

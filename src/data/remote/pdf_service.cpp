@@ -1,6 +1,8 @@
 #include "data/remote/pdf_service.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <stdexcept>
@@ -41,16 +43,23 @@ QString dateOnly(const QDate &date)
 
 } // namespace
 
-PdfService::PdfService(HttpClient *client, QString directory)
-    : m_client(client), m_directory(std::move(directory))
+PdfService::PdfService(HttpClient *client, QString baseDirectory)
+    : m_client(client), m_baseDirectory(std::move(baseDirectory))
 {
 }
 
-QString PdfService::directory() const
+PdfService::~PdfService() = default;
+
+QString PdfService::directory()
 {
-    if (!m_directory.isEmpty())
-        return m_directory;
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    if (!m_folder) {
+        const QString base = m_baseDirectory.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::TempLocation)
+                                                       : m_baseDirectory;
+        QDir().mkpath(base);
+        // A new folder with a random name, made exclusively and owner-only (0700).
+        m_folder = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("dersova-senedler-XXXXXX")));
+    }
+    return m_folder->isValid() ? m_folder->path() : QString();
 }
 
 QCoro::Task<QString> PdfService::receipt(QString paymentUuid)
@@ -95,7 +104,14 @@ QCoro::Task<QString> PdfService::downloadToTemp(QString fileName, QString path, 
 {
     if (!isPlainFileName(fileName))
         refuse(QStringLiteral("Faylın adı yanlışdır"));
-    const QString target = QDir(directory()).filePath(fileName);
+    const QString folder = directory();
+    if (folder.isEmpty())
+        throw std::runtime_error(QStringLiteral("Sənədlər üçün qovluq yaradıla bilmədi").toStdString());
+    const QString target = QDir(folder).filePath(fileName);
+    // The file is replaced by rename; a link in its place would be written through instead.
+    const QFileInfo existing(target);
+    if ((existing.isSymLink() || existing.isJunction()) && !QFile::remove(target))
+        throw std::runtime_error(QStringLiteral("Fayl yazıla bilmədi: %1").arg(target).toStdString());
     RequestOptions options;
     options.receiveTimeoutMs = HttpClient::kDownloadReceiveTimeoutMs;
     co_await m_client->download(std::move(path), target, std::move(query), options);

@@ -1,6 +1,9 @@
 #pragma once
-// Documents the server renders as PDF: downloaded through the signed-in client into the temporary
-// directory, for the calling screen to open with the system's PDF program.
+// Documents the server renders as PDF: downloaded through the signed-in client into a private
+// folder of this run (made inside the temporary directory, readable by the owner only), for the
+// calling screen to open with the system's PDF program. Nothing else can place a file or a link
+// under the documents' predictable names there; a link found where a document goes is removed,
+// never written through.
 //
 // Every operation answers the full path of the file. Failures are not mapped: a transport error
 // reaches the caller as TransportError (a non-2xx answer included: it is never saved), a record id
@@ -10,15 +13,19 @@
 #include "data/remote/api_client.h"
 
 #include <QDate>
+#include <QTemporaryDir>
 #include <QString>
 #include <QUrlQuery>
+#include <memory>
 
 namespace dersova {
 
 class PdfService {
 public:
-    // directory: where the files go; empty means the platform's temporary directory.
-    explicit PdfService(HttpClient *client, QString directory = {});
+    // baseDirectory: where the private folder is made; empty means the platform's temporary
+    // directory. The folder and the documents in it are removed when the service goes.
+    explicit PdfService(HttpClient *client, QString baseDirectory = {});
+    ~PdfService();
 
     QCoro::Task<QString> receipt(QString paymentUuid);        // "qebz-<uuid>.pdf"
     QCoro::Task<QString> salarySlip(QString salaryUuid);      // "maas-bordrosu-<uuid>.pdf"
@@ -27,17 +34,20 @@ public:
     // GET "/pdf/financial" with "from" and "to" (year-month-day); "maliyye-<from>.pdf".
     QCoro::Task<QString> financialSummary(QDate from, QDate to);
 
-    // The shared step: downloads path (with query) into <directory>/<fileName> with a 120 s
+    // The shared step: downloads path (with query) into <directory()>/<fileName> with a 120 s
     // receive timeout and no redirects. fileName must be a plain file name.
     QCoro::Task<QString> downloadToTemp(QString fileName, QString path, QUrlQuery query = {});
 
-    QString directory() const;
+    // The private folder, made on first use ("" when it cannot be made; a download then throws
+    // std::runtime_error).
+    QString directory();
 
 private:
     QCoro::Task<QString> document(QString prefix, QString pathPrefix, QString uuid);
 
     HttpClient *m_client;
-    QString m_directory;
+    QString m_baseDirectory;
+    std::unique_ptr<QTemporaryDir> m_folder;
 };
 
 } // namespace dersova

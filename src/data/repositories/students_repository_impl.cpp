@@ -56,7 +56,9 @@ QCoro::Task<std::optional<StudentsPage>> StudentsRepositoryImpl::loadLocal(Stude
     const Outcome<QList<Student>> local = co_await attempt(std::move(select));
     if (!local || local.value().isEmpty())
         co_return std::nullopt;
-    co_return StudentsPage::whole(local.value());
+    StudentsPage page = StudentsPage::whole(local.value());
+    page.fromLocalCopy = true;
+    co_return page;
 }
 
 QCoro::Task<Student> StudentsRepositoryImpl::create(Student student)

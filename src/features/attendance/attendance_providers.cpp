@@ -1,7 +1,6 @@
 #include "features/attendance/attendance_providers.h"
 
 #include "app/app_container.h"
-#include "app/auth_state_source.h"
 #include "data/remote/api_client.h"
 #include "data/remote/endpoints/attendance_api.h"
 #include "data/repositories/attendance_repository_impl.h"
@@ -23,15 +22,8 @@ AttendanceRepository *attendanceRepository(AppContainer &c)
 
 AttendanceController *attendanceController(AppContainer &c)
 {
-    return c.service<AttendanceController>("attendanceController", [&c] {
-        auto controller = std::make_unique<AttendanceController>(*attendanceRepository(c));
-        AttendanceController *holder = controller.get();
-        AuthStateSource *auth = c.authRouterNotifier();
-        QObject::connect(auth, &AuthStateSource::authStateChanged, holder, [auth, holder] {
-            if (!isAuthenticated(auth->authState()))
-                holder->reset();
-        });
-        return controller;
+    return c.userHolder<AttendanceController>("attendanceController", [&c] {
+        return std::make_unique<AttendanceController>(*attendanceRepository(c));
     });
 }
 

@@ -9,7 +9,8 @@ class AttendanceRepository;
 
 AttendanceApi *attendanceApi(AppContainer &c);
 AttendanceRepository *attendanceRepository(AppContainer &c);
-// Kept while the program runs: the last sheet and its unsaved marks outlive the screen.
+// Kept while the user is signed in: the last sheet and its unsaved marks outlive the screen
+// (the next user gets a new one).
 AttendanceController *attendanceController(AppContainer &c);
 
 } // namespace dersova

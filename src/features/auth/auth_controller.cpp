@@ -3,12 +3,15 @@
 #include "data/remote/endpoints/auth_api.h"
 #include "domain/repositories/auth_repository.h"
 
+#include "core/errors/settled.h"
+#include "data/local/token_storage.h"
+
 #include <QPointer>
 
 namespace dersova {
 
-AuthController::AuthController(AuthRepository *repository, QObject *parent)
-    : AuthStateSource(parent), m_repository(repository)
+AuthController::AuthController(AuthRepository *repository, TokenStorage *tokens, QObject *parent)
+    : AuthStateSource(parent), m_repository(repository), m_tokens(tokens)
 {
     bootstrap();  // runs on its own; the router follows the state changes
 }
@@ -50,6 +53,8 @@ QCoro::Task<void> AuthController::bootstrap()
 QCoro::Task<bool> AuthController::login(QString login, QString password)
 {
     QPointer<AuthController> self(this);
+    m_loginHint.clear();
+    m_lastLogin = login;
     setState(AuthLoading{});
     std::shared_ptr<const Failure> failure;
     std::optional<User> user;
@@ -76,16 +81,54 @@ QCoro::Task<bool> AuthController::login(QString login, QString password)
 QCoro::Task<void> AuthController::logout()
 {
     QPointer<AuthController> self(this);
+    m_signingOut = true;
     std::exception_ptr pending;
     try {
         co_await m_repository->logout();
     } catch (...) {
         pending = std::current_exception();
     }
-    if (self)
+    if (self) {
+        m_signingOut = false;
+        m_lastLogin.clear();
         setState(AuthUnauthenticated{});
+    }
     if (pending)
         std::rethrow_exception(pending);
+}
+
+QCoro::Task<void> AuthController::sessionRejected(QString token)
+{
+    const User *user = authenticatedUser(m_state);
+    if (!user || m_signingOut || m_rejecting)
+        co_return;
+    QPointer<AuthController> self(this);
+    m_rejecting = true;
+    QString hint = m_lastLogin;
+    if (hint.isEmpty())
+        hint = user->email.value_or(user->phone.value_or(QString()));
+    bool current = true;
+    if (m_tokens) {
+        // Only the stored session counts: a late answer to an older one changes nothing.
+        QCoro::Task<Settled<std::optional<QString>>> reading = settle(m_tokens->getToken());
+        Settled<std::optional<QString>> stored = co_await std::move(reading);
+        if (!self)
+            co_return;
+        current = stored.value && *stored.value && **stored.value == token;
+        if (current && isAuthenticated(m_state) && !m_signingOut) {
+            QCoro::Task<Settled<void>> clearing = settle(m_tokens->clear());
+            // A store that cannot forget still leaves the user signed out here.
+            co_await std::move(clearing);
+            if (!self)
+                co_return;
+        }
+    }
+    m_rejecting = false;
+    if (!current || !isAuthenticated(m_state) || m_signingOut)
+        co_return;
+    m_lastLogin.clear();
+    m_loginHint = hint;
+    setState(AuthError{std::make_shared<AuthFailure>(QString::fromUtf8(kSessionRejectedText))});
 }
 
 QCoro::Task<bool> AuthController::updateProfile(std::optional<QString> email, QString fullName,

@@ -11,12 +11,17 @@
 namespace dersova {
 
 class AuthRepository;
+class TokenStorage;
 
 class AuthController : public AuthStateSource {
     Q_OBJECT
 public:
-    // State AuthInitial, then the restore starts at once (not awaited).
-    explicit AuthController(AuthRepository *repository, QObject *parent = nullptr);
+    // The reason shown on the sign-in page when the server stopped accepting the session.
+    static constexpr const char *kSessionRejectedText = "Sessiyanız artıq etibarlı deyil. Yenidən daxil olun.";
+
+    // State AuthInitial, then the restore starts at once (not awaited). tokens (optional) is the
+    // stored session that sessionRejected() compares and clears.
+    explicit AuthController(AuthRepository *repository, TokenStorage *tokens = nullptr, QObject *parent = nullptr);
     ~AuthController() override;
 
     AuthState state() const { return m_state; }
@@ -33,6 +38,15 @@ public:
     QCoro::Task<bool> uploadAvatar(QString filePath);
     QCoro::Task<bool> deleteAvatar();
 
+    // The server answered 401 to a request that carried `token`. When that is the signed-in
+    // session (not an older one, not during sign-out), the stored session is cleared and the
+    // state becomes AuthError with kSessionRejectedText: the router shows the sign-in page with
+    // the reason, and loginHint() keeps the login to put back into the form.
+    QCoro::Task<void> sessionRejected(QString token);
+    // The login to prefill after a rejected session (what the user typed to sign in, else the
+    // user's e-mail or phone); empty otherwise. A new sign-in attempt clears it.
+    QString loginHint() const { return m_loginHint; }
+
     // Shares a thrown Failure as a value that keeps its concrete class.
     static std::shared_ptr<const Failure> shareFailure(const Failure &failure);
 
@@ -45,7 +59,12 @@ private:
     void setState(AuthState state);
 
     AuthRepository *m_repository;
+    TokenStorage *m_tokens;
     AuthState m_state = AuthInitial{};
+    QString m_lastLogin;   // as typed for the current session
+    QString m_loginHint;
+    bool m_signingOut = false;
+    bool m_rejecting = false;
 };
 
 } // namespace dersova

@@ -1,6 +1,7 @@
 #include "features/auth/auth_providers.h"
 
 #include "app/app_container.h"
+#include "data/remote/api_client.h"
 #include "features/auth/auth_controller.h"
 
 namespace dersova {
@@ -18,7 +19,14 @@ AuthState AuthRouterNotifier::authState() const
 
 AuthController *AppContainer::authController()
 {
-    return service<AuthController>("authController", [this] { return std::make_unique<AuthController>(authRepository()); });
+    // The sign-in state itself: the same holder for every user. A 401 to any signed-in request
+    // reaches it here, in one place, so no screen has to tell the session ended.
+    return runHolder<AuthController>("authController", [this] {
+        auto controller = std::make_unique<AuthController>(authRepository(), tokenStorage());
+        connect(apiClient(), &HttpClient::sessionRejected, controller.get(),
+                [holder = controller.get()](const QString &token) { holder->sessionRejected(token); });
+        return controller;
+    });
 }
 
 AuthStateSource *AppContainer::authRouterNotifier()

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -233,6 +234,9 @@ LoginScreen::LoginScreen(AuthController *controller, BrandingApi *branding, bool
     applyTheme();
     applyBranding();
     applyState();
+    // Back here because the server stopped accepting the session: the login stays filled in.
+    if (m_controller && std::holds_alternative<AuthError>(m_controller->state()) && !m_controller->loginHint().isEmpty())
+        m_login->setText(m_controller->loginHint());
     if (m_controller)
         connect(m_controller, &AuthController::stateChanged, this, &LoginScreen::applyState);
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &LoginScreen::applyTheme);
@@ -419,6 +423,8 @@ void LoginScreen::buildUi()
     connect(m_login, &FormField::returnPressed, this, [this] { m_password->lineEdit()->setFocus(Qt::TabFocusReason); });
     connect(m_password, &FormField::returnPressed, this, &LoginScreen::submit);
     connect(m_button, &QPushButton::clicked, this, &LoginScreen::submit);
+    // Outside a dialog a focused button takes only Space: Enter on "Daxil ol" signs in as well.
+    m_button->installEventFilter(this);
 
     setTabOrder(m_login->lineEdit(), m_password->lineEdit());
     setTabOrder(m_password->lineEdit(), m_button);
@@ -475,9 +481,24 @@ void LoginScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     updateLayoutMode(width());
-    // The keyboard path into the program starts in the login field.
-    if (!m_login->lineEdit()->hasFocus() && !m_password->lineEdit()->hasFocus())
-        m_login->lineEdit()->setFocus(Qt::OtherFocusReason);
+    // The keyboard path into the program starts in the login field (in the password field when
+    // the login is already there).
+    if (!m_login->lineEdit()->hasFocus() && !m_password->lineEdit()->hasFocus()) {
+        FormField *first = m_login->text().isEmpty() ? m_login : m_password;
+        first->lineEdit()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool LoginScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_button && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_button->isEnabled()) {
+            submit();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LoginScreen::updateLayoutMode(int width)

@@ -24,7 +24,7 @@ GroupsRepository *groupsRepository(AppContainer &c)
 
 GroupsController *groupsController(AppContainer &c)
 {
-    return c.service<GroupsController>("groupsController", [&c] {
+    return c.userHolder<GroupsController>("groupsController", [&c] {
         auto controller = std::make_unique<GroupsController>(groupsRepository(c));
         QObject::connect(controller.get(), &ListControllerBase::recordsChanged, &c, [&c] { invalidateGroupsList(c); });
         return controller;

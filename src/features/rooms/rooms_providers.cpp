@@ -33,7 +33,7 @@ void invalidateRoomsList(AppContainer &c)
 
 RoomsController *roomsController(AppContainer &c)
 {
-    return c.service<RoomsController>("roomsController",
+    return c.userHolder<RoomsController>("roomsController",
                                          [&c] { return sharedListController<Room>(roomsList(c)); });
 }
 

@@ -22,7 +22,7 @@ SchedulesRepository *schedulesRepository(AppContainer &c)
 
 SchedulesController *schedulesController(AppContainer &c)
 {
-    return c.service<SchedulesController>("schedulesController",
+    return c.userHolder<SchedulesController>("schedulesController",
                                           [&c] { return std::make_unique<SchedulesController>(schedulesRepository(c)); });
 }
 

@@ -9,7 +9,7 @@ class SchedulesRepository;
 
 SchedulesApi *schedulesApi(AppContainer &c);
 SchedulesRepository *schedulesRepository(AppContainer &c);
-// The timetable screen's state holder; loads at creation and is kept for the run.
+// The timetable screen's state holder; loads at creation and is kept while its user is signed in.
 SchedulesController *schedulesController(AppContainer &c);
 
 } // namespace dersova

@@ -22,7 +22,7 @@ SettingsRepository *settingsRepository(AppContainer &c)
 
 SettingsController *settingsController(AppContainer &c)
 {
-    return c.service<SettingsController>("settingsController",
+    return c.userHolder<SettingsController>("settingsController",
                                          [&c] { return std::make_unique<SettingsController>(settingsRepository(c)); });
 }
 

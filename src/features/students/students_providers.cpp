@@ -24,10 +24,26 @@ StudentsRepository *studentsRepository(AppContainer &c)
 
 StudentsController *studentsController(AppContainer &c)
 {
-    return c.service<StudentsController>("studentsController", [&c] {
+    return c.userHolder<StudentsController>("studentsController", [&c] {
         auto controller = std::make_unique<StudentsController>(studentsRepository(c));
+        StudentsController *holder = controller.get();
         // A change to students makes the pickers' list stale.
-        QObject::connect(controller.get(), &ListControllerBase::recordsChanged, &c, [&c] { invalidateStudentsList(c); });
+        QObject::connect(holder, &ListControllerBase::recordsChanged, &c, [&c] { invalidateStudentsList(c); });
+        // A list read from the local copy is read from the server again as soon as the server
+        // answers (the connectivity service is asked for only once that happens).
+        auto following = std::make_shared<bool>(false);
+        QObject::connect(holder, &ListControllerBase::stateChanged, holder, [&c, holder, following] {
+            const StudentsLoaded *page = holder->loaded();
+            if (*following || !page || !page->fromLocalCopy)
+                return;
+            *following = true;
+            QObject::connect(c.connectivityService(), &ConnectivityService::statusChanged, holder,
+                             [holder](ConnectivityStatus status) {
+                                 const StudentsLoaded *shown = holder->loaded();
+                                 if (status == ConnectivityStatus::online && shown && shown->fromLocalCopy)
+                                     holder->refresh();
+                             });
+        });
         return controller;
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The students providers of the service container: one accessor per provider, each made on
-// first use and kept for the run.
+// first use and kept for the run
+// (the state holders and lists while their user is signed in).
 #include "app/async_value.h"
 #include "domain/entities/student.h"
 
@@ -15,7 +16,8 @@ class StudentsRepository;
 StudentsApi *studentsApi(AppContainer &c);
 // Over the API and the local database.
 StudentsRepository *studentsRepository(AppContainer &c);
-// The students screen's state holder; loads at creation.
+// The students screen's state holder; loads at creation. A list it read from the local copy
+// (server unreachable) is read from the server again when the connectivity turns online.
 StudentsController *studentsController(AppContainer &c);
 // The pickers' list: the 500 most recently created active students, kept until invalidated.
 AsyncValue<QList<Student>> *studentsList(AppContainer &c);

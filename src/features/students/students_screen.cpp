@@ -16,6 +16,7 @@
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -41,6 +42,15 @@ StudentsScreen::StudentsScreen(AppContainer &container, QWidget *parent)
     m_state->setEmptyTitle(QStringLiteral("Hələ heç bir tələbə əlavə edilməyib"));
     m_state->setEmptyText(QStringLiteral("Yuxarıdakı \"Yeni tələbə\" düyməsini bas"));
     layOutTableScreen(this, m_toolbar, m_state, m_table);
+    // Said whenever the list on screen is the local copy, not the server's.
+    m_offlineNotice = new QLabel(QString::fromUtf8(kOfflineNoticeText));
+    m_offlineNotice->setObjectName(QStringLiteral("offlineNotice"));
+    m_offlineNotice->setWordWrap(true);
+    setTextStyle(m_offlineNotice, TextRole::bodyMedium);
+    setTextTone(m_offlineNotice, TextTone::warning);
+    m_offlineNotice->hide();
+    if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
+        column->insertWidget(1, m_offlineNotice);
     bindStatusToolbar(m_toolbar, m_controller, allStudentStatuses(), studentStatusLabel);
 
     connect(m_toolbar, &ListToolbar::refreshRequested, this, [this] { m_controller->refresh(); });
@@ -55,6 +65,7 @@ void StudentsScreen::showState()
 {
     const StudentsLoaded *loaded = m_controller->loaded();
     m_toolbar->setTotal(loaded ? std::optional<int>(loaded->total) : std::nullopt);
+    m_offlineNotice->setVisible(loaded && loaded->fromLocalCopy);
     if (loaded)
         m_model->setRecords(loaded->items);
 }

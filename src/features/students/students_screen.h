@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace dersova {
 
 class AppContainer;
@@ -20,6 +22,9 @@ class StudentsTableModel;
 class StudentsScreen : public QWidget {
     Q_OBJECT
 public:
+    // Shown above the table while it holds the local copy (the server could not be reached).
+    static constexpr const char *kOfflineNoticeText = "Server əlçatan deyil: yerli nüsxə göstərilir";
+
     explicit StudentsScreen(AppContainer &container, QWidget *parent = nullptr);
 
     // Opens a downloaded file with the system's program; false when it could not. Tests replace
@@ -42,6 +47,7 @@ private:
     AppContainer &m_container;
     StudentsController *m_controller;
     ListToolbar *m_toolbar;
+    QLabel *m_offlineNotice = nullptr;
     AsyncStateView *m_state;
     RecordTableView *m_table;
     StudentsTableModel *m_model;

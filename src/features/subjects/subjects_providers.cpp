@@ -33,7 +33,7 @@ void invalidateSubjectsList(AppContainer &c)
 
 SubjectsController *subjectsController(AppContainer &c)
 {
-    return c.service<SubjectsController>("subjectsController",
+    return c.userHolder<SubjectsController>("subjectsController",
                                          [&c] { return sharedListController<Subject>(subjectsList(c)); });
 }
 

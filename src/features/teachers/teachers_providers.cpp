@@ -22,7 +22,7 @@ TeachersRepository *teachersRepository(AppContainer &c)
 
 TeachersController *teachersController(AppContainer &c)
 {
-    return c.service<TeachersController>("teachersController", [&c] {
+    return c.userHolder<TeachersController>("teachersController", [&c] {
         auto controller = std::make_unique<TeachersController>(teachersRepository(c));
         // A change to teachers makes the pickers' list stale.
         QObject::connect(controller.get(), &ListControllerBase::recordsChanged, &c, [&c] { invalidateTeachersList(c); });

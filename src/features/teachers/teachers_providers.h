@@ -1,6 +1,7 @@
 #pragma once
 // The teachers providers of the service container: one accessor per provider, each made on
-// first use and kept for the run.
+// first use and kept for the run
+// (the state holders and lists while their user is signed in).
 #include "app/async_value.h"
 #include "domain/entities/teacher.h"
 
