@@ -85,6 +85,7 @@ DevServer::~DevServer()
 void DevServer::offThread(std::function<bool()> work, std::function<void(bool)> done)
 {
     m_workers.start([this, work = std::move(work), done = std::move(done)]() {
+        ++m_workBegun;
         const bool result = work();
         // Queued to this object: dropped with it when the server is gone before it runs.
         QMetaObject::invokeMethod(this, [done, result] { done(result); }, Qt::QueuedConnection);

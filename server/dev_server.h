@@ -11,6 +11,8 @@
 #include "sign_in_limiter.h"
 #include "sqlite_db.h"
 
+#include <atomic>
+
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -71,6 +73,9 @@ public:
     // this object's thread. `done` is not called when the server is destroyed first; the
     // destructor waits for running work.
     void offThread(std::function<bool()> work, std::function<void(bool)> done);
+    // How many pieces of such work have begun on a worker (for tests that must know a check is
+    // under way).
+    int offThreadWorkBegun() const { return m_workBegun.load(); }
     // Runs `work` in a transaction of its own, kept only for a 2xx/3xx answer; a refusal thrown
     // inside becomes the answer. For the later part of a deferred answer.
     HttpResponse inTransaction(const std::function<HttpResponse()> &work);
@@ -107,6 +112,7 @@ private:
     SignInLimiter m_addressFailures;
     SignInLimiter m_passwordFailures;
     QThreadPool m_workers;  // password hashing, off the network thread
+    std::atomic<int> m_workBegun{0};
 };
 
 }  // namespace dersova::devserver

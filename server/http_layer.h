@@ -98,6 +98,8 @@ public:
     // known. The same for all clients together.
     void setMaxPendingBodyBytesPerAddress(qint64 n) { m_maxPendingPerAddress = n; }
     void setMaxPendingBodyBytes(qint64 n) { m_maxPending = n; }
+    // The connections open now.
+    int connectionCount() const { return int(m_connections.size()); }
 
     // What the start of a connection's buffer holds (blank lines before a request line already
     // removed). `headerScan` keeps where the search for the header's end goes on between calls

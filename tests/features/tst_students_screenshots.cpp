@@ -188,7 +188,7 @@ private slots:
             if (section == QStringLiteral("Tələbələr")) {
                 QVERIFY(table->actionsPinned());  // at this size the students' columns overflow
                 table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum() / 2);
-                QTest::qWait(400);  // past the theme's cross-fade, for the picture only
+                QVERIFY(settled(&app.window()));
                 saveScreenshot(app.window().grab(), QStringLiteral("parts-students-scrolled"), dark);
             }
         }

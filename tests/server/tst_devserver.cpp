@@ -516,9 +516,9 @@ private slots:
         QNetworkRequest req(QUrl(base + QStringLiteral("/auth/login")));
         req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         const QByteArray unknown = R"({"login":"nobody@demo.dersova","password":"demo12345"})";
+        int begun = server->offThreadWorkBegun();
         QNetworkReply *signIn = m_nam.post(req, unknown);
-        QTRY_VERIFY_WITH_TIMEOUT(signIn->isRunning(), 5000);
-        QTest::qWait(100);  // the request has reached the server and its check has begun
+        QTRY_VERIFY_WITH_TIMEOUT(server->offThreadWorkBegun() > begun, 30000);  // its check has begun
         QCOMPARE(wait(m_nam.get(health)).status, 200);
         QVERIFY2(!signIn->isFinished(), "the unknown login was answered before its password check could end");
         const Reply r = wait(signIn);
@@ -527,16 +527,18 @@ private slots:
 
         // A client that goes away during its check: the answer that comes later finds no socket
         // and is dropped; the server goes on answering.
+        begun = server->offThreadWorkBegun();
         QNetworkReply *gone = m_nam.post(req, unknown);
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(server->offThreadWorkBegun() > begun, 30000);
         gone->abort();
         gone->deleteLater();
         QCOMPARE(wait(m_nam.post(req, unknown)).status, 401);
         QCOMPARE(wait(m_nam.get(health)).status, 200);
 
         // The server destroyed during a check waits for it and answers nothing more.
+        begun = server->offThreadWorkBegun();
         QNetworkReply *pending = m_nam.post(req, unknown);
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(server->offThreadWorkBegun() > begun, 30000);
         server.reset();
         QTRY_VERIFY_WITH_TIMEOUT(pending->isFinished(), 10000);
         QVERIFY(pending->error() != QNetworkReply::NoError);
@@ -1834,7 +1836,7 @@ private slots:
             held.back()->write("POST /x HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc");
             QVERIFY(held.back()->waitForBytesWritten(3000));
         }
-        QTest::qWait(50);  // let the server take both before the third arrives
+        QTRY_COMPARE_WITH_TIMEOUT(layer.connectionCount(), 2, 10000);  // both taken before the third arrives
         QVERIFY2(exchange(layer.port(), "GET / HTTP/1.1\r\n\r\n", 1).startsWith("HTTP/1.1 503 "), "a third connection is refused");
         for (auto &socket : held)
             QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 10000);
