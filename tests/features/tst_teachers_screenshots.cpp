@@ -9,6 +9,7 @@
 #include "features/teachers/teachers_providers.h"
 #include "support/app_harness.h"
 #include "support/await.h"
+#include "support/screenshots.h"
 #include "ui/lists/list_toolbar.h"
 #include "ui/lists/record_table_delegate.h"
 #include "ui/lists/record_table_view.h"
