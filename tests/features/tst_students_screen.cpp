@@ -124,14 +124,17 @@ private slots:
         QVERIFY(waitUntil([&] { return f.table()->model()->rowCount() == 2; }));
         f.server.on("GET", "/students", FakeResponse::json(ContainerFixture::page(1, 1)));
         QLineEdit *edit = f.search()->lineEdit();
-        QTest::keyClicks(edit, "Ali", Qt::NoModifier, 30);
-        const QDateTime lastKey = QDateTime::currentDateTime();
+        QTest::keyClicks(edit, "Al", Qt::NoModifier, 30);
+        // Stamped before the last key is sent: however late this process runs, the quiet it
+        // measures can only be longer than the one the screen waited.
+        const QDateTime beforeLastKey = QDateTime::currentDateTime();
+        QTest::keyClick(edit, 'i');
         QVERIFY(waitUntil([&] { return f.listRequests().size() == 2; }));
         // One request for the three keys, sent only after 400 ms of quiet (a request per key would
         // have asked for "A" first, and the next request would not be the cleared search).
         QCOMPARE(f.listRequests().last().query.queryItemValue("search"), "Ali");
-        QVERIFY2(lastKey.msecsTo(f.listRequests().last().arrivedAt) >= ListToolbar::kSearchDelayMs * 9 / 10,
-                 qPrintable(QString::number(lastKey.msecsTo(f.listRequests().last().arrivedAt))));
+        QVERIFY2(beforeLastKey.msecsTo(f.listRequests().last().arrivedAt) >= ListToolbar::kSearchDelayMs * 9 / 10,
+                 qPrintable(QString::number(beforeLastKey.msecsTo(f.listRequests().last().arrivedAt))));
 
         edit->clear();
         QVERIFY(waitUntil([&] { return f.listRequests().size() == 3; }));

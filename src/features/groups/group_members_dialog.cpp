@@ -1,6 +1,7 @@
 #include "features/groups/group_members_dialog.h"
 
 #include "core/errors/outcome.h"
+#include "core/utils/signal_or_end.h"
 #include "domain/repositories/groups_repository.h"
 #include "domain/repositories/students_repository.h"
 #include "features/groups/groups_providers.h"
@@ -202,7 +203,9 @@ QCoro::Task<void> GroupMembersDialog::showDialog(QWidget *parent, AppContainer &
 {
     QPointer<GroupMembersDialog> dialog = new GroupMembersDialog(container, std::move(group), title, parent);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    // Also resumed when the dialog goes with its parent before it was answered.
+    SignalOrEnd closed(dialog.data(), &QDialog::finished, EndResume::later);
+    co_await closed;
     if (dialog)
         dialog->deleteLater();
 }

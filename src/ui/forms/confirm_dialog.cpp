@@ -1,5 +1,6 @@
 #include "ui/forms/confirm_dialog.h"
 
+#include "core/utils/signal_or_end.h"
 #include "ui/theme/stylesheet.h"
 
 #include <QCoro/QCoroSignal>
@@ -46,10 +47,13 @@ QCoro::Task<bool> confirmAction(QWidget *parent, ConfirmOptions options)
     QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    // Also resumed when the dialog goes with its parent before it was answered (then: no).
+    SignalOrEnd closed(dialog.data(), &QDialog::finished, EndResume::later);
+    const bool answered = co_await closed;
+    const bool accepted = answered && dialog && dialog->result() == QDialog::Accepted;
     if (dialog)
         dialog->deleteLater();
-    co_return result == QDialog::Accepted;
+    co_return accepted;
 }
 
 QCoro::Task<bool> confirmDestructive(QWidget *parent, QString title, QString text, QString noText)
