@@ -72,6 +72,7 @@ public:
         int lastPage = 1;
         Query query;
         bool fromLocalCopy = false;  // the server could not be reached: the local copy's records
+        double sum = 0.0;            // the page's sum over every matching record (ListPage::sum)
     };
     struct Error {
         std::shared_ptr<const Failure> failure;
@@ -113,7 +114,7 @@ public:
         } else {
             Page &page = *answer.value;
             setState(Loaded{std::move(page.items), page.total, page.currentPage, page.lastPage, std::move(query),
-                            page.fromLocalCopy});
+                            page.fromLocalCopy, page.sum});
         }
         if (self)
             setBusy(false);

@@ -12,6 +12,8 @@ struct ListPage {
     int lastPage = 1;
     // Read from the local copy because the server could not be reached.
     bool fromLocalCopy = false;
+    // The server's sum over every matching record (the payments' amounts), for lists that have one.
+    double sum = 0.0;
 
     // A list the server returns whole: one page holding everything.
     static ListPage whole(QList<Item> all)
