@@ -147,8 +147,8 @@ private:
     // The payments list narrowed by a search text.
     QJsonObject listed(const QString &search, const QString &more = {})
     {
-        return call("GET", QStringLiteral("/payments"), {}, {},
-                    QUrlQuery(QStringLiteral("search=%1&per_page=100").arg(search) + more))
+        return call("GET", QStringLiteral("/payments"), {},
+                    QUrlQuery(QStringLiteral("search=%1").arg(search) + more + QStringLiteral("&per_page=100")))
             .json();
     }
 
