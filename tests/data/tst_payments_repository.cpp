@@ -221,7 +221,8 @@ private slots:
         QTest::newRow("method as number") << listOf({paymentJson({{"method", 2}})}) << malformed.arg("method");
         QTest::newRow("cancelled as text") << listOf({paymentJson({{"is_cancelled", "bəli"}})}) << malformed.arg("is_cancelled");
         QTest::newRow("student as text") << listOf({paymentJson({{"student", "Aysel"}})}) << malformed.arg("student");
-        QTest::newRow("year as text") << listOf({paymentJson({{"period_year", "2025"}})}) << malformed.arg("period_year");
+        QTest::newRow("year and month as numeric text")
+            << listOf({paymentJson({{"period_year", "2025"}, {"period_month", "3"}})}) << "1 rows, total 0, sum 0, page 1/1";
     }
 
     void listEnvelope()

@@ -28,6 +28,7 @@
 
 using namespace dersova;
 using dersova::test::AppHarness;
+using dersova::test::choose;
 using dersova::test::DevServerProcess;
 using dersova::test::saveAndClose;
 using dersova::test::waitUntil;
@@ -43,16 +44,6 @@ T *shown(AppHarness &app, const QString &name)
     T *found = nullptr;
     waitUntil([&] { return (found = app.find<T>(name)) && found->isVisible(); });
     return found;
-}
-
-bool choose(QWidget *form, const char *picker, const QString &text)
-{
-    auto *field = form->findChild<PickerField *>(QLatin1String(picker));
-    if (!field || !waitUntil([&] { return !field->isLoading(); }))
-        return false;
-    const int index = field->combo()->comboBox()->findText(text);
-    field->combo()->setCurrentIndex(index);
-    return index >= 0;
 }
 
 } // namespace

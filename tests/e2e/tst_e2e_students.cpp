@@ -26,6 +26,7 @@
 
 using namespace dersova;
 using dersova::test::AppHarness;
+using dersova::test::clickAction;
 using dersova::test::DevServerProcess;
 using dersova::test::lastSnack;
 using dersova::test::openDialog;
@@ -54,15 +55,6 @@ QPlainTextEdit *areaEdit(QWidget *root, const char *name)
 {
     auto *area = root->findChild<FormTextArea *>(QLatin1String(name));
     return area ? area->textEdit() : nullptr;
-}
-
-// Clicks a row's action button where the table paints it.
-void clickAction(RecordTableView *table, int row, int action)
-{
-    auto *model = static_cast<RecordTableModelBase *>(table->model());
-    const QModelIndex cell = model->index(row, model->actionsColumn());
-    table->scrollTo(cell);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, RecordTableDelegate::actionRect(table->visualRect(cell), action).center());
 }
 
 // The form's error line while the form exists (a message for a failed wait).

@@ -13,6 +13,10 @@
 #include "sync/sync_coordinator.h"
 #include "ui/theme/stylesheet.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/forms/picker_field.h"
+#include "ui/lists/record_table_delegate.h"
+#include "ui/lists/record_table_model.h"
+#include "ui/lists/record_table_view.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -230,6 +234,24 @@ QString saveAndClose(QDialog *form)
         return QString();
     auto *error = guard ? guard->findChild<QLabel *>(QStringLiteral("formError")) : nullptr;
     return guard ? QStringLiteral("still open: ") + (error ? error->text() : QString()) : QStringLiteral("gone");
+}
+
+bool choose(QWidget *form, const char *picker, const QString &text)
+{
+    auto *field = form->findChild<PickerField *>(QLatin1String(picker));
+    if (!field || !waitUntil([&] { return !field->isLoading(); }))
+        return false;
+    const int index = field->combo()->comboBox()->findText(text);
+    field->combo()->setCurrentIndex(index);
+    return index >= 0;
+}
+
+void clickAction(RecordTableView *table, int row, int action)
+{
+    auto *model = static_cast<RecordTableModelBase *>(table->model());
+    const QModelIndex cell = model->index(row, model->actionsColumn());
+    table->scrollTo(cell);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, RecordTableDelegate::actionRect(table->visualRect(cell), action).center());
 }
 
 } // namespace dersova::test

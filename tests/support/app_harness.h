@@ -31,6 +31,7 @@ class AppContainer;
 class DashboardScreen;
 class LoginScreen;
 class MemorySecureStore;
+class RecordTableView;
 } // namespace dersova
 
 namespace dersova::test {
@@ -131,5 +132,10 @@ bool waitClosed(QDialog *dialog);
 // Presses the form's save button and waits until it closes: empty when it did, else what the form
 // says above its buttons.
 QString saveAndClose(QDialog *form);
+// Chooses the entry with exactly this text in the form's picker of that object name, once the
+// picker has loaded; false when the picker or the entry is not there.
+bool choose(QWidget *form, const char *picker, const QString &text);
+// Clicks the row's action button (0 = the first) where the table paints it.
+void clickAction(RecordTableView *table, int row, int action);
 
 } // namespace dersova::test
