@@ -21,6 +21,7 @@
 #include "ui/widgets/snack_bar.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
