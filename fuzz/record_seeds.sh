@@ -65,6 +65,10 @@ for back in $(seq 1 14); do
   fi
 done
 
+put $dto payments.json "$(get '/payments?per_page=2')"
+student="$(get '/students?per_page=1' | uuid)"
+put $dto payment-status.json "$(get "/payments/status/$student?year=$(date +%Y)")"
+
 # Error answers: two bytes of status, then the body.
 status_body() { printf "\\x$(printf %02x $(($1 / 256)))\\x$(printf %02x $(($1 % 256)))"; printf '%s' "$2"; }
 put fuzz_http_answers 422 "$(status_body 422 "$(send POST /rooms '{"name":"","capacity":500}')")"
