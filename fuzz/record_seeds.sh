@@ -66,7 +66,7 @@ for back in $(seq 1 14); do
 done
 
 put $dto payments.json "$(get '/payments?per_page=2')"
-student="$(get '/students?per_page=1' | uuid)"
+student="$(get '/payments?per_page=1' | grep -o '"student":{[^}]*}' | uuid)"
 put $dto payment-status.json "$(get "/payments/status/$student?year=$(date +%Y)")"
 
 # Error answers: two bytes of status, then the body.
@@ -88,7 +88,7 @@ perl -MIO::Socket::INET -e '
   print $c "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"; close $c;
   open my $f, ">", $ARGV[1] or die; binmode $f; print $f $buf;' $((port + 1)) "$work/request" &
 listener=$!
-student="$(get '/students?per_page=1' | uuid)"
+student="$(get '/payments?per_page=1' | grep -o '"student":{[^}]*}' | uuid)"
 for _ in $(seq 1 50); do
   curl -s -F "photo=@$work/photo.png;type=image/png" "http://127.0.0.1:$((port + 1))/api/v1/students/$student/photo" \
     >/dev/null 2>&1 && break
