@@ -43,6 +43,7 @@ ListToolbar::ListToolbar(QWidget *parent) : QFrame(parent)
 
     m_totalPill = new QLabel;
     m_totalPill->setObjectName(QStringLiteral("totalPill"));
+    m_totalPill->setAttribute(Qt::WA_StyledBackground, true);
     m_totalPill->hide();
 
     m_refresh = new QToolButton;
@@ -91,9 +92,10 @@ void ListToolbar::restyle()
     m_refresh->setIcon(Icons::icon(QStringLiteral("refresh"), t.mutedTextColor, 20));
     if (!m_addIcon.isEmpty())
         m_add->setIcon(Icons::icon(m_addIcon, fixedColor(FixedColors::onAccent), 18));
-    m_totalPill->setStyleSheet(QStringLiteral("QLabel#totalPill { background: %1; border-radius: 14px; padding: 4px 12px;"
-                                              " font-weight: 600; }")
-                                   .arg(t.surfaceVariantColor.name()));
+    for (const ActionButton &a : std::as_const(m_actions)) {
+        const QColor c = a.variant == ButtonVariant::filled ? fixedColor(FixedColors::onAccent) : t.textColor;
+        a.button->setIcon(Icons::icon(a.icon, c, 18));
+    }
 }
 
 void ListToolbar::setLeadingIcon(const QString &iconName)
@@ -131,6 +133,18 @@ void ListToolbar::reportSearch()
 
 FormComboField *ListToolbar::addFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth)
 {
+    FormComboField *combo = makeFilter(id, label, items, maxWidth);
+    m_filterCombos << combo;
+    return combo;
+}
+
+FormComboField *ListToolbar::addScopeFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth)
+{
+    return makeFilter(id, label, items, maxWidth);
+}
+
+FormComboField *ListToolbar::makeFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth)
+{
     auto *combo = new FormComboField(label);
     combo->setObjectName(id);
     for (const FilterItem &item : items)
@@ -142,7 +156,6 @@ FormComboField *ListToolbar::addFilter(const QString &id, const QString &label, 
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(combo, &FormComboField::currentIndexChanged, this, [this, id, combo] { emit filterChanged(id, combo->currentData()); });
     m_filters->addWidget(combo, 1);
-    m_filterCombos << combo;
     updateAddCompact();
     return combo;
 }
@@ -199,6 +212,36 @@ void ListToolbar::setTotal(std::optional<int> total)
     updateAddCompact();
 }
 
+void ListToolbar::setTotalText(const std::optional<QString> &text)
+{
+    m_total.reset();
+    m_totalPill->setVisible(text.has_value());
+    if (text)
+        m_totalPill->setText(*text);
+    updateAddCompact();
+}
+
+void ListToolbar::setTotalTone(TextTone tone)
+{
+    setTextTone(m_totalPill, tone);
+}
+
+QString ListToolbar::totalText() const { return m_totalPill->isVisibleTo(this) ? m_totalPill->text() : QString(); }
+
+QPushButton *ListToolbar::addActionButton(const QString &objectName, const QString &text, const QString &iconName,
+                                          ButtonVariant variant)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    setButtonVariant(button, variant);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_row->insertWidget(m_row->indexOf(m_add), button);
+    m_actions.append({button, text, iconName, variant});
+    restyle();
+    updateAddCompact();
+    return button;
+}
+
 void ListToolbar::setRefreshToolTip(const QString &toolTip) { m_refresh->setToolTip(toolTip); }
 
 void ListToolbar::setRefreshVisible(bool visible) { m_refresh->setVisible(visible); }
@@ -208,6 +251,12 @@ void ListToolbar::setAddAction(const QString &text, const QString &iconName)
     m_addText = text;
     m_addIcon = iconName;
     m_addWanted = !text.isEmpty();
+    if (m_addCompact) {
+        for (const ActionButton &a : std::as_const(m_actions)) {
+            a.button->setText(a.text);
+            a.button->setToolTip(QString());
+        }
+    }
     m_addCompact = false;
     m_add->setText(text);
     m_add->setToolTip(QString());
@@ -238,25 +287,42 @@ bool ListToolbar::event(QEvent *event)
     return handled;
 }
 
-// The add button keeps its text while the whole row fits at its minimum widths with it.
+// The add button and the action buttons keep their texts while the whole row fits at its minimum
+// widths with them; otherwise they all show only their icons.
 void ListToolbar::updateAddCompact()
 {
-    if (!m_add->isVisibleTo(this) || width() <= 0)
+    if (width() <= 0)
         return;
-    m_add->ensurePolished();
-    const int current = m_add->sizeHint().width();
-    int full = current;
-    if (m_addCompact) {
-        const QFontMetrics fm(m_add->font());
-        full = current + fm.horizontalAdvance(m_addText) + fm.horizontalAdvance(QLatin1Char(' '));
+    struct Part {
+        QPushButton *button;
+        QString text;
+    };
+    QList<Part> parts;
+    for (const ActionButton &a : std::as_const(m_actions)) {
+        if (a.button->isVisibleTo(this))
+            parts.append({a.button, a.text});
     }
-    const int needed = m_row->minimumSize().width() - current + full;
+    if (m_add->isVisibleTo(this))
+        parts.append({m_add, m_addText});
+    if (parts.isEmpty())
+        return;
+    int extra = 0;  // what the texts add to the row while they are hidden
+    if (m_addCompact) {
+        for (const Part &part : parts) {
+            part.button->ensurePolished();
+            const QFontMetrics fm(part.button->font());
+            extra += fm.horizontalAdvance(part.text) + fm.horizontalAdvance(QLatin1Char(' '));
+        }
+    }
+    const int needed = m_row->minimumSize().width() + extra;
     const bool compact = needed > width();
     if (compact == m_addCompact)
         return;
     m_addCompact = compact;
-    m_add->setText(compact ? QString() : m_addText);
-    m_add->setToolTip(compact ? m_addText : QString());
+    for (const Part &part : parts) {
+        part.button->setText(compact ? QString() : part.text);
+        part.button->setToolTip(compact ? part.text : QString());
+    }
 }
 
 } // namespace dersova
