@@ -166,6 +166,12 @@ QJsonValue intOrNull(const QVariant &v)
     return v.toLongLong();
 }
 
+QJsonValue moneyJson(qint64 qepik)
+{
+    // The double nearest to the decimal, which JSON writes back as that decimal.
+    return double(qepik) / 100.0;
+}
+
 QJsonArray jsonArrayOf(const QVariant &jsonText)
 {
     return QJsonDocument::fromJson(jsonText.toString().toUtf8()).array();

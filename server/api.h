@@ -157,6 +157,8 @@ qint64 nowMs();
 QJsonValue isoOrNull(const QVariant &ms);     // ISO 8601 UTC with milliseconds
 QJsonValue textOrNull(const QVariant &v);
 QJsonValue intOrNull(const QVariant &v);
+// An amount kept in whole qəpik as a JSON number of manat with two decimals (9999 -> 99.99).
+QJsonValue moneyJson(qint64 qepik);
 QJsonArray jsonArrayOf(const QVariant &jsonText);
 QJsonObject jsonObjectOf(const QVariant &jsonText);
 QString compactJson(const QJsonValue &value);  // an array or object as stored JSON text

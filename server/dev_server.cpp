@@ -72,6 +72,7 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
     addAttendanceRoutes(m_routes);
     addExamRoutes(m_routes);
     addSyncRoutes(m_routes);
+    addPaymentRoutes(m_routes);
     addPdfRoutes(m_routes);
 }
 

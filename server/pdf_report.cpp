@@ -228,4 +228,59 @@ QByteArray renderGroupAttendance(const QVariantMap &group, const QStringList &su
     });
 }
 
+QByteArray renderReceipt(const ReceiptDocument &receipt, const QVariantMap &settings)
+{
+    return renderPage(QStringLiteral("Ödəniş qəbzi ") + receipt.number, settings, QPageLayout::Portrait,
+                      [&](QPainter &p, int width, int y, const Fonts &f) {
+        p.setFont(f.heading);
+        p.setPen(QColor(0x14, 0x15, 0x17));
+        p.drawText(QRect(0, y, width, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ödəniş qəbzi"));
+        p.drawText(QRect(0, y, width, 80), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("№ ") + receipt.number);
+        y += 110;
+        const int labelWidth = width / 3;
+        for (int i = 0; i < receipt.rows.size(); ++i) {
+            if (i % 2 == 0)
+                p.fillRect(QRect(0, y, width, 80), QColor(0xF3, 0xF4, 0xF6));
+            p.setFont(f.muted);
+            p.setPen(QColor(0x4B, 0x55, 0x63));
+            p.drawText(QRect(20, y, labelWidth - 20, 80), Qt::AlignLeft | Qt::AlignVCenter, receipt.rows[i].first);
+            p.setFont(f.body);
+            p.setPen(QColor(0x14, 0x15, 0x17));
+            p.drawText(QRect(labelWidth, y, width - labelWidth - 20, 80), Qt::AlignLeft | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(receipt.rows[i].second, Qt::ElideRight, width - labelWidth - 20));
+            y += 80;
+        }
+        y += 40;
+        p.setPen(QPen(QColor(0xD1, 0xD5, 0xDB), 3));
+        p.drawLine(0, y, width, y);
+        y += 30;
+        p.setFont(f.heading);
+        p.setPen(QColor(0x14, 0x15, 0x17));
+        p.drawText(QRect(20, y, labelWidth, 90), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Yekun"));
+        p.drawText(QRect(labelWidth, y, width - labelWidth - 20, 90), Qt::AlignLeft | Qt::AlignVCenter, receipt.total);
+        y += 150;
+        if (receipt.cancelled) {
+            // A stamp across the page, and the reason under it.
+            const QColor red(0xDC, 0x26, 0x26);
+            QFont stamp = f.title;
+            stamp.setPixelSize(110);
+            p.setFont(stamp);
+            p.setPen(QPen(red, 10));
+            const QRect box(width / 2 - 620, y, 1240, 190);
+            p.drawRect(box);
+            p.drawText(box, Qt::AlignCenter, QStringLiteral("LƏĞV EDİLİB"));
+            y += 230;
+            p.setFont(f.body);
+            p.setPen(red);
+            p.drawText(QRect(0, y, width, 340), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                       QStringLiteral("Səbəb: ") + receipt.cancelReason);
+            y += 360;
+        }
+        p.setFont(f.body);
+        p.setPen(QColor(0x14, 0x15, 0x17));
+        p.drawText(QRect(0, y + 60, width / 2, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Qəbul edən: ________________"));
+        p.drawText(QRect(width / 2, y + 60, width / 2, 80), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Ödəyən: ________________"));
+    });
+}
+
 }  // namespace dersova::devserver

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -13,5 +14,17 @@ QByteArray renderStudentReport(const QVariantMap &student, const QVariantMap &se
 // column per lesson day (the days of `weekdays`, 1 = Monday), to be filled in by hand.
 QByteArray renderGroupAttendance(const QVariantMap &group, const QStringList &subjectAndTeacher, const QList<int> &weekdays,
                                  const QStringList &students, const QVariantMap &settings);
+
+// A payment receipt as it is printed: its number, its lines (label, value), the amount to pay and,
+// for a cancelled payment, the reason (the page is then stamped "LƏĞV EDİLİB").
+struct ReceiptDocument {
+    QString number;
+    QList<QPair<QString, QString>> rows;
+    QString total;
+    bool cancelled = false;
+    QString cancelReason;
+};
+// Renders a receipt on one A4 page (needs a QGuiApplication); empty on failure.
+QByteArray renderReceipt(const ReceiptDocument &receipt, const QVariantMap &settings);
 
 }  // namespace dersova::devserver

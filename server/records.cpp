@@ -139,13 +139,13 @@ HttpResponse listRecords(Ctx &c, const ListSpec &decl)
     for (const QVariantMap &row : c.db.query(sql + QStringLiteral(" LIMIT ? OFFSET ?"), pageParams))
         items.append(decl.json(c, row));
     const qint64 lastPage = qMax<qint64>(1, (total + perPage - 1) / perPage);
-    return jsonResponse(200, QJsonObject{
-                                 {QStringLiteral("data"), items},
-                                 {QStringLiteral("meta"), QJsonObject{{QStringLiteral("total"), total},
-                                                                      {QStringLiteral("current_page"), page},
-                                                                      {QStringLiteral("last_page"), lastPage},
-                                                                      {QStringLiteral("per_page"), perPage}}},
-                             });
+    QJsonObject meta{{QStringLiteral("total"), total},
+                     {QStringLiteral("current_page"), page},
+                     {QStringLiteral("last_page"), lastPage},
+                     {QStringLiteral("per_page"), perPage}};
+    if (decl.summary)
+        decl.summary(c, where, meta);
+    return jsonResponse(200, QJsonObject{{QStringLiteral("data"), items}, {QStringLiteral("meta"), meta}});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -64,6 +64,9 @@ struct ListSpec {
     int maxPerPage = 500;
     // Narrows the rows (to what the user may see, by query filters); may refuse the request.
     std::function<void(Ctx &, Where &)> scope;
+    // Optional, for a paged list: more members of "meta" about every row that matches (all
+    // pages), such as a sum; `where` is the list's whole condition on the table.
+    std::function<void(Ctx &, const Where &where, QJsonObject &meta)> summary;
 
     QJsonObject json(Ctx &c, const QVariantMap &row) const { return toJsonIn ? toJsonIn(c, row) : toJson(row); }
 };
@@ -72,7 +75,8 @@ struct ListSpec {
 // search column contains it, case-insensitive, "%" and "_" taken literally), ordered by
 // "sort_by" (an unknown column gives the default) and "sort_dir", then by id. Paged it answers
 // {"data": [...], "meta": {"total", "current_page", "last_page", "per_page"}} for "page" (from
-// 1) and "per_page" (1 to maxPerPage, else the default); unpaged {"data": [...]}.
+// 1) and "per_page" (1 to maxPerPage, else the default), with the summary's members in "meta";
+// unpaged {"data": [...]}.
 HttpResponse listRecords(Ctx &c, const ListSpec &decl);
 
 struct RecordResource {

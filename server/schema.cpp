@@ -1,5 +1,5 @@
 // The tables of the development store. The tables of records reached by uuid (students,
-// teachers, subjects, rooms, groups, schedules) have id, uuid (lower case), created_at,
+// teachers, subjects, rooms, groups, schedules, payments) have id, uuid (lower case), created_at,
 // updated_at and deleted_at (milliseconds), which the record helpers rely on.
 // New tables are added with CREATE TABLE IF NOT EXISTS, so older stores gain them on start;
 // raise user_version when a change needs a migration.
@@ -199,6 +199,75 @@ CREATE TABLE IF NOT EXISTS grades (
   updated_at INTEGER NOT NULL,
   UNIQUE (exam_id, student_id)
 );
+-- Payments at the cash desk. Money is whole qəpik; final_amount = amount - discount. A payment
+-- is never removed: a cancelled one keeps its row and its receipt number (deleted_at stays null).
+-- paid_at is the local date-time "yyyy-MM-ddTHH:mm:ss.zzz" the desk gave.
+CREATE TABLE IF NOT EXISTS payments (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  receipt_no TEXT NOT NULL UNIQUE,
+  student_id INTEGER NOT NULL REFERENCES students(id),
+  group_id INTEGER REFERENCES groups(id),
+  period_year INTEGER NOT NULL,
+  period_month INTEGER NOT NULL CHECK (period_month BETWEEN 1 AND 12),
+  amount INTEGER NOT NULL CHECK (amount > 0),
+  discount INTEGER NOT NULL DEFAULT 0 CHECK (discount BETWEEN 0 AND amount),
+  final_amount INTEGER NOT NULL CHECK (final_amount = amount - discount),
+  method TEXT NOT NULL CHECK (method IN ('cash','card','transfer')),
+  paid_at TEXT NOT NULL,
+  received_by INTEGER REFERENCES users(id),
+  note TEXT,
+  is_cancelled INTEGER NOT NULL DEFAULT 0,
+  cancel_reason TEXT,
+  cancelled_at INTEGER,
+  cancelled_by INTEGER REFERENCES users(id),
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE INDEX IF NOT EXISTS payments_period ON payments(period_year, period_month);
+CREATE INDEX IF NOT EXISTS payments_student ON payments(student_id, period_year);
+-- The last receipt number given in each year; taken in the transaction that writes the payment.
+CREATE TABLE IF NOT EXISTS receipt_counters (
+  year INTEGER PRIMARY KEY,
+  last_number INTEGER NOT NULL
+);
+-- What a member owes a group for a month (whole qəpik), due on due_date ("yyyy-MM-dd").
+CREATE TABLE IF NOT EXISTS invoices (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  student_id INTEGER NOT NULL REFERENCES students(id),
+  group_id INTEGER NOT NULL REFERENCES groups(id),
+  period_year INTEGER NOT NULL,
+  period_month INTEGER NOT NULL CHECK (period_month BETWEEN 1 AND 12),
+  amount INTEGER NOT NULL CHECK (amount >= 0),
+  due_date TEXT NOT NULL,
+  created_by INTEGER REFERENCES users(id),
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  UNIQUE (student_id, group_id, period_year, period_month)
+);
+-- The ledger: income and expense lines in whole qəpik on a day ("yyyy-MM-dd"). Lines written by
+-- the server itself carry payment_id (a payment taken: income; its cancellation: an expense
+-- that reverses_id the income line) or salary_id; the others are entered by hand.
+CREATE TABLE IF NOT EXISTS transactions (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  type TEXT NOT NULL CHECK (type IN ('income','expense')),
+  category TEXT,
+  amount INTEGER NOT NULL CHECK (amount > 0),
+  description TEXT,
+  transaction_date TEXT NOT NULL,
+  payment_id INTEGER REFERENCES payments(id),
+  salary_id INTEGER,
+  reverses_id INTEGER REFERENCES transactions(id),
+  created_by INTEGER REFERENCES users(id),
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE INDEX IF NOT EXISTS transactions_date ON transactions(transaction_date);
+CREATE INDEX IF NOT EXISTS transactions_payment ON transactions(payment_id);
 CREATE TABLE IF NOT EXISTS app_releases (
   platform TEXT PRIMARY KEY,
   version TEXT NOT NULL,

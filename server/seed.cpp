@@ -5,6 +5,7 @@
 #include "accounts.h"
 #include "api.h"
 #include "dev_server.h"
+#include "routes/routes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -220,6 +222,7 @@ bool seedGroups(SqliteDb &db, const QList<qint64> &activeIds, qint64 now)
 {
     const qint64 day = 24LL * 3600 * 1000;
     QList<qint64> groupIds;
+    QList<qint64> starts;  // when each group began (its members joined then)
     QList<int> capacities;
     for (const DemoGroup &g : kGroups) {
         const QDate start = QDate::currentDate().addMonths(-g.startMonthsAgo).addDays(1 - QDate::currentDate().day());
@@ -239,6 +242,7 @@ bool seedGroups(SqliteDb &db, const QList<qint64> &activeIds, qint64 now)
             return false;
         const qint64 groupId = db.lastInsertId();
         groupIds.append(groupId);
+        starts.append(start.startOfDay().toMSecsSinceEpoch() + 9 * 3600 * 1000LL);
         capacities.append(g.status == QLatin1String("completed") ? 0 : g.capacity - 2);
         for (const auto &[weekday, from, to] : g.lessons) {
             if (db.exec(QStringLiteral("INSERT INTO schedules(uuid, group_id, room_id, day_of_week, start_time, end_time, "
@@ -250,13 +254,14 @@ bool seedGroups(SqliteDb &db, const QList<qint64> &activeIds, qint64 now)
         }
     }
     // Each group takes the next active students in turn (the student account's record first), up
-    // to a few places short of its capacity, so that students are in one to three groups.
+    // to a few places short of its capacity, so that students are in one to three groups. They
+    // joined when the group began (so they are billed from its first month).
     int next = 0;
     for (int g = 0; g < groupIds.size(); ++g) {
         const int wanted = qMin(capacities[g] - (g % 4) * 2, int(activeIds.size()));
         for (int k = 0; k < wanted; ++k, next = (next + 1) % int(activeIds.size())) {
             if (db.exec(QStringLiteral("INSERT OR IGNORE INTO group_students(group_id, student_id, joined_at) VALUES(?,?,?)"),
-                        {groupIds[g], activeIds[next], now - (20 + k) * day})
+                        {groupIds[g], activeIds[next], starts[g] + k * 60000LL})
                 < 0)
                 return false;
         }
@@ -337,6 +342,118 @@ bool seedExamsAndAttendance(SqliteDb &db, qint64 now)
                     return false;
             }
         }
+    }
+    return true;
+}
+
+// Payments of this month and the four before it for the members of the active groups (fewer
+// for a group begun since), with their receipts, the invoices of the past months and the
+// ledger's lines. Who paid what follows from the ids, so every new store gets the same picture:
+// most paid in full (cash mostly, some by card or transfer, the fee less the student's discount),
+// a few paid half, a few past months unpaid (overdue), this month about half paid so far, and
+// three payments entered twice or wrong and cancelled with their reason.
+bool seedPayments(SqliteDb &db, qint64 adminId, qint64 now)
+{
+    const QDate today = QDate::currentDate();
+    const int thisMonth = today.year() * 12 + today.month() - 1;
+    struct DemoPayment {
+        qint64 studentId, groupId;
+        int year, month;
+        qint64 amount, discount;
+        QString method;
+        QDateTime paidAt;
+        QString note, cancelReason;
+    };
+    QList<DemoPayment> payments;
+    const QList<QVariantMap> members = db.query(QStringLiteral(
+        "SELECT g.id AS group_id, g.monthly_fee, g.start_date, g.end_date, s.id AS student_id, s.discount_percent, "
+        "s.leave_date, gs.joined_at FROM group_students gs JOIN groups g ON g.id = gs.group_id "
+        "JOIN students s ON s.id = gs.student_id WHERE g.status = 'active' AND s.status = 'active' "
+        "AND g.deleted_at IS NULL AND s.deleted_at IS NULL ORDER BY g.id, s.id"));
+    const QStringList methods = {QStringLiteral("cash"), QStringLiteral("cash"), QStringLiteral("card"), QStringLiteral("cash"),
+                                 QStringLiteral("cash"), QStringLiteral("transfer"), QStringLiteral("cash"),
+                                 QStringLiteral("card"), QStringLiteral("cash"), QStringLiteral("cash")};
+    for (const QVariantMap &m : members) {
+        const qint64 studentId = m.value(QStringLiteral("student_id")).toLongLong();
+        const qint64 groupId = m.value(QStringLiteral("group_id")).toLongLong();
+        const double fee = m.value(QStringLiteral("monthly_fee")).toDouble();
+        const qint64 feeQepik = std::llround(fee * 100.0);
+        const qint64 due = monthlyDue(fee, m.value(QStringLiteral("discount_percent")).toDouble());
+        const BilledMonths billed = billedMonths(m, m.value(QStringLiteral("joined_at")), m.value(QStringLiteral("leave_date")));
+        if (due <= 0)
+            continue;
+        for (int index = thisMonth - 4; index <= thisMonth; ++index) {
+            const int year = index / 12, month = index % 12 + 1;
+            if (!billed.contains(year, month))
+                continue;
+            const int h = int((studentId * 31 + groupId * 17 + index * 7) % 20);
+            const bool past = index < thisMonth;
+            if (past) {
+                if (db.exec(QStringLiteral("INSERT INTO invoices(uuid, student_id, group_id, period_year, period_month, amount, "
+                                           "due_date, created_by, created_at, updated_at) VALUES(?,?,?,?,?,?,?,?,?,?)"),
+                            {newUuid(), studentId, groupId, year, month, due, QDate(year, month, 10).toString(Qt::ISODate),
+                             adminId, now, now})
+                    < 0)
+                    return false;
+            }
+            if ((past && h == 0) || (!past && h >= 11))
+                continue;  // not paid (yet)
+            const bool half = past && h == 1;
+            // Paid in the first days of the month mostly; this month's not after today.
+            const int lastDay = past ? QDate(year, month, 1).daysInMonth() : today.day();
+            const int dayOfMonth = qMin(lastDay, 1 + (h * 3) % 14);
+            const QDateTime paidAt = qMin(QDateTime(QDate(year, month, dayOfMonth), QTime(9 + h % 9, (h * 7) % 60)),
+                                          QDateTime::fromMSecsSinceEpoch(now).addSecs(-3600));
+            DemoPayment p{studentId, groupId, year, month, half ? (due / 200) * 100 : feeQepik, half ? 0 : feeQepik - due,
+                          methods.at(h % methods.size()), paidAt,
+                          half ? QStringLiteral("Qalanı ayın sonunadək ödəniləcək") : QString(), QString()};
+            payments.append(p);
+        }
+    }
+    // Three mistakes at the desk, each cancelled with its reason (the right payment stands).
+    const QStringList reasons = {QStringLiteral("Ödəniş təkrar qeyd olunub"), QStringLiteral("Məbləğ səhv daxil edilib"),
+                                 QStringLiteral("Səhv tələbə seçilib")};
+    for (int i = 0; i < reasons.size() && i * 23 + 5 < payments.size(); ++i) {
+        DemoPayment wrong = payments.at(i * 23 + 5);
+        if (i == 1)
+            wrong.amount += 1000;
+        wrong.paidAt = wrong.paidAt.addSecs(600);
+        wrong.note.clear();
+        wrong.cancelReason = reasons.at(i);
+        payments.append(wrong);
+    }
+    // Receipts in the order taken, numbered within each year from 1.
+    std::stable_sort(payments.begin(), payments.end(),
+                     [](const DemoPayment &a, const DemoPayment &b) { return a.paidAt < b.paidAt; });
+    QMap<int, qint64> lastNumber;
+    for (const DemoPayment &p : std::as_const(payments)) {
+        const int receiptYear = p.paidAt.date().year();
+        const qint64 number = ++lastNumber[receiptYear];
+        const qint64 taken = qMin(p.paidAt.toMSecsSinceEpoch(), now);
+        if (db.exec(QStringLiteral("INSERT INTO payments(uuid, receipt_no, student_id, group_id, period_year, period_month, "
+                                   "amount, discount, final_amount, method, paid_at, received_by, note, created_at, updated_at) "
+                                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                    {newUuid(), receiptNumber(receiptYear, number), p.studentId, p.groupId, p.year, p.month, p.amount,
+                     p.discount, p.amount - p.discount, p.method, p.paidAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")),
+                     adminId, nullWhenEmpty(p.note), taken, taken})
+            < 0)
+            return false;
+        const qint64 id = db.lastInsertId();
+        if (!writePaymentLedgerLine(db, db.one(QStringLiteral("SELECT * FROM payments WHERE id = ?"), {id}), adminId, taken))
+            return false;
+        if (p.cancelReason.isEmpty())
+            continue;
+        const qint64 cancelled = qMin(taken + 3600 * 1000LL, now);
+        if (db.exec(QStringLiteral("UPDATE payments SET is_cancelled = 1, cancel_reason = ?, cancelled_at = ?, cancelled_by = ?, "
+                                   "updated_at = ? WHERE id = ?"),
+                    {p.cancelReason, cancelled, adminId, cancelled, id})
+                < 0
+            || !writePaymentLedgerLine(db, db.one(QStringLiteral("SELECT * FROM payments WHERE id = ?"), {id}), adminId, cancelled))
+            return false;
+    }
+    for (auto it = lastNumber.cbegin(); it != lastNumber.cend(); ++it) {
+        if (db.exec(QStringLiteral("INSERT INTO receipt_counters(year, last_number) VALUES(?, ?)"), {it.key(), it.value()}) < 0)
+            return false;
     }
     return true;
 }
@@ -517,6 +634,8 @@ bool seedDemoData(SqliteDb &db, const DevServerOptions &options, QString *error)
         < 0)
         return fail();
     if (!seedExamsAndAttendance(db, now))
+        return fail();
+    if (!seedPayments(db, adminId, now))
         return fail();
     if (!db.commit())
         return fail();

@@ -324,6 +324,51 @@ double BodyReader::number(const QString &key, double min, double max, double fal
     return d;
 }
 
+qint64 BodyReader::money(const QString &key, qint64 minQepik, qint64 maxQepik, qint64 fallback, const QString &wrong)
+{
+    const QJsonValue v = m_body.value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    const QString tooPrecise = QStringLiteral("Məbləğ ən çox 2 onluq rəqəmlə yazıla bilər.");
+    qint64 qepik = 0;
+    if (v.isString()) {
+        // Read digit by digit, so a text amount is never rounded.
+        static const QRegularExpression re(QStringLiteral(R"(^([0-9]{1,12})(?:\.([0-9]+))?$)"));
+        const QRegularExpressionMatch m = re.match(v.toString().trimmed());
+        if (!m.hasMatch()) {
+            fail(key, wrong);
+            return fallback;
+        }
+        const QString decimals = m.captured(2);
+        if (decimals.size() > 2 && decimals.mid(2).contains(QRegularExpression(QStringLiteral("[1-9]")))) {
+            fail(key, tooPrecise);
+            return fallback;
+        }
+        qepik = m.captured(1).toLongLong() * 100 + (decimals + QStringLiteral("00")).left(2).toLongLong();
+    } else if (v.isDouble()) {
+        // A JSON number is the double nearest to what was written: 33.33 is 3333 qəpik within a
+        // hair, 10.005 is half a qəpik off and refused.
+        const double scaled = v.toDouble() * 100.0;
+        if (!std::isfinite(scaled) || std::fabs(scaled) > 1e15) {
+            fail(key, wrong);
+            return fallback;
+        }
+        qepik = std::llround(scaled);
+        if (std::fabs(scaled - double(qepik)) > 1e-6) {
+            fail(key, tooPrecise);
+            return fallback;
+        }
+    } else {
+        fail(key, wrong);
+        return fallback;
+    }
+    if (qepik < minQepik || qepik > maxQepik) {
+        fail(key, wrong);
+        return fallback;
+    }
+    return qepik;
+}
+
 qint64 BodyReader::integer(const QString &key, qint64 min, qint64 max, qint64 fallback, const QString &wrong)
 {
     const QJsonValue v = m_body.value(key);

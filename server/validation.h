@@ -70,6 +70,10 @@ public:
     QVariant oneOf(const QString &key, const QStringList &allowed, const QVariant &fallback, const QString &wrong);
     // A number (or a text holding one) from min to max; `fallback` when absent or null.
     double number(const QString &key, double min, double max, double fallback, const QString &wrong);
+    // An amount of money in whole qəpik: a finite number, or a text holding one ("12.50"), of at
+    // most two decimals, from minQepik to maxQepik; `fallback` when absent or null. A third
+    // decimal fails with its own text, anything else out of place with `wrong`.
+    qint64 money(const QString &key, qint64 minQepik, qint64 maxQepik, qint64 fallback, const QString &wrong);
     // A whole number (or a text holding one) from min to max; `fallback` when absent or null.
     qint64 integer(const QString &key, qint64 min, qint64 max, qint64 fallback, const QString &wrong);
     // A JSON array of at most maxItems elements; empty when absent or null. A value of another

@@ -4,6 +4,8 @@
 
 #include "pdf_report.h"
 
+#include <QDateTime>
+
 namespace dersova::devserver {
 
 namespace {
@@ -53,12 +55,52 @@ HttpResponse groupAttendancePdf(Ctx &c)
                      "qrup-davamiyyet-" + g.value(QStringLiteral("uuid")).toString().toLatin1() + ".pdf");
 }
 
+QString moneyText(const QVariant &qepik, const QString &currency)
+{
+    const qint64 q = qepik.toLongLong();
+    return QStringLiteral("%1.%2 %3").arg(q / 100).arg(q % 100, 2, 10, QLatin1Char('0')).arg(currency);
+}
+
+// A payment's receipt, for administrators, the student it is for and his parent.
+HttpResponse receiptPdf(Ctx &c)
+{
+    const QVariantMap p = requireReadablePayment(c, c.arg(0));
+    const QVariantMap settings = settingsRow(c.db);
+    const QString currency = settings.value(QStringLiteral("currency"), QStringLiteral("AZN")).toString();
+    const QVariantMap student = c.db.one(QStringLiteral("SELECT first_name, last_name FROM students WHERE id = ?"),
+                                         {p.value(QStringLiteral("student_id"))});
+    const QVariantMap group = c.db.one(QStringLiteral("SELECT name FROM groups WHERE id = ?"), {p.value(QStringLiteral("group_id"))});
+    const QDateTime paidAt = QDateTime::fromString(p.value(QStringLiteral("paid_at")).toString(), Qt::ISODateWithMs);
+    const QString paidText = paidAt.time() == QTime(0, 0) ? paidAt.toString(QStringLiteral("dd.MM.yyyy"))
+                                                           : paidAt.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    ReceiptDocument r;
+    r.number = p.value(QStringLiteral("receipt_no")).toString();
+    r.rows = {
+        {QStringLiteral("Tələbə"), (student.value(QStringLiteral("first_name")).toString() + QLatin1Char(' ')
+                                    + student.value(QStringLiteral("last_name")).toString()).trimmed()},
+        {QStringLiteral("Qrup"), group.isEmpty() ? QStringLiteral("Ümumi ödəniş") : group.value(QStringLiteral("name")).toString()},
+        {QStringLiteral("Dövr"), monthName(p.value(QStringLiteral("period_month")).toInt()) + QLatin1Char(' ')
+                                     + p.value(QStringLiteral("period_year")).toString()},
+        {QStringLiteral("Məbləğ"), moneyText(p.value(QStringLiteral("amount")), currency)},
+        {QStringLiteral("Endirim"), moneyText(p.value(QStringLiteral("discount")), currency)},
+        {QStringLiteral("Ödəmə üsulu"), paymentMethodLabel(p.value(QStringLiteral("method")).toString())},
+        {QStringLiteral("Ödəmə tarixi"), paidText},
+    };
+    if (!p.value(QStringLiteral("note")).toString().isEmpty())
+        r.rows.append({QStringLiteral("Qeyd"), p.value(QStringLiteral("note")).toString()});
+    r.total = moneyText(p.value(QStringLiteral("final_amount")), currency);
+    r.cancelled = p.value(QStringLiteral("is_cancelled")).toInt() != 0;
+    r.cancelReason = p.value(QStringLiteral("cancel_reason")).toString();
+    return pdfAnswer(renderReceipt(r, settings), "qebz-" + p.value(QStringLiteral("uuid")).toString().toLatin1() + ".pdf");
+}
+
 }  // namespace
 
 void addPdfRoutes(RouteTable &t)
 {
     t.add({{Method::Get, "/pdf/student/*", Roles::signedIn(), studentPdf},
-           {Method::Get, "/pdf/group-attendance/*", Roles{Role::admin, Role::teacher}, groupAttendancePdf}});
+           {Method::Get, "/pdf/group-attendance/*", Roles{Role::admin, Role::teacher}, groupAttendancePdf},
+           {Method::Get, "/pdf/receipt/*", Roles{Role::admin, Role::student, Role::parent}, receiptPdf}});
 }
 
 }  // namespace dersova::devserver

@@ -20,6 +20,7 @@ void addSyncRoutes(RouteTable &t);       // /sync/pull
 void addPdfRoutes(RouteTable &t);        // /pdf/...
 void addAttendanceRoutes(RouteTable &t); // /attendance/...
 void addExamRoutes(RouteTable &t);       // /exams..., /grades/bulk
+void addPaymentRoutes(RouteTable &t);    // /payments..., /invoices/generate
 
 // The bodies upload routes take: the file's own limit (5 MB for images, 10 MB for documents)
 // and room for the form around it, so a file a little too large still gets its field's text.
@@ -72,5 +73,38 @@ QJsonObject groupJson(Ctx &c, const QVariantMap &row);
 void scopeGroups(Ctx &c, Where &where);
 // The live group with that uuid that the user may reach; refuses with 404 or 403.
 QVariantMap requireReadableGroup(Ctx &c, const QString &uuid);
+
+// Payments (payments.cpp), shared with the receipt and the demo data. Money is whole qəpik.
+// "Q-2026-000001": the year the receipt was given and its number within that year.
+QString receiptNumber(int year, qint64 number);
+// Takes the next receipt number of `year` in the caller's transaction, so a write rolled back
+// gives its number back and the numbers of a year have no gap; empty when the store fails.
+QString takeReceiptNumber(SqliteDb &db, int year);
+// What a member owes a group for a month: the fee less his discount percent, in qəpik.
+qint64 monthlyDue(double monthlyFee, double discountPercent);
+// The months a member is billed for in a group, as year * 12 + month - 1: from the later of the
+// group's start and his joining to the earlier of the group's end and his leaving (a month
+// counts when the membership touches it).
+struct BilledMonths {
+    int first = 0;
+    int last = 0;
+    bool contains(int year, int month) const
+    {
+        const int m = year * 12 + month - 1;
+        return m >= first && m <= last;
+    }
+};
+BilledMonths billedMonths(const QVariantMap &group, const QVariant &joinedAtMs, const QVariant &studentLeaveDate);
+// The ledger's automatic line of a payment row: while it stands, the income of its final amount
+// on the day it was paid; once cancelled, the expense that reverses that income on the day of
+// the cancellation. None for a payment of nothing. False when the store fails.
+bool writePaymentLedgerLine(SqliteDb &db, const QVariantMap &payment, qint64 userId, qint64 now);
+// "Yanvar" .. "Dekabr" for 1..12.
+QString monthName(int month);
+// "Nağd", "Kart", "Köçürmə".
+QString paymentMethodLabel(const QString &method);
+// The payment with that uuid whose student the user may see (administrators: any; a student:
+// his own; a parent: his children's); refuses with 404 (a malformed uuid too) or 403.
+QVariantMap requireReadablePayment(Ctx &c, const QString &uuid);
 
 }  // namespace dersova::devserver

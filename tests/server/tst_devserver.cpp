@@ -292,6 +292,53 @@ private:
         m_groups = f;
         return m_groups;
     }
+    // Payments made for the payment role checks: one for student1's record, one for parent1's
+    // first child, one for a student neither of them reaches; the students' uuids with them.
+    struct PaymentFixture {
+        QString ownStudent, childStudent, otherStudent, ownPayment, childPayment, otherPayment;
+    };
+    PaymentFixture m_payments;
+    const PaymentFixture &paymentFixture()
+    {
+        if (!m_payments.ownPayment.isEmpty())
+            return m_payments;
+        const QString admin = login(QStringLiteral("admin@demo.dersova"));
+        auto firstOf = [&](const QString &who) {
+            return students(login(who), QUrlQuery(QStringLiteral("per_page=1"))).first().toObject();
+        };
+        const QJsonObject own = firstOf(QStringLiteral("student1@demo.dersova"));
+        const QJsonObject child = firstOf(QStringLiteral("parent1@demo.dersova"));
+        QJsonObject other;
+        QStringList reached;
+        for (const QString &who : {QStringLiteral("student1@demo.dersova"), QStringLiteral("parent1@demo.dersova")}) {
+            for (const auto &s : students(login(who), QUrlQuery(QStringLiteral("per_page=100"))))
+                reached << s[QStringLiteral("uuid")].toString();
+        }
+        for (const auto &s : students(admin, QUrlQuery(QStringLiteral("per_page=100")))) {
+            if (!reached.contains(s[QStringLiteral("uuid")].toString())) {
+                other = s.toObject();
+                break;
+            }
+        }
+        auto pay = [&](const QJsonObject &student) {
+            return call("POST", QStringLiteral("/payments"), admin,
+                        {{QStringLiteral("student_id"), student[QStringLiteral("id")].toInteger()},
+                         {QStringLiteral("period_year"), QDate::currentDate().year()},
+                         {QStringLiteral("period_month"), QDate::currentDate().month()},
+                         {QStringLiteral("amount"), 10},
+                         {QStringLiteral("method"), QStringLiteral("cash")}})
+                .json().value(QStringLiteral("data")).toObject().value(QStringLiteral("uuid")).toString();
+        };
+        PaymentFixture f;
+        f.ownStudent = own[QStringLiteral("uuid")].toString();
+        f.childStudent = child[QStringLiteral("uuid")].toString();
+        f.otherStudent = other[QStringLiteral("uuid")].toString();
+        f.ownPayment = pay(own);
+        f.childPayment = pay(child);
+        f.otherPayment = pay(other);
+        m_payments = f;
+        return m_payments;
+    }
     // The answers in `raw` that arrived whole: status and body (by Content-Length).
     struct RawAnswer {
         int status = 0;
@@ -2287,6 +2334,63 @@ private slots:
                  QStringLiteral("Bu fənn 1 müəllim tərəfindən istifadə olunur."));
         QCOMPARE(call("DELETE", QStringLiteral("/teachers/") + teacher[QStringLiteral("uuid")].toString(), admin).status, 200);
         QCOMPARE(call("DELETE", subjectPath, admin).status, 200);
+    }
+
+    // Who may reach the cash desk: administrators everything; teachers nothing; a student his own
+    // status and receipts, a parent his children's; a malformed uuid is not looked up.
+    void paymentRoles_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");  // {ownStudent}, {childStudent}, ... : the payment fixture's uuids
+        QTest::addColumn<int>("status");
+        const QString unknown = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // method, path, then the answers of admin, teacher1, student1 and parent1 (POST bodies are empty)
+        const QList<std::tuple<QByteArray, QString, QList<int>>> calls = {
+            {"GET", QStringLiteral("/payments"), {200, 403, 403, 403}},
+            {"POST", QStringLiteral("/payments"), {422, 403, 403, 403}},
+            {"POST", QStringLiteral("/payments/") + unknown + QStringLiteral("/cancel"), {404, 403, 403, 403}},
+            {"POST", QStringLiteral("/payments/{otherPayment}/cancel"), {422, 403, 403, 403}},
+            {"POST", QStringLiteral("/payments/no-uuid/cancel"), {404, 403, 403, 403}},
+            {"GET", QStringLiteral("/payments/status/{ownStudent}"), {200, 403, 200, 403}},
+            {"GET", QStringLiteral("/payments/status/{childStudent}"), {200, 403, 403, 200}},
+            {"GET", QStringLiteral("/payments/status/{otherStudent}"), {200, 403, 403, 403}},
+            {"GET", QStringLiteral("/payments/status/") + unknown, {404, 403, 404, 404}},
+            {"POST", QStringLiteral("/invoices/generate"), {422, 403, 403, 403}},
+            {"GET", QStringLiteral("/pdf/receipt/{ownPayment}"), {200, 403, 200, 403}},
+            {"GET", QStringLiteral("/pdf/receipt/{childPayment}"), {200, 403, 403, 200}},
+            {"GET", QStringLiteral("/pdf/receipt/{otherPayment}"), {200, 403, 403, 403}},
+            {"GET", QStringLiteral("/pdf/receipt/") + unknown, {404, 403, 404, 404}},
+            {"GET", QStringLiteral("/pdf/receipt/no-uuid"), {404, 403, 404, 404}},
+        };
+        const QStringList callers = {QStringLiteral("admin@demo.dersova"), QStringLiteral("teacher1@demo.dersova"),
+                                     QStringLiteral("student1@demo.dersova"), QStringLiteral("parent1@demo.dersova")};
+        for (const auto &[method, path, answers] : calls) {
+            for (int i = 0; i <= callers.size(); ++i) {
+                const QString who = i < callers.size() ? callers[i] : QString();
+                QTest::addRow("%s %s as %s", method.constData(), qPrintable(path),
+                              who.isEmpty() ? "nobody" : qPrintable(who.section(QLatin1Char('@'), 0, 0)))
+                    << who << method << path << (who.isEmpty() ? 401 : answers[i]);
+            }
+        }
+    }
+    void paymentRoles()
+    {
+        QFETCH(QString, who);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        const PaymentFixture &f = paymentFixture();
+        QVERIFY(!f.ownPayment.isEmpty() && !f.childPayment.isEmpty() && !f.otherPayment.isEmpty() && !f.otherStudent.isEmpty());
+        path.replace(QStringLiteral("{ownStudent}"), f.ownStudent).replace(QStringLiteral("{childStudent}"), f.childStudent)
+            .replace(QStringLiteral("{otherStudent}"), f.otherStudent).replace(QStringLiteral("{ownPayment}"), f.ownPayment)
+            .replace(QStringLiteral("{childPayment}"), f.childPayment).replace(QStringLiteral("{otherPayment}"), f.otherPayment);
+        const Reply r = call(method, path, who.isEmpty() ? QString() : login(who), {});
+        QCOMPARE(r.status, status);
+        if (status >= 400)
+            QVERIFY(!r.json().value(QStringLiteral("message")).toString().isEmpty());
+        if (path.startsWith(QLatin1String("/pdf/")) && status == 200)
+            QVERIFY(r.body.startsWith("%PDF"));
     }
 
     void cleanupTestCase() { m_server.reset(); }
