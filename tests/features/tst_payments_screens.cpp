@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(cell(0, PaymentsTableModel::Discount), "10.00");
         QCOMPARE(model->index(0, PaymentsTableModel::Discount).data(Qt::ForegroundRole).value<QColor>(), fixedColor(FixedColors::warning));
         QCOMPARE(cell(0, PaymentsTableModel::Final), "90.00");
-        QCOMPARE(model->index(0, PaymentsTableModel::Amount).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+        QVERIFY(model->index(0, PaymentsTableModel::Amount).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
         QCOMPARE(model->index(0, PaymentsTableModel::Method).data(RecordTableModelBase::ChipTextRole).toString(), "Kart");
         QCOMPARE(model->index(0, PaymentsTableModel::Method).data(RecordTableModelBase::ChipColorRole).value<QColor>(), fixedColor(FixedColors::indigo));
         QCOMPARE(cell(0, PaymentsTableModel::Date), "05.03.2026");
