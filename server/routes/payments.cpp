@@ -466,7 +466,7 @@ qint64 monthlyDue(double monthlyFee, double discountPercent)
 {
     const qint64 fee = std::llround(monthlyFee * 100.0);
     // The percent in hundredths, so 12.5 % of 80.00 is exactly 10.00.
-    const qint64 keep = 10000 - qBound<qint64>(0, std::llround(discountPercent * 100.0), 10000);
+    const qint64 keep = 10000 - qBound(qint64(0), qint64(std::llround(discountPercent * 100.0)), qint64(10000));
     return (fee * keep + 5000) / 10000;
 }
 
