@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes, read as a server answer, to every record reader of the program: the
 // envelope readers, the records declared through RecordSpec (students, subjects, rooms, settings,
-// teachers, groups, lesson times, exams) and the list rows made from them, the attendance sheet,
-// the grade rows, the user, the branding and the update readers. Every reader gets every object of
+// teachers, groups, lesson times, exams, payments) and the list rows made from them, the payments
+// page, a student's payment status, the invoice run's count, the attendance sheet, the grade rows,
+// the user, the branding and the update readers. Every reader gets every object of
 // the answer. Readers may refuse an answer (by throwing); they must not crash, and what the program
 // sends of a record it accepted reads back the same (through its JSON and its columns, and through
-// the bulk bodies made from a sheet or grade rows).
+// the bulk bodies made from a sheet or grade rows, and a new payment's body).
 #include "fuzz_check.h"
 
 #include "core/errors/failures.h"
@@ -14,6 +15,7 @@
 #include "data/remote/dto/catalog_dto.h"
 #include "data/remote/dto/exam_dto.h"
 #include "data/remote/dto/group_dto.h"
+#include "data/remote/dto/payment_dto.h"
 #include "data/remote/dto/schedule_dto.h"
 #include "data/remote/dto/setting_dto.h"
 #include "data/remote/dto/student_dto.h"
@@ -126,8 +128,41 @@ void readAttendanceSheet(const QJsonObject &object)
     });
 }
 
+NewPayment newPaymentOf(const Payment &p)
+{
+    return NewPayment{p.uuid,     p.studentId, p.groupId, p.periodYear, p.periodMonth,
+                      p.amount,   p.discount,  p.method,  p.paidAt.value_or(QDateTime()), p.note};
+}
+
+void readPayment(const QJsonObject &object)
+{
+    readRecord(PaymentDto::record(), object);
+    refusable([&] { PaymentDto::listItemFromJson(object); });
+    refusable([&] { StudentPaymentStatusDto::listFromJson(object); });
+    refusable([&] {
+        const Payment payment = PaymentDto::fromJson(object);
+        // A new payment's body reads back as the same payment and is sent again unchanged (amounts
+        // in whole qəpik, the time as local text), within the amounts a desk can take.
+        if (std::fabs(payment.amount) > 1e9 || std::fabs(payment.discount) > 1e9)
+            return;
+        const QJsonObject body = PaymentDto::createBody(newPaymentOf(payment));
+        const Payment back = PaymentDto::fromJson(body);
+        check(back.uuid == payment.uuid && back.studentId == payment.studentId && back.groupId == payment.groupId);
+        check(back.periodYear == payment.periodYear && back.periodMonth == payment.periodMonth);
+        check(back.method == payment.method);
+        check(back.amount == std::round(payment.amount * 100.0) / 100.0);
+        check(back.discount == std::round(payment.discount * 100.0) / 100.0);
+        const QString note = payment.note.value_or(QString()).trimmed();
+        check(back.note == (note.isEmpty() ? std::nullopt : std::optional<QString>(note)));
+        const int year = payment.paidAt ? payment.paidAt->toLocalTime().date().year() : 0;
+        if (!payment.paidAt || (year >= 1 && year <= 9999))
+            check(PaymentDto::createBody(newPaymentOf(back)) == body);
+    });
+}
+
 void readObject(const QJsonObject &object)
 {
+    readPayment(object);
     readRecord(StudentDto::record(), object);
     readRecord(SubjectDto::record(), object);
     readRecord(RoomDto::record(), object);
@@ -181,6 +216,11 @@ void readBody(const QJsonValue &body)
         check(page.items.size() <= 1000000);
     } catch (const Failure &) {
     }
+    refusable([&] {
+        const PaymentsPage payments = PaymentDto::pageFromJson(body);
+        check(std::isfinite(payments.sum));
+    });
+    refusable([&] { PaymentDto::invoiceCount(body); });
     if (body.isObject())
         readObject(body.toObject());
 }

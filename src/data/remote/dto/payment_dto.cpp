@@ -33,7 +33,8 @@ FieldSpec<T> writeOnlyField(const char *key, std::function<std::optional<QJsonVa
 // An amount as the server keeps it: whole qəpik.
 double toCents(double amount)
 {
-    return std::round(amount * 100.0) / 100.0;
+    const double cents = std::round(amount * 100.0);
+    return std::isfinite(cents) ? cents / 100.0 : amount;
 }
 
 // The objects of a list member; none when it is missing or null. A member that is not a list of
