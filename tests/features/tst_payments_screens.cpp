@@ -12,6 +12,7 @@
 #include "features/students/students_controller.h"
 #include "features/students/students_providers.h"
 #include "groups_fixture.h"
+#include "support/app_harness.h"
 #include "ui/forms/document_download.h"
 #include "ui/forms/picker_field.h"
 #include "ui/lists/async_state_view.h"
@@ -72,7 +73,8 @@ FakeResponse paymentsPage(const QJsonArray &rows, int total, double sum, int pag
 struct PaymentsFixture : GroupsFixture {
     PaymentsFixture()
     {
-        server.on("GET", "/payments", paymentsPage({}, 0, 0));
+        // A computed answer, so that a test's own standing answer or handler replaces it.
+        server.handle("GET", "/payments", [](const FakeRequest &) { return paymentsPage({}, 0, 0); });
         server.on("GET", "/students", FakeResponse::json(QJsonObject{
                                           {"data", QJsonArray{student(1, "Aysel"), student(2, "Murad")}},
                                           {"meta", QJsonObject{{"total", 2}}}}));
@@ -99,12 +101,13 @@ PickerField *loadedPicker(QWidget *dialog, const char *name)
     return picker && waitUntil([&] { return !picker->isLoading() && !picker->entries().isEmpty(); }) ? picker : nullptr;
 }
 
+// Chooses the entry with that id as the user does: one change of the drop-down.
 void choose(PickerField *picker, qint64 id)
 {
-    for (int i = 0; i < picker->combo()->count(); ++i) {
-        picker->combo()->setCurrentIndex(i);
-        if (picker->selectedId() == id)
-            return;
+    const int offset = picker->combo()->count() - int(picker->entries().size());  // the "none" entry
+    for (int i = 0; i < picker->entries().size(); ++i) {
+        if (picker->entries().at(i).id == id)
+            picker->combo()->setCurrentIndex(i + offset);
     }
 }
 
@@ -268,7 +271,7 @@ private slots:
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no student") << false << "50" << "0" << "studentPickerCombo" << "Tələbə seçin";
+        QTest::newRow("no student") << false << "50" << "0" << "studentPicker" << "Tələbə seçin";
         QTest::newRow("no amount") << true << "" << "0" << "amountField" << "Məbləğ mütləqdir";
         QTest::newRow("amount not a number") << true << "abc" << "0" << "amountField" << "Məbləğ rəqəm olmalıdır";
         QTest::newRow("amount 0") << true << "0" << "" << "amountField" << "Məbləğ müsbət olmalıdır";
@@ -300,7 +303,7 @@ private slots:
         QVERIFY(saved.ok());
         if (!error.isEmpty()) {
             QVERIFY(!*saved.value);
-            auto *failed = dialog.findChild<FormFieldBase *>(field);
+            FormFieldBase *failed = field == "studentPicker" ? students->combo() : dialog.findChild<FormFieldBase *>(field);
             QVERIFY(failed);
             QCOMPARE(failed->error().value_or(QString()), error);
             QVERIFY(f.server.requests("POST", "/payments").isEmpty());
@@ -530,7 +533,7 @@ private slots:
         QTest::keyClick(reason->textEdit(), Qt::Key_Return);  // blank: nothing happens
         QVERIFY(!yes->isEnabled());
         QVERIFY(confirm->isVisible());
-        QTest::keyClicks(reason->textEdit(), "Səhv tələbə ");
+        AppHarness::type(reason->textEdit(), "Səhv tələbə ");
         QVERIFY(yes->isEnabled());
         QTest::keyClick(reason->textEdit(), Qt::Key_Return);
         QVERIFY(waitUntil([&] { return snackShown("Ləğv edildi", SnackKind::success); }));
@@ -543,7 +546,7 @@ private slots:
         screen.cancelPayment(model->recordAt(0));
         auto *again = shownChild<QDialog>(&screen, "cancelPaymentDialog");
         QVERIFY(again);
-        QTest::keyClicks(again->findChild<FormTextArea *>("confirmReason")->textEdit(), "Təkrar");
+        AppHarness::type(again->findChild<FormTextArea *>("confirmReason")->textEdit(), "Təkrar");
         again->findChild<QPushButton *>("confirmYes")->click();
         auto *state = screen.findChild<AsyncStateView *>();
         QVERIFY(waitUntil([&] { return state->page() == AsyncStateView::Page::error; }));

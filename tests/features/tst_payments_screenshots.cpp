@@ -41,10 +41,10 @@ T *shown(AppHarness &app, const QString &name)
 
 void choose(PickerField *picker, qint64 id)
 {
-    for (int i = 0; i < picker->combo()->count(); ++i) {
-        picker->combo()->setCurrentIndex(i);
-        if (picker->selectedId() == id)
-            return;
+    const int offset = picker->combo()->count() - int(picker->entries().size());  // the "none" entry
+    for (int i = 0; i < picker->entries().size(); ++i) {
+        if (picker->entries().at(i).id == id)
+            picker->combo()->setCurrentIndex(i + offset);
     }
 }
 
@@ -151,7 +151,7 @@ private slots:
         screen->cancelPayment(row);
         auto *cancel = shown<QDialog>(app, QStringLiteral("cancelPaymentDialog"));
         QVERIFY(cancel);
-        QTest::keyClicks(cancel->findChild<FormTextArea *>(QStringLiteral("confirmReason"))->textEdit(),
+        AppHarness::type(cancel->findChild<FormTextArea *>(QStringLiteral("confirmReason"))->textEdit(),
                          QStringLiteral("Ödəniş təkrar qeyd olunub"));
         QVERIFY(settled(cancel));
         saveScreenshot(withDialogs(&app.window(), {cancel}, true), QStringLiteral("payments-cancel"), dark);

@@ -193,14 +193,28 @@ PaymentFormDialog::PaymentFormDialog(AppContainer &container, QWidget *parent)
     connect(m_amount, &FormField::textChanged, this, &PaymentFormDialog::updateNetNote);
     connect(m_discount, &FormField::textChanged, this, &PaymentFormDialog::updateNetNote);
 
+    // The student list arriving after the dialog opened: the focus goes to it, unless the user
+    // has begun elsewhere.
+    connect(studentsList(container), &AsyncValueBase::changed, this, [this] {
+        if (m_focusPlaced || !isVisible() || m_student->isLoading() || !m_student->combo()->isVisibleTo(this))
+            return;
+        m_focusPlaced = true;
+        if (!isDirty())
+            m_student->combo()->input()->setFocus(Qt::TabFocusReason);
+    });
+
     setSubmitTask([this] { return save(); });
-    resize(640, sizeHint().height());
+    // As tall as it may be from the start (the pickers, the standing and an error fill it later):
+    // it opens centred over the window and scrolls its body when the window is lower.
+    resize(640, 760);
 }
 
 // The method's segments come after the discount in the Tab order, before the date.
 void PaymentFormDialog::showEvent(QShowEvent *event)
 {
     RecordFormDialog::showEvent(event);
+    if (!m_student->isLoading() && m_student->combo()->isVisibleTo(this))
+        m_focusPlaced = true;
     QWidget *previous = m_discount->input();
     for (int i = 0; i < m_method->count(); ++i) {
         setTabOrder(previous, m_method->segment(i));

@@ -75,6 +75,7 @@ private:
     QHash<qint64, double> m_fees;  // the offered groups' monthly fees
     std::optional<QList<StudentGroupYearStatus>> m_status;
     bool m_statusLoading = false;
+    bool m_focusPlaced = false;
     quint64 m_statusGeneration = 0;
 
     PickerField *m_student;

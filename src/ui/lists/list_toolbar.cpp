@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace dersova {
 
@@ -19,9 +20,15 @@ ListToolbar::ListToolbar(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("listToolbar"));
     makeCard(this);
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(16, 12, 16, 12);
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(16, 12, 16, 12);
+    rows->setSpacing(10);
+    m_row = new QHBoxLayout;
     m_row->setSpacing(12);
+    m_second = new QHBoxLayout;
+    m_second->setSpacing(12);
+    rows->addLayout(m_row);
+    rows->addLayout(m_second);
 
     m_icon = new QLabel;
     m_icon->setObjectName(QStringLiteral("toolbarIcon"));
@@ -288,11 +295,38 @@ bool ListToolbar::event(QEvent *event)
 }
 
 // The add button and the action buttons keep their texts while the whole row fits at its minimum
-// widths with them; otherwise they all show only their icons.
+// widths with them; otherwise they all show only their icons. When the row does not fit even so,
+// the filters and the pill move to a second row.
 void ListToolbar::updateAddCompact()
 {
     if (width() <= 0)
         return;
+    constexpr int kSpacing = 12;
+    const QMargins margins = layout()->contentsMargins();
+    // The width of a row of parts at their minimum widths.
+    auto rowWidth = [&](const QList<int> &parts) {
+        int w = margins.left() + margins.right();
+        for (int p : parts)
+            w += p;
+        return w + kSpacing * qMax(0, int(parts.size()) - 1);
+    };
+    QList<int> fixedParts;  // the first row's parts other than the buttons
+    if (m_icon->isVisibleTo(this))
+        fixedParts << m_icon->sizeHint().width();
+    if (m_search->isVisibleTo(this))
+        fixedParts << qMax(m_search->minimumWidth(), m_search->minimumSizeHint().width());
+    if (m_refresh->isVisibleTo(this))
+        fixedParts << m_refresh->sizeHint().width();
+    QList<int> movable;  // the filters and the pill
+    bool filters = false;
+    for (int i = 0; i < m_filters->count(); ++i) {
+        if (QWidget *w = m_filters->itemAt(i)->widget(); w && w->isVisibleTo(this))
+            filters = true;
+    }
+    if (filters)
+        movable << m_filters->minimumSize().width();
+    if (m_totalPill->isVisibleTo(this))
+        movable << m_totalPill->sizeHint().width();
     struct Part {
         QPushButton *button;
         QString text;
@@ -304,24 +338,54 @@ void ListToolbar::updateAddCompact()
     }
     if (m_add->isVisibleTo(this))
         parts.append({m_add, m_addText});
-    if (parts.isEmpty())
-        return;
-    int extra = 0;  // what the texts add to the row while they are hidden
-    if (m_addCompact) {
-        for (const Part &part : parts) {
-            part.button->ensurePolished();
-            const QFontMetrics fm(part.button->font());
-            extra += fm.horizontalAdvance(part.text) + fm.horizontalAdvance(QLatin1Char(' '));
-        }
+    QList<int> withTexts, iconsOnly;
+    for (const Part &part : parts) {
+        part.button->ensurePolished();
+        const QFontMetrics fm(part.button->font());
+        const int text = fm.horizontalAdvance(part.text) + fm.horizontalAdvance(QLatin1Char(' '));
+        const int icon = part.button->sizeHint().width() - (m_addCompact ? 0 : text);
+        iconsOnly << icon;
+        withTexts << icon + text;
     }
-    const int needed = m_row->minimumSize().width() + extra;
-    const bool compact = needed > width();
+    bool compact = false;
+    bool wrapped = false;
+    if (rowWidth(fixedParts + movable + withTexts) <= width()) {
+        compact = false;
+    } else if (rowWidth(fixedParts + movable + iconsOnly) <= width() || movable.isEmpty()) {
+        compact = !parts.isEmpty();
+    } else {
+        wrapped = true;
+        compact = !parts.isEmpty() && rowWidth(fixedParts + withTexts) > width();
+    }
+    setWrapped(wrapped);
     if (compact == m_addCompact)
         return;
     m_addCompact = compact;
     for (const Part &part : parts) {
         part.button->setText(compact ? QString() : part.text);
         part.button->setToolTip(compact ? part.text : QString());
+    }
+}
+
+void ListToolbar::setWrapped(bool wrapped)
+{
+    if (wrapped == m_wrapped)
+        return;
+    m_wrapped = wrapped;
+    QHBoxLayout *from = wrapped ? m_row : m_second;
+    from->removeItem(m_filters);
+    m_filters->setParent(nullptr);
+    from->removeWidget(m_totalPill);
+    if (wrapped) {
+        m_second->addLayout(m_filters, 1);
+        m_second->addWidget(m_totalPill);
+        m_second->addStretch(0);
+    } else {
+        while (QLayoutItem *rest = m_second->takeAt(0))
+            delete rest;  // the stretch
+        const int at = m_row->indexOf(m_search) + 1;
+        m_row->insertLayout(at, m_filters, 1);
+        m_row->insertWidget(at + 1, m_totalPill);
     }
 }
 

@@ -3,9 +3,10 @@
 // 400 ms after the last keystroke (Enter reports at once), filter drop-downs, the total pill, a
 // refresh button, further action buttons and the add button. Parts not asked for stay hidden.
 //
-// The row never overlaps itself down to the window's minimum size: the search box and the
-// filters shrink to their minimum widths, and when the row is still too narrow the action
-// buttons and the add button show only their icons (their texts become the tooltips).
+// The row never overlaps itself: the search box and the filters shrink to their minimum widths;
+// when the row is still too narrow the action buttons and the add button show only their icons
+// (their texts become the tooltips); and when even that does not fit, the filters and the total
+// pill go to a second row under the first.
 // Object names: "listToolbar", "toolbarIcon", "searchField", "clearSearch", the filter's id,
 // "totalPill", "refreshButton", each action button's own, "addButton".
 #include <QFrame>
@@ -96,6 +97,8 @@ public:
                                  ButtonVariant variant = ButtonVariant::outlined);
     // True while the add button shows only its icon for lack of room.
     bool isAddCompact() const { return m_addCompact; }
+    // True while the filters and the pill stand in a second row for lack of room.
+    bool isWrapped() const { return m_wrapped; }
 
 signals:
     // The search text, once typing has stopped for kSearchDelayMs (or at once on Enter). A text
@@ -113,6 +116,7 @@ private:
     void reportSearch();
     void restyle();
     void updateAddCompact();
+    void setWrapped(bool wrapped);
     FormComboField *makeFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth);
 
     struct ActionButton {
@@ -123,6 +127,7 @@ private:
     };
     QList<ActionButton> m_actions;
     QHBoxLayout *m_row;
+    QHBoxLayout *m_second;  // the filters and the pill while wrapped
     QHBoxLayout *m_filters;
     QList<QPointer<FormComboField>> m_filterCombos;
     QList<QPointer<PickerField>> m_filterPickers;
@@ -142,6 +147,7 @@ private:
     bool m_addWanted = false;
     bool m_addAllowed = true;
     bool m_addCompact = false;
+    bool m_wrapped = false;
 };
 
 } // namespace dersova
