@@ -163,6 +163,18 @@ private slots:
         QCOMPARE(model->index(1, PaymentsTableModel::Student).data(RecordTableModelBase::SecondLineRole).toString(), "Səbəb: Səhv məbləğ");
         QVERIFY(!model->actionsAt(1).at(1).look.enabled);
         QCOMPARE(pill(&screen), "2 qəbz • 190 AZN");
+        // Narrow, the period and the pill take a second row rather than overlap the buttons.
+        auto *bar = screen.findChild<ListToolbar *>();
+        QVERIFY(!bar->isWrapped());
+        screen.resize(560, 640);
+        QVERIFY(waitUntil([&] { return bar->isWrapped() && bar->height() >= bar->sizeHint().height(); }));
+        QCOMPARE(bar->width(), 560);
+        for (QWidget *part : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (part->isVisible())
+                QVERIFY2(part->height() >= part->minimumSizeHint().height(), qPrintable(part->objectName()));
+        }
+        screen.resize(1100, 640);
+        QVERIFY(waitUntil([&] { return !bar->isWrapped(); }));
 
         // The first request is the current month; the search goes after typing stops, keeping it.
         QCOMPARE(f.listRequests().constFirst().query.toString(),

@@ -158,7 +158,10 @@ private slots:
         cancel->findChild<QPushButton *>(QStringLiteral("confirmNo"))->click();
 
         app.window().resize(960, 600);
-        QVERIFY(waitUntil([&] { return app.window().size() == QSize(960, 600); }));
+        auto *bar = screen->findChild<ListToolbar *>();
+        QVERIFY(waitUntil([&] {
+            return app.window().size() == QSize(960, 600) && bar->isWrapped() && bar->height() >= bar->sizeHint().height();
+        }));
         QVERIFY(settled(&app.window()));
         QVERIFY2(partsApart(screen->findChild<ListToolbar *>(), &why), qPrintable(why));
         saveScreenshot(app.window().grab(), QStringLiteral("payments-narrow"), dark);

@@ -299,8 +299,6 @@ bool ListToolbar::event(QEvent *event)
 // the filters and the pill move to a second row.
 void ListToolbar::updateAddCompact()
 {
-    if (width() <= 0)
-        return;
     constexpr int kSpacing = 12;
     const QMargins margins = layout()->contentsMargins();
     // The width of a row of parts at their minimum widths.
@@ -347,6 +345,13 @@ void ListToolbar::updateAddCompact()
         iconsOnly << icon;
         withTexts << icon + text;
     }
+    // The narrowest the toolbar can be: wrapped, with icon-only buttons (not the one row's minimum,
+    // which its layout would otherwise impose).
+    const int least = qMax(rowWidth(fixedParts + iconsOnly), rowWidth(movable));
+    if (minimumWidth() != least)
+        setMinimumWidth(least);
+    if (width() <= 0)
+        return;
     bool compact = false;
     bool wrapped = false;
     if (rowWidth(fixedParts + movable + withTexts) <= width()) {
