@@ -163,6 +163,11 @@ private slots:
             return app.window().size() == QSize(960, 600) && bar->isWrapped() && bar->height() >= bar->sizeHint().height();
         }));
         QVERIFY(settled(&app.window()));
+        for (QWidget *part : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (part->isVisible())
+                QVERIFY2(part->height() >= part->minimumSizeHint().height(),
+                         qPrintable(part->objectName() + QStringLiteral(" %1 %2 %3 %4").arg(bar->height()).arg(bar->sizeHint().height()).arg(screen->height()).arg(screen->parentWidget()->metaObject()->className())));
+        }
         QVERIFY2(partsApart(screen->findChild<ListToolbar *>(), &why), qPrintable(why));
         saveScreenshot(app.window().grab(), QStringLiteral("payments-narrow"), dark);
     }

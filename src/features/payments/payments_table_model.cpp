@@ -33,14 +33,14 @@ QList<Col> columns()
     Col period = makeColumn<Item>(QStringLiteral("Period"), [](const Item &i) {
         return PaymentsTableModel::periodText(i.payment.periodYear, i.payment.periodMonth);
     }, ColumnWidth::fit());
-    Col amount = numeric(QStringLiteral("Məbləğ"), [](const Item &i) { return formatFixed(i.payment.amount, 2); }, 90);
+    Col amount = numeric(QStringLiteral("Məbləğ"), [](const Item &i) { return formatFixed(i.payment.amount, 2); }, 88);
     Col discount = numeric(QStringLiteral("End."), [](const Item &i) {
         return i.payment.discount > 0 ? formatFixed(i.payment.discount, 2) : kDash;
     }, 76);
     discount.tone = [](const Item &i) {
         return i.payment.discount > 0 ? std::optional<QColor>(fixedColor(FixedColors::warning)) : std::nullopt;
     };
-    Col final = numeric(QStringLiteral("Yekun"), [](const Item &i) { return formatFixed(i.payment.finalAmount, 2); }, 96);
+    Col final = numeric(QStringLiteral("Yekun"), [](const Item &i) { return formatFixed(i.payment.finalAmount, 2); }, 92);
     final.emphasised = true;
     Col method = makeColumn<Item>(QStringLiteral("Üsul"), {}, ColumnWidth::fixed(122));
     method.chip = [](const Item &i) {

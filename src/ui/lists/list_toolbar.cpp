@@ -20,6 +20,8 @@ ListToolbar::ListToolbar(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("listToolbar"));
     makeCard(this);
+    // As tall as its rows (one, or two while wrapped); its least width is set as the parts change.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *rows = new QVBoxLayout(this);
     rows->setContentsMargins(16, 12, 16, 12);
     rows->setSpacing(10);
@@ -392,6 +394,9 @@ void ListToolbar::setWrapped(bool wrapped)
         m_row->insertLayout(at, m_filters, 1);
         m_row->insertWidget(at + 1, m_totalPill);
     }
+    // The height changed: the screen around lays the toolbar out again.
+    layout()->activate();
+    updateGeometry();
 }
 
 } // namespace dersova
