@@ -22,6 +22,7 @@ using dersova::test::FakeServer;
 
 Q_DECLARE_METATYPE(dersova::PaymentsQuery)
 Q_DECLARE_METATYPE(dersova::NewPayment)
+Q_DECLARE_METATYPE(dersova::PaymentMethod)
 Q_DECLARE_METATYPE(dersova::test::FakeResponse)
 
 namespace {
@@ -178,6 +179,29 @@ private slots:
         QCOMPARE(third.payment.method, PaymentMethod::cash);
         QVERIFY(!third.payment.paidAt.has_value());
         QCOMPARE(third.studentName, "Kamran");
+    }
+
+    // Every method word the server may send has a label; a record reads only its three methods.
+    void methodWords_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<PaymentMethod>("read");
+        QTest::newRow("cash") << "cash" << "Nağd" << PaymentMethod::cash;
+        QTest::newRow("card") << "card" << "Kart" << PaymentMethod::card;
+        QTest::newRow("transfer") << "transfer" << "Köçürmə" << PaymentMethod::transfer;
+        QTest::newRow("bank_transfer") << "bank_transfer" << "Köçürmə" << PaymentMethod::cash;
+        QTest::newRow("mobile") << "mobile" << "Mobil" << PaymentMethod::cash;
+        QTest::newRow("another word") << "Card" << "Card" << PaymentMethod::cash;
+    }
+
+    void methodWords()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, label);
+        QFETCH(PaymentMethod, read);
+        QCOMPARE(paymentMethodWordLabel(word), label);
+        QCOMPARE(paymentMethodFromString(word), read);
     }
 
     // Missing parts of the envelope have their defaults; a member of the wrong JSON type is a

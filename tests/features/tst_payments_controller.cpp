@@ -138,6 +138,36 @@ private slots:
         QCOMPARE(f.controller->loaded()->query, f.controller->requestedQuery());
     }
 
+    // A refused or misshapen answer is the error page with its retry, never an empty month.
+    void answersThatAreNoMonth_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("shown");
+        QJsonObject misshapen = pageOf("Aysel");
+        QJsonObject row = misshapen["data"][0].toObject();
+        row.insert("amount", QJsonObject{});
+        misshapen.insert("data", QJsonArray{row});
+        QTest::newRow("misshapen row") << FakeResponse::json(misshapen) << "Serverdən gələn cavab düzgün formatda deyil (amount)";
+        QTest::newRow("refused") << FakeResponse::error(403, "İcazə yoxdur") << "İcazə yoxdur";
+        QTest::newRow("refused without data") << FakeResponse::json(404, QJsonObject{}) << "Tapılmadı";
+    }
+
+    void answersThatAreNoMonth()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, shown);
+        Fixture f;
+        QVERIFY(f.loaded);
+        f.server.on("GET", "/payments", answer);
+        await(f.controller->filter(2025, 2));
+        QCOMPARE(f.controller->kind(), ListControllerBase::Kind::Error);
+        QCOMPARE(f.controller->errorText(), shown);
+        f.server.on("GET", "/payments", FakeResponse::json(pageOf("Aysel")));
+        f.controller->retry();
+        QVERIFY(waitUntil([&] { return f.controller->kind() == ListControllerBase::Kind::Loaded; }));
+        QCOMPARE(f.lastList(), "period_year=2025|period_month=2|page=1|per_page=50");
+    }
+
     void staleAnswerNeverReplacesALaterQuery()
     {
         Fixture f;
