@@ -272,9 +272,11 @@ QByteArray renderReceipt(const ReceiptDocument &receipt, const QVariantMap &sett
             y += 230;
             p.setFont(f.body);
             p.setPen(red);
-            p.drawText(QRect(0, y, width, 340), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+            const QRect reason = p.boundingRect(QRect(0, y, width, 400), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                                                QStringLiteral("Səbəb: ") + receipt.cancelReason);
+            p.drawText(QRect(0, y, width, 400), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                        QStringLiteral("Səbəb: ") + receipt.cancelReason);
-            y += 360;
+            y += qMin(400, reason.height()) + 40;
         }
         p.setFont(f.body);
         p.setPen(QColor(0x14, 0x15, 0x17));

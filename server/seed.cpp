@@ -402,7 +402,7 @@ bool seedPayments(SqliteDb &db, qint64 adminId, qint64 now)
             // Paid in the first days of the month mostly; this month's not after today.
             const int lastDay = past ? QDate(year, month, 1).daysInMonth() : today.day();
             const int dayOfMonth = qMin(lastDay, 1 + (h * 3) % 14);
-            const QDateTime paidAt = qMin(QDateTime(QDate(year, month, dayOfMonth), QTime(9 + h % 9, (h * 7) % 60)),
+            const QDateTime paidAt = qMin(QDateTime(QDate(year, month, dayOfMonth), QTime(9 + int((h + studentId) % 9), int((h * 7 + studentId * 13) % 60))),
                                           QDateTime::fromMSecsSinceEpoch(now).addSecs(-3600));
             DemoPayment p{studentId, groupId, year, month, half ? (due / 200) * 100 : feeQepik, half ? 0 : feeQepik - due,
                           methods.at(h % methods.size()), paidAt,

@@ -147,8 +147,8 @@ private:
     // The payments list narrowed by a search text.
     QJsonObject listed(const QString &search, const QString &more = {})
     {
-        return call("GET", QStringLiteral("/payments"), {}, {},
-                    QUrlQuery(QStringLiteral("search=%1&per_page=100").arg(search) + more))
+        return call("GET", QStringLiteral("/payments"), {},
+                    QUrlQuery(QStringLiteral("search=%1").arg(search) + more + QStringLiteral("&per_page=100")))
             .json();
     }
 
@@ -208,9 +208,11 @@ private slots:
         const QJsonObject nested = r.json().value(QStringLiteral("data")).toArray().first()[QStringLiteral("student")].toObject();
         QCOMPARE(nested.value(QStringLiteral("uuid")).toString(), student.second);
         QCOMPARE(nested.value(QStringLiteral("last_name")).toString(), QStringLiteral("Dəqiqov"));
-        // Another month of the same student is not in the sum.
-        QCOMPARE(listed(QStringLiteral("Dəqiqov"), QStringLiteral("&period_year=2031&period_month=6"))
-                     .value(QStringLiteral("meta")).toObject().value(QStringLiteral("sum_amount")).toDouble(), 0.0);
+        // Another month is summed apart, and 0.10 + 0.20 is 0.30 (a sum of floating numbers is not).
+        pay(studentId, 0.1, 2031, 6);
+        pay(studentId, 0.2, 2031, 6);
+        const Reply june = call("GET", QStringLiteral("/payments"), {}, QUrlQuery(QStringLiteral("search=D%C9%99qiqov&period_year=2031&period_month=6")));
+        QVERIFY2(june.body.contains("\"sum_amount\":0.3,") || june.body.contains("\"sum_amount\":0.3}"), june.body.right(200).constData());
     }
 
     // Twenty payments posted at once by twenty clients get twenty distinct receipt numbers that
