@@ -111,6 +111,26 @@ private slots:
         QVERIFY(waitUntil([&] {
             return table->isVisible() && model->rowCount() >= 10 && model->recordAt(0).payment.periodMonth == last.month();
         }));
+        // The second row cancelled through its dialog, with the reason typed: then muted in the list.
+        int pick = 1;
+        while (pick < model->rowCount() && model->recordAt(pick).payment.isCancelled)
+            ++pick;  // the light run cancelled one already
+        const PaymentListItem wrong = model->recordAt(pick);
+        screen->cancelPayment(wrong);
+        auto *cancel = shown<QDialog>(app, QStringLiteral("cancelPaymentDialog"));
+        QVERIFY(cancel);
+        AppHarness::type(cancel->findChild<FormTextArea *>(QStringLiteral("confirmReason"))->textEdit(),
+                         QStringLiteral("Ödəniş təkrar qeyd olunub"));
+        QVERIFY(settled(cancel));
+        saveScreenshot(withDialogs(&app.window(), {cancel}, true), QStringLiteral("payments-cancel"), dark);
+        cancel->findChild<QPushButton *>(QStringLiteral("confirmYes"))->click();
+        QVERIFY(waitUntil([&] {
+            for (const PaymentListItem &item : model->records()) {
+                if (item.payment.uuid == wrong.payment.uuid)
+                    return item.payment.isCancelled;
+            }
+            return false;
+        }));
         QVERIFY(settled(&app.window()));
         QString why;
         QVERIFY2(partsApart(screen->findChild<ListToolbar *>(), &why), qPrintable(why));
@@ -146,16 +166,6 @@ private slots:
         QVERIFY(settled(invoices));
         saveScreenshot(withDialogs(&app.window(), {invoices}, true), QStringLiteral("payments-invoice"), dark);
         invoices->done(QDialog::Rejected);
-
-        // The cancellation with its reason typed.
-        screen->cancelPayment(row);
-        auto *cancel = shown<QDialog>(app, QStringLiteral("cancelPaymentDialog"));
-        QVERIFY(cancel);
-        AppHarness::type(cancel->findChild<FormTextArea *>(QStringLiteral("confirmReason"))->textEdit(),
-                         QStringLiteral("Ödəniş təkrar qeyd olunub"));
-        QVERIFY(settled(cancel));
-        saveScreenshot(withDialogs(&app.window(), {cancel}, true), QStringLiteral("payments-cancel"), dark);
-        cancel->findChild<QPushButton *>(QStringLiteral("confirmNo"))->click();
 
         app.window().resize(960, 600);
         auto *bar = screen->findChild<ListToolbar *>();
