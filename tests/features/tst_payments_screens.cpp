@@ -22,6 +22,7 @@
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/segmented_control.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -363,7 +364,13 @@ private slots:
         QCOMPARE(dialog.netNote(), "Yekun: 70.00 AZN (75.50 − 5.50 endirim)");
         discount->setText("");
         QCOMPARE(dialog.netNote(), QString());
-        dialog.findChild<SegmentedControl *>("methodControl")->setCurrentIndex(2);
+        // The method by keyboard: the chosen segment takes the focus, the arrows move the choice.
+        auto *method = dialog.findChild<SegmentedControl *>("methodControl");
+        method->segment(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(method->segment(0), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(method->currentIndex(), 2);
+        QCOMPARE(QApplication::focusWidget(), method->segment(2));
         dialog.findChild<FormDateField *>("paidAtField")->setDate(QDate(2025, 3, 14));
         dialog.findChild<FormTextArea *>("noteField")->setText("  Nağd verdi  ");
 
