@@ -266,6 +266,19 @@ private slots:
         QCOMPARE(state->findChild<QLabel *>("emptyTitle")->text(), "Bu period üçün hələ ödəniş yoxdur");
         QCOMPARE(state->findChild<QLabel *>("emptyText")->text(), "Yuxarıdakı \"Yeni ödəniş\" düyməsinə bas");
         QCOMPARE(pill(&screen), "0 qəbz • 0 AZN");
+        // The period is no narrowing; a search is: its empty page offers to clear it, which keeps
+        // the period.
+        QVERIFY(!state->isShowingNoMatch());
+        QLineEdit *search = screen.findChild<ListToolbar *>()->searchField()->lineEdit();
+        QTest::keyClicks(search, "yoxdur");
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return f.listRequests().constLast().query.hasQueryItem("search") && state->isShowingNoMatch(); }));
+        state->findChild<QPushButton *>("clearFiltersButton")->click();
+        QVERIFY(waitUntil([&] {
+            const QUrlQuery q = f.listRequests().constLast().query;
+            return !q.hasQueryItem("search") && q.queryItemValue("period_month") == QString::number(kMonth);
+        }));
+        QCOMPARE(screen.findChild<FormComboField *>("monthFilter")->currentData().toInt(), kMonth);
         f.server.on("GET", "/payments", FakeResponse::error(500, "SQL xətası"));
         screen.findChild<QToolButton *>("refreshButton")->click();
         QVERIFY(waitUntil([&] { return state->page() == AsyncStateView::Page::error; }));
