@@ -226,9 +226,15 @@ private slots:
         QCOMPARE(model->rowCount(), 23);
         QVERIFY(!next->isEnabled());
         QCOMPARE(pill(&screen), "123 qəbz • 12300 AZN");
-        // Another period starts at its first page.
-        screen.findChild<FormComboField *>("yearFilter")->setCurrentIndex(1);
-        QVERIFY(waitUntil([&] { return f.listRequests().constLast().query.queryItemValue("page") == "1"; }));
+        // The month shrank meanwhile to one page: a page past its end gives way to the last one.
+        f.server.handle("GET", "/payments", [](const FakeRequest &r) {
+            const int page = r.query.queryItemValue("page").toInt();
+            return paymentsPage(page == 1 ? QJsonArray{payment(1, "Q-1")} : QJsonArray{}, 1, 100, page, 1);
+        });
+        screen.findChild<QToolButton *>("refreshButton")->click();
+        QVERIFY(waitUntil([&] { return model->rowCount() == 1 && f.listRequests().constLast().query.queryItemValue("page") == "1"; }));
+        QVERIFY(!pager->isVisible());
+        QCOMPARE(pill(&screen), "1 qəbz • 100 AZN");
     }
 
     // The controller outlives the screen: a screen opened again names the listed period and search.
