@@ -177,6 +177,9 @@ private slots:
         screen.resize(1100, 640);
         QVERIFY(waitUntil([&] { return !bar->isWrapped(); }));
 
+        // "Bütün" and the current year ± 2; "Bütün" and the twelve months by name.
+        QCOMPARE(screen.findChild<FormComboField *>("yearFilter")->count(), 6);
+        QCOMPARE(screen.findChild<FormComboField *>("monthFilter")->comboBox()->itemText(3), "Mart");
         // The first request is the current month; the search goes after typing stops, keeping it.
         QCOMPARE(f.listRequests().constFirst().query.toString(),
                  QStringLiteral("period_year=%1&period_month=%2&page=1&per_page=50").arg(kYear).arg(kMonth));
@@ -618,6 +621,8 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QComboBox *year = dialog.findChild<FormComboField *>("yearField")->comboBox();
+        QCOMPARE(year->count(), 5);  // the current year ± 2
+        QCOMPARE(year->itemText(0), QString::number(kYear - 2));
         const int before = year->currentIndex();
         QWheelEvent wheel(QPointF(5, 5), year->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
