@@ -13,6 +13,7 @@
 #include "features/exams/grade_entry_dialog.h"
 #include "features/groups/group_form_dialog.h"
 #include "features/groups/group_members_dialog.h"
+#include "features/payments/payment_form_dialog.h"
 #include "features/rooms/room_form_dialog.h"
 #include "features/schedule/schedule_form_dialog.h"
 #include "features/students/student_form_dialog.h"
@@ -99,6 +100,8 @@ QDialog *makeDialog(const QString &name, Env &env)
         return new ScheduleFormDialog(c, std::nullopt);
     if (name == "exam")
         return new ExamFormDialog(c, std::nullopt);
+    if (name == "payment")
+        return new PaymentFormDialog(c);
     if (name == "grades")
         return new GradeEntryDialog(c, anExam());
     if (name == "account")
@@ -184,6 +187,8 @@ private slots:
         QTest::newRow("room form") << "room" << "saveButton" << QStringList{};
         QTest::newRow("lesson form") << "lesson" << "saveButton" << QStringList{};
         QTest::newRow("exam form") << "exam" << "saveButton" << QStringList{};
+        // The method's segments come between the amounts and the day, one Tab stop.
+        QTest::newRow("payment form") << "payment" << "saveButton" << QStringList{"segment0", "formFieldEdit"};
         QTest::newRow("grade entry") << "grades" << "saveButton"
                                      << QStringList{"scoreField@0", "commentField@0", "scoreField@1", "commentField@1", "cancelButton"};
         QTest::newRow("account creation") << "account" << "accountCreateButton"

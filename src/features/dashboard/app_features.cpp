@@ -4,6 +4,7 @@
 #include "features/attendance/attendance_screen.h"
 #include "features/exams/exams_screen.h"
 #include "features/groups/groups_screen.h"
+#include "features/payments/payments_screen.h"
 #include "features/rooms/rooms_screen.h"
 #include "features/schedule/schedule_screen.h"
 #include "features/settings/settings_screen.h"
@@ -52,7 +53,7 @@ FeatureTable makeAppFeatureTable()
              }},
             {"exams", "İmtahanlar", "quiz", screenOf<ExamsScreen>()},
             {"grades", "Qiymətlərim", "grade"},
-            {"payments", "Ödənişlər", "payments"},
+            {"payments", "Ödənişlər", "payments", screenOf<PaymentsScreen>()},
             {"myPayments", "Ödənişlərim", "payment"},
             {"salaries", "Maaşlar", "account_balance_wallet"},
             {"mySalary", "Maaşım", "account_balance_wallet"},

@@ -1,21 +1,38 @@
 #include "ui/forms/confirm_dialog.h"
 
 #include "core/utils/signal_or_end.h"
+#include "ui/forms/record_form_dialog.h"
 #include "ui/theme/stylesheet.h"
+#include "ui/widgets/form_field.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace dersova {
 
-QCoro::Task<bool> confirmAction(QWidget *parent, ConfirmOptions options)
+namespace {
+
+struct Question {
+    QPointer<QDialog> dialog;
+    QVBoxLayout *layout;
+    QPushButton *no;
+    QPushButton *yes;
+};
+
+// The dialog of a question, not opened yet: the heading, the text, then the buttons (anything
+// inserted before the last item of `layout` goes above the buttons).
+Question makeQuestion(QWidget *parent, const ConfirmOptions &options)
 {
-    QPointer<QDialog> dialog = new QDialog(parent);
+    Question q;
+    q.dialog = new QDialog(parent);
+    QDialog *dialog = q.dialog;
     dialog->setObjectName(options.objectName);
     dialog->setWindowTitle(options.title);
     // Deleted after the answer, not on close: the awaited signal resumes this coroutine through a
@@ -46,6 +63,40 @@ QCoro::Task<bool> confirmAction(QWidget *parent, ConfirmOptions options)
     layout->addLayout(buttons);
     QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+    q.layout = layout;
+    q.no = no;
+    q.yes = yes;
+    return q;
+}
+
+// Enter in the reason presses the yes button (when it may be pressed); Shift+Enter is a new line.
+class EnterPresses : public QObject {
+public:
+    EnterPresses(QObject *parent, QPushButton *button) : QObject(parent), m_button(button) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & Qt::ShiftModifier))
+            return false;
+        if (m_button && m_button->isEnabled())
+            m_button->click();
+        return true;
+    }
+
+private:
+    QPointer<QPushButton> m_button;
+};
+
+} // namespace
+
+QCoro::Task<bool> confirmAction(QWidget *parent, ConfirmOptions options)
+{
+    const Question q = makeQuestion(parent, options);
+    QPointer<QDialog> dialog = q.dialog;
     dialog->open();
     // Also resumed when the dialog goes with its parent before it was answered (then: no).
     SignalOrEnd closed(dialog.data(), &QDialog::finished, EndResume::later);
@@ -63,6 +114,37 @@ QCoro::Task<bool> confirmDestructive(QWidget *parent, QString title, QString tex
     options.text = std::move(text);
     options.noText = std::move(noText);
     return confirmAction(parent, std::move(options));
+}
+
+QCoro::Task<std::optional<QString>> confirmWithReason(QWidget *parent, ConfirmOptions options, ReasonInput input)
+{
+    const Question q = makeQuestion(parent, options);
+    QPointer<QDialog> dialog = q.dialog;
+    auto *reason = new FormTextArea(input.label, input.lines);
+    reason->setObjectName(QStringLiteral("confirmReason"));
+    reason->setHelperText(input.note);
+    q.layout->insertWidget(q.layout->count() - 1, reason);
+    QPushButton *yes = q.yes;
+    auto update = [yes, reason] { yes->setEnabled(!reason->text().trimmed().isEmpty()); };
+    QObject::connect(reason, &FormTextArea::textChanged, yes, update);
+    update();
+    // Enter answers yes here (a reason was written on purpose); the dialog's default follows it.
+    q.no->setDefault(false);
+    setMainButton(dialog, yes);
+    reason->textEdit()->installEventFilter(new EnterPresses(reason, yes));
+    dialog->open();
+    reason->textEdit()->setFocus(Qt::OtherFocusReason);
+    SignalOrEnd closed(dialog.data(), &QDialog::finished, EndResume::later);
+    const bool answered = co_await closed;
+    std::optional<QString> answer;
+    if (answered && dialog && dialog->result() == QDialog::Accepted) {
+        const QString text = reason->text().trimmed();
+        if (!text.isEmpty())
+            answer = text;
+    }
+    if (dialog)
+        dialog->deleteLater();
+    co_return answer;
 }
 
 } // namespace dersova

@@ -1,9 +1,12 @@
 #pragma once
 // A question before an action: a title, a text, a "no" button and a "yes" button (a red "Sil"
 // for destructive actions). Non-blocking: the caller awaits the answer.
-// Object names: the dialog's (default "confirmDialog"), "confirmNo", "confirmYes".
+// Object names: the dialog's (default "confirmDialog"), "confirmNo", "confirmYes", and the
+// reason field "confirmReason".
 #include <QCoro/QCoroTask>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -23,5 +26,17 @@ QCoro::Task<bool> confirmAction(QWidget *parent, ConfirmOptions options);
 
 // The question before deleting: buttons `noText` and a red "Sil".
 QCoro::Task<bool> confirmDestructive(QWidget *parent, QString title, QString text, QString noText);
+
+// The text input of a question that needs a reason (e.g. a cancellation kept in the audit log).
+struct ReasonInput {
+    QString label;      // "Ləğv səbəbi *"
+    QString note;       // the grey line under it
+    int lines = 2;
+};
+
+// A question with a reason: the reason field has the focus; the yes button does nothing while the
+// reason is blank, and Enter in the field presses it (Shift+Enter starts a new line). The answer is
+// the trimmed reason after the yes button; none for the no button, Esc or closing.
+QCoro::Task<std::optional<QString>> confirmWithReason(QWidget *parent, ConfirmOptions options, ReasonInput input);
 
 } // namespace dersova

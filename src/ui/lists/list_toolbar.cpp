@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace dersova {
 
@@ -19,9 +20,17 @@ ListToolbar::ListToolbar(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("listToolbar"));
     makeCard(this);
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(16, 12, 16, 12);
+    // As tall as its rows (one, or two while wrapped); its least width is set as the parts change.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(16, 12, 16, 12);
+    rows->setSpacing(10);
+    m_row = new QHBoxLayout;
     m_row->setSpacing(12);
+    m_second = new QHBoxLayout;
+    m_second->setSpacing(12);
+    rows->addLayout(m_row);
+    rows->addLayout(m_second);
 
     m_icon = new QLabel;
     m_icon->setObjectName(QStringLiteral("toolbarIcon"));
@@ -43,6 +52,7 @@ ListToolbar::ListToolbar(QWidget *parent) : QFrame(parent)
 
     m_totalPill = new QLabel;
     m_totalPill->setObjectName(QStringLiteral("totalPill"));
+    m_totalPill->setAttribute(Qt::WA_StyledBackground, true);
     m_totalPill->hide();
 
     m_refresh = new QToolButton;
@@ -91,9 +101,10 @@ void ListToolbar::restyle()
     m_refresh->setIcon(Icons::icon(QStringLiteral("refresh"), t.mutedTextColor, 20));
     if (!m_addIcon.isEmpty())
         m_add->setIcon(Icons::icon(m_addIcon, fixedColor(FixedColors::onAccent), 18));
-    m_totalPill->setStyleSheet(QStringLiteral("QLabel#totalPill { background: %1; border-radius: 14px; padding: 4px 12px;"
-                                              " font-weight: 600; }")
-                                   .arg(t.surfaceVariantColor.name()));
+    for (const ActionButton &a : std::as_const(m_actions)) {
+        const QColor c = a.variant == ButtonVariant::filled ? fixedColor(FixedColors::onAccent) : t.textColor;
+        a.button->setIcon(Icons::icon(a.icon, c, 18));
+    }
 }
 
 void ListToolbar::setLeadingIcon(const QString &iconName)
@@ -131,6 +142,18 @@ void ListToolbar::reportSearch()
 
 FormComboField *ListToolbar::addFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth)
 {
+    FormComboField *combo = makeFilter(id, label, items, maxWidth);
+    m_filterCombos << combo;
+    return combo;
+}
+
+FormComboField *ListToolbar::addScopeFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth)
+{
+    return makeFilter(id, label, items, maxWidth);
+}
+
+FormComboField *ListToolbar::makeFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth)
+{
     auto *combo = new FormComboField(label);
     combo->setObjectName(id);
     for (const FilterItem &item : items)
@@ -142,7 +165,6 @@ FormComboField *ListToolbar::addFilter(const QString &id, const QString &label, 
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(combo, &FormComboField::currentIndexChanged, this, [this, id, combo] { emit filterChanged(id, combo->currentData()); });
     m_filters->addWidget(combo, 1);
-    m_filterCombos << combo;
     updateAddCompact();
     return combo;
 }
@@ -199,6 +221,36 @@ void ListToolbar::setTotal(std::optional<int> total)
     updateAddCompact();
 }
 
+void ListToolbar::setTotalText(const std::optional<QString> &text)
+{
+    m_total.reset();
+    m_totalPill->setVisible(text.has_value());
+    if (text)
+        m_totalPill->setText(*text);
+    updateAddCompact();
+}
+
+void ListToolbar::setTotalTone(TextTone tone)
+{
+    setTextTone(m_totalPill, tone);
+}
+
+QString ListToolbar::totalText() const { return m_totalPill->isVisibleTo(this) ? m_totalPill->text() : QString(); }
+
+QPushButton *ListToolbar::addActionButton(const QString &objectName, const QString &text, const QString &iconName,
+                                          ButtonVariant variant)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    setButtonVariant(button, variant);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_row->insertWidget(m_row->indexOf(m_add), button);
+    m_actions.append({button, text, iconName, variant});
+    restyle();
+    updateAddCompact();
+    return button;
+}
+
 void ListToolbar::setRefreshToolTip(const QString &toolTip) { m_refresh->setToolTip(toolTip); }
 
 void ListToolbar::setRefreshVisible(bool visible) { m_refresh->setVisible(visible); }
@@ -208,6 +260,12 @@ void ListToolbar::setAddAction(const QString &text, const QString &iconName)
     m_addText = text;
     m_addIcon = iconName;
     m_addWanted = !text.isEmpty();
+    if (m_addCompact) {
+        for (const ActionButton &a : std::as_const(m_actions)) {
+            a.button->setText(a.text);
+            a.button->setToolTip(QString());
+        }
+    }
     m_addCompact = false;
     m_add->setText(text);
     m_add->setToolTip(QString());
@@ -238,25 +296,107 @@ bool ListToolbar::event(QEvent *event)
     return handled;
 }
 
-// The add button keeps its text while the whole row fits at its minimum widths with it.
+// The add button and the action buttons keep their texts while the whole row fits at its minimum
+// widths with them; otherwise they all show only their icons. When the row does not fit even so,
+// the filters and the pill move to a second row.
 void ListToolbar::updateAddCompact()
 {
-    if (!m_add->isVisibleTo(this) || width() <= 0)
-        return;
-    m_add->ensurePolished();
-    const int current = m_add->sizeHint().width();
-    int full = current;
-    if (m_addCompact) {
-        const QFontMetrics fm(m_add->font());
-        full = current + fm.horizontalAdvance(m_addText) + fm.horizontalAdvance(QLatin1Char(' '));
+    constexpr int kSpacing = 12;
+    const QMargins margins = layout()->contentsMargins();
+    // The width of a row of parts at their minimum widths.
+    auto rowWidth = [&](const QList<int> &parts) {
+        int w = margins.left() + margins.right();
+        for (int p : parts)
+            w += p;
+        return w + kSpacing * qMax(0, int(parts.size()) - 1);
+    };
+    QList<int> fixedParts;  // the first row's parts other than the buttons
+    if (m_icon->isVisibleTo(this))
+        fixedParts << m_icon->sizeHint().width();
+    if (m_search->isVisibleTo(this))
+        fixedParts << qMax(m_search->minimumWidth(), m_search->minimumSizeHint().width());
+    if (m_refresh->isVisibleTo(this))
+        fixedParts << m_refresh->sizeHint().width();
+    QList<int> movable;  // the filters and the pill
+    bool filters = false;
+    for (int i = 0; i < m_filters->count(); ++i) {
+        if (QWidget *w = m_filters->itemAt(i)->widget(); w && w->isVisibleTo(this))
+            filters = true;
     }
-    const int needed = m_row->minimumSize().width() - current + full;
-    const bool compact = needed > width();
+    if (filters)
+        movable << m_filters->minimumSize().width();
+    if (m_totalPill->isVisibleTo(this))
+        movable << m_totalPill->sizeHint().width();
+    struct Part {
+        QPushButton *button;
+        QString text;
+    };
+    QList<Part> parts;
+    for (const ActionButton &a : std::as_const(m_actions)) {
+        if (a.button->isVisibleTo(this))
+            parts.append({a.button, a.text});
+    }
+    if (m_add->isVisibleTo(this))
+        parts.append({m_add, m_addText});
+    QList<int> withTexts, iconsOnly;
+    for (const Part &part : parts) {
+        part.button->ensurePolished();
+        const QFontMetrics fm(part.button->font());
+        const int text = fm.horizontalAdvance(part.text) + fm.horizontalAdvance(QLatin1Char(' '));
+        const int icon = part.button->sizeHint().width() - (m_addCompact ? 0 : text);
+        iconsOnly << icon;
+        withTexts << icon + text;
+    }
+    // The narrowest the toolbar can be: wrapped, with icon-only buttons (not the one row's minimum,
+    // which its layout would otherwise impose).
+    const int least = qMax(rowWidth(fixedParts + iconsOnly), rowWidth(movable));
+    if (minimumWidth() != least)
+        setMinimumWidth(least);
+    if (width() <= 0)
+        return;
+    bool compact = false;
+    bool wrapped = false;
+    if (rowWidth(fixedParts + movable + withTexts) <= width()) {
+        compact = false;
+    } else if (rowWidth(fixedParts + movable + iconsOnly) <= width() || movable.isEmpty()) {
+        compact = !parts.isEmpty();
+    } else {
+        wrapped = true;
+        compact = !parts.isEmpty() && rowWidth(fixedParts + withTexts) > width();
+    }
+    setWrapped(wrapped);
     if (compact == m_addCompact)
         return;
     m_addCompact = compact;
-    m_add->setText(compact ? QString() : m_addText);
-    m_add->setToolTip(compact ? m_addText : QString());
+    for (const Part &part : parts) {
+        part.button->setText(compact ? QString() : part.text);
+        part.button->setToolTip(compact ? part.text : QString());
+    }
+}
+
+void ListToolbar::setWrapped(bool wrapped)
+{
+    if (wrapped == m_wrapped)
+        return;
+    m_wrapped = wrapped;
+    QHBoxLayout *from = wrapped ? m_row : m_second;
+    from->removeItem(m_filters);
+    m_filters->setParent(nullptr);
+    from->removeWidget(m_totalPill);
+    if (wrapped) {
+        m_second->addLayout(m_filters, 1);
+        m_second->addWidget(m_totalPill);
+        m_second->addStretch(0);
+    } else {
+        while (QLayoutItem *rest = m_second->takeAt(0))
+            delete rest;  // the stretch
+        const int at = m_row->indexOf(m_search) + 1;
+        m_row->insertLayout(at, m_filters, 1);
+        m_row->insertWidget(at + 1, m_totalPill);
+    }
+    // The height changed: the screen around lays the toolbar out again.
+    layout()->activate();
+    updateGeometry();
 }
 
 } // namespace dersova

@@ -1,13 +1,14 @@
 #pragma once
 // The toolbar card over a list: an optional leading icon, a search box that reports its text
 // 400 ms after the last keystroke (Enter reports at once), filter drop-downs, the total pill, a
-// refresh button and the add button. Parts not asked for stay hidden.
+// refresh button, further action buttons and the add button. Parts not asked for stay hidden.
 //
-// The row never overlaps itself down to the window's minimum size: the search box and the
-// filters shrink to their minimum widths, and when the row is still too narrow the add button
-// shows only its icon (its text becomes the tooltip).
+// The row never overlaps itself: the search box and the filters shrink to their minimum widths;
+// when the row is still too narrow the action buttons and the add button show only their icons
+// (their texts become the tooltips); and when even that does not fit, the filters and the total
+// pill go to a second row under the first.
 // Object names: "listToolbar", "toolbarIcon", "searchField", "clearSearch", the filter's id,
-// "totalPill", "refreshButton", "addButton".
+// "totalPill", "refreshButton", each action button's own, "addButton".
 #include <QFrame>
 #include <QList>
 #include <QPointer>
@@ -16,6 +17,8 @@
 #include <QVariant>
 
 #include <optional>
+
+#include "ui/theme/stylesheet.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -55,6 +58,9 @@ public:
     // A drop-down filter: the label, the items (the first is selected, without a report) and its
     // widest size. Choosing an item reports filterChanged(id, item data) at once.
     FormComboField *addFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth = 200);
+    // A drop-down that chooses what the list is (e.g. the billing month) rather than narrowing
+    // it: it does not count in isFiltering() and clearFilters() leaves it alone.
+    FormComboField *addScopeFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth = 200);
     // Any other widget in the filter slot (after the drop-downs); the caller connects it. A
     // PickerField counts as a filter while it has a choice.
     void addFilterWidget(QWidget *widget);
@@ -70,6 +76,11 @@ public:
     void setTotalFormat(const QString &format);
     void setTotal(std::optional<int> total);
     std::optional<int> total() const { return m_total; }
+    // The pill with a text of its own (e.g. "12 qəbz • 840 AZN"); none hides it.
+    void setTotalText(const std::optional<QString> &text);
+    // The pill's colour: the surface's (main) or a tone's tint (e.g. success: green).
+    void setTotalTone(TextTone tone);
+    QString totalText() const;
 
     // The refresh button (shown by default) and its tooltip (default "Yenidən yüklə").
     void setRefreshToolTip(const QString &toolTip);
@@ -80,8 +91,14 @@ public:
     void setAddAction(const QString &text, const QString &iconName = QStringLiteral("add"));
     void setAddVisible(bool visible);
     QPushButton *addButton() const { return m_add; }
+    // Another button between the refresh button and the add button (e.g. an outlined "Faktura
+    // yarat"); the caller connects clicked(). It shows only its icon when the row is narrow.
+    QPushButton *addActionButton(const QString &objectName, const QString &text, const QString &iconName,
+                                 ButtonVariant variant = ButtonVariant::outlined);
     // True while the add button shows only its icon for lack of room.
     bool isAddCompact() const { return m_addCompact; }
+    // True while the filters and the pill stand in a second row for lack of room.
+    bool isWrapped() const { return m_wrapped; }
 
 signals:
     // The search text, once typing has stopped for kSearchDelayMs (or at once on Enter). A text
@@ -99,8 +116,18 @@ private:
     void reportSearch();
     void restyle();
     void updateAddCompact();
+    void setWrapped(bool wrapped);
+    FormComboField *makeFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth);
 
+    struct ActionButton {
+        QPushButton *button;
+        QString text;
+        QString icon;
+        ButtonVariant variant;
+    };
+    QList<ActionButton> m_actions;
     QHBoxLayout *m_row;
+    QHBoxLayout *m_second;  // the filters and the pill while wrapped
     QHBoxLayout *m_filters;
     QList<QPointer<FormComboField>> m_filterCombos;
     QList<QPointer<PickerField>> m_filterPickers;
@@ -120,6 +147,7 @@ private:
     bool m_addWanted = false;
     bool m_addAllowed = true;
     bool m_addCompact = false;
+    bool m_wrapped = false;
 };
 
 } // namespace dersova

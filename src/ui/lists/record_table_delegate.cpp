@@ -64,6 +64,9 @@ struct RecordTableDelegate::CellLayout {
     QColor chipColor;
     QRect chipRect;
     bool cut = false;
+    Qt::Alignment alignment = Qt::AlignLeft;  // of the first line
+    QColor tone;                              // the first line's own colour (invalid: the text colour)
+    bool muted = false;
 };
 
 RecordTableDelegate::RecordTableDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view)
@@ -111,6 +114,11 @@ RecordTableDelegate::CellLayout RecordTableDelegate::layoutCell(const QStyleOpti
     CellLayout l;
     l.content = option.rect.adjusted(kPaddingH, 0, -kPaddingH, 0);
     QRect text = l.content;
+    l.muted = index.data(RecordTableModelBase::MutedRole).toBool();
+    l.tone = index.data(Qt::ForegroundRole).value<QColor>();
+    const QVariant align = index.data(Qt::TextAlignmentRole);
+    if (align.isValid() && (align.value<Qt::Alignment>() & Qt::AlignRight))
+        l.alignment = Qt::AlignRight;
 
     l.pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
     if (!l.pixmap.isNull()) {
@@ -129,7 +137,8 @@ RecordTableDelegate::CellLayout RecordTableDelegate::layoutCell(const QStyleOpti
         l.first = chipText;
         l.firstShown = fm.elidedText(chipText, Qt::ElideRight, qMax(0, text.width() - 2 * kChipPaddingH));
         const int w = qMin(text.width(), fm.horizontalAdvance(l.firstShown) + 2 * kChipPaddingH);
-        l.chipRect = QRect(text.left(), text.center().y() - kChipHeight / 2 + 1, qMax(0, w), kChipHeight);
+        const int x = l.alignment & Qt::AlignRight ? text.right() + 1 - w : text.left();
+        l.chipRect = QRect(x, text.center().y() - kChipHeight / 2 + 1, qMax(0, w), kChipHeight);
         l.firstRect = l.chipRect;
         l.cut = l.firstShown != l.first;
         return l;
@@ -137,6 +146,7 @@ RecordTableDelegate::CellLayout RecordTableDelegate::layoutCell(const QStyleOpti
 
     const bool emphasised = index.data(RecordTableModelBase::EmphasisRole).toBool();
     l.firstFont = t.font(emphasised ? TextRole::titleMedium : TextRole::bodyMedium);
+    l.firstFont.setStrikeOut(l.muted);
     l.secondFont = t.font(TextRole::bodySmall);
     l.first = index.data(Qt::DisplayRole).toString();
     l.second = index.data(RecordTableModelBase::SecondLineRole).toString();
@@ -207,18 +217,20 @@ void RecordTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     if (!l.pixmap.isNull())
         p->drawPixmap(l.pixmapRect, l.pixmap);
     if (l.chip) {
-        QColor fill = l.chipColor;
+        // A muted row's chip is faded.
+        const QColor chipColor = l.muted ? faded(l.chipColor, 0.55) : l.chipColor;
+        QColor fill = chipColor;
         fill.setAlphaF(0.12);
         p->setPen(Qt::NoPen);
         p->setBrush(fill);
         p->drawRoundedRect(l.chipRect, kChipHeight / 2, kChipHeight / 2);
         p->setFont(l.firstFont);
-        p->setPen(l.chipColor);
+        p->setPen(chipColor);
         p->drawText(l.chipRect, Qt::AlignCenter, l.firstShown);
     } else {
         p->setFont(l.firstFont);
-        p->setPen(t.textColor);
-        p->drawText(l.firstRect, Qt::AlignLeft | Qt::AlignVCenter, l.firstShown);
+        p->setPen(l.muted ? t.tertiaryTextColor : l.tone.isValid() ? l.tone : t.textColor);
+        p->drawText(l.firstRect, (l.alignment & Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, l.firstShown);
         if (!l.trailing.isEmpty()) {
             p->setFont(t.font(TextRole::bodyMedium));
             p->setPen(t.mutedTextColor);
@@ -226,8 +238,9 @@ void RecordTableDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         }
         if (!l.second.isEmpty()) {
             p->setFont(l.secondFont);
-            p->setPen(t.mutedTextColor);
-            p->drawText(l.secondRect, Qt::AlignLeft | Qt::AlignVCenter, l.secondShown);
+            p->setPen(l.muted ? t.tertiaryTextColor : t.mutedTextColor);
+            p->drawText(l.secondRect, (l.alignment & Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                        l.secondShown);
         }
     }
     if (focused) {

@@ -2,11 +2,13 @@
 
 namespace dersova {
 
-void RecordTableModelBase::setColumns(QStringList headers, QList<ColumnWidth> widths, int actionCount)
+void RecordTableModelBase::setColumns(QStringList headers, QList<ColumnWidth> widths, int actionCount,
+                                      QList<Qt::Alignment> alignments)
 {
     m_headers = std::move(headers);
     m_widths = std::move(widths);
     m_actionCount = actionCount;
+    m_alignments = std::move(alignments);
 }
 
 int RecordTableModelBase::columnCount(const QModelIndex &parent) const
@@ -20,8 +22,10 @@ QVariant RecordTableModelBase::headerData(int section, Qt::Orientation orientati
         return {};
     if (role == Qt::DisplayRole)
         return section < m_headers.size() ? m_headers.at(section) : QString();
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole) {
+        const Qt::Alignment h = section < m_alignments.size() ? m_alignments.at(section) & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
     return {};
 }
 
@@ -37,30 +41,34 @@ ColumnWidth RecordTableModelBase::columnWidth(int column) const
     return ColumnWidth::fit();  // the actions column: the delegate asks for room for every action
 }
 
-QVariant RecordTableModelBase::cellData(int role, const QString &text, const QString &second,
-                                        const std::optional<TableChip> &chip, const QPixmap &decoration, bool emphasised,
-                                        const QString &trailing)
+QVariant RecordTableModelBase::cellData(int role, const CellParts &c)
 {
     switch (role) {
     case Qt::DisplayRole:
-        return chip ? chip->text : text;
+        return c.chip ? c.chip->text : c.text;
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole: {
-        const QString first = chip ? chip->text : text + trailing;
-        return second.isEmpty() ? first : first + QLatin1Char('\n') + second;
+        const QString first = c.chip ? c.chip->text : c.text + c.trailing;
+        return c.second.isEmpty() ? first : first + QLatin1Char('\n') + c.second;
     }
     case SecondLineRole:
-        return second;
+        return c.second;
     case ChipTextRole:
-        return chip ? chip->text : QString();
+        return c.chip ? c.chip->text : QString();
     case ChipColorRole:
-        return chip ? QVariant(chip->color) : QVariant();
+        return c.chip ? QVariant(c.chip->color) : QVariant();
     case EmphasisRole:
-        return emphasised;
+        return c.emphasised;
     case TrailingRole:
-        return chip ? QString() : trailing;
+        return c.chip ? QString() : c.trailing;
+    case MutedRole:
+        return c.muted;
+    case Qt::ForegroundRole:
+        return c.tone ? QVariant(*c.tone) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue((c.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     case Qt::DecorationRole:
-        return decoration.isNull() ? QVariant() : QVariant(decoration);
+        return c.decoration.isNull() ? QVariant() : QVariant(c.decoration);
     default:
         return {};
     }

@@ -14,8 +14,13 @@
 //   model.setRecords(rooms);
 //
 // When the model has row actions, they take one more column at the right end (empty heading).
-// Roles beyond the standard ones: SecondLineRole, ChipTextRole, ChipColorRole, EmphasisRole.
-// Qt::ToolTipRole holds the whole value of a cell (both lines).
+// Roles beyond the standard ones: SecondLineRole, ChipTextRole, ChipColorRole, EmphasisRole,
+// MutedRole. Qt::ToolTipRole holds the whole value of a cell (both lines); Qt::TextAlignmentRole
+// the column's alignment (numbers at the right, heading included); Qt::ForegroundRole a cell's own
+// text colour (its `tone`).
+//
+// A row can be muted (setRowMuted, e.g. a cancelled payment): its texts are drawn in the tertiary
+// colour and struck through, its chips faded.
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
@@ -77,8 +82,12 @@ struct RecordColumn {
     std::function<QString(const T &)> trailing = {};
     // A picture before the text (e.g. an avatar), drawn at its own size.
     std::function<QPixmap(const T &)> decoration = {};
+    // The first line's own colour (none: the text colour). Colours come from the palette.
+    std::function<std::optional<QColor>(const T &)> tone = {};
     ColumnWidth width = ColumnWidth::stretch();
     bool emphasised = false;  // the first line in semi-bold
+    // Qt::AlignLeft or Qt::AlignRight (numbers), for the cells and the heading.
+    Qt::Alignment alignment = Qt::AlignLeft;
 };
 
 template<typename T>
@@ -141,6 +150,7 @@ public:
         ChipColorRole,
         EmphasisRole,
         TrailingRole,
+        MutedRole,
     };
 
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -157,14 +167,27 @@ public:
 
 protected:
     explicit RecordTableModelBase(QObject *parent) : QAbstractTableModel(parent) {}
-    void setColumns(QStringList headers, QList<ColumnWidth> widths, int actionCount);
+    void setColumns(QStringList headers, QList<ColumnWidth> widths, int actionCount,
+                    QList<Qt::Alignment> alignments = {});
+    // The parts of one cell.
+    struct CellParts {
+        QString text;
+        QString second;
+        std::optional<TableChip> chip;
+        QPixmap decoration;
+        bool emphasised = false;
+        QString trailing;
+        std::optional<QColor> tone;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        bool muted = false;
+    };
     // A cell's data from its parts (shared by every record type).
-    static QVariant cellData(int role, const QString &text, const QString &second, const std::optional<TableChip> &chip,
-                             const QPixmap &decoration, bool emphasised, const QString &trailing = {});
+    static QVariant cellData(int role, const CellParts &parts);
 
 private:
     QStringList m_headers;
     QList<ColumnWidth> m_widths;
+    QList<Qt::Alignment> m_alignments;
     int m_actionCount = 0;
 };
 
@@ -179,12 +202,23 @@ public:
     {
         QStringList headers;
         QList<ColumnWidth> widths;
+        QList<Qt::Alignment> alignments;
         for (const Column &c : m_columns) {
             headers << c.header;
             widths << c.width;
+            alignments << c.alignment;
         }
-        setColumns(headers, widths, int(m_actions.size()));
+        setColumns(headers, widths, int(m_actions.size()), alignments);
     }
+
+    // Rows for which `muted` answers true are drawn muted and struck through (none: no row is).
+    void setRowMuted(std::function<bool(const T &)> muted)
+    {
+        m_muted = std::move(muted);
+        if (!m_records.isEmpty())
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
+    bool isRowMuted(int row) const { return m_muted && row >= 0 && row < m_records.size() && m_muted(m_records.at(row)); }
 
     // Replaces the rows. The same records again (when T compares) change nothing, so the
     // current cell and the scroll position survive a reload that found nothing new.
@@ -209,9 +243,17 @@ public:
             return {};
         const T &r = m_records.at(index.row());
         const Column &c = m_columns.at(index.column());
-        return cellData(role, c.text ? c.text(r) : QString(), c.secondLine ? c.secondLine(r) : QString(),
-                        c.chip ? c.chip(r) : std::nullopt, c.decoration ? c.decoration(r) : QPixmap(), c.emphasised,
-                        c.trailing ? c.trailing(r) : QString());
+        CellParts parts;
+        parts.text = c.text ? c.text(r) : QString();
+        parts.second = c.secondLine ? c.secondLine(r) : QString();
+        parts.chip = c.chip ? c.chip(r) : std::nullopt;
+        parts.decoration = c.decoration ? c.decoration(r) : QPixmap();
+        parts.emphasised = c.emphasised;
+        parts.trailing = c.trailing ? c.trailing(r) : QString();
+        parts.tone = c.tone ? c.tone(r) : std::nullopt;
+        parts.alignment = c.alignment;
+        parts.muted = m_muted && m_muted(r);
+        return cellData(role, parts);
     }
 
     QList<RowActionState> actionsAt(int row) const override
@@ -233,6 +275,7 @@ private:
     QList<Column> m_columns;
     QList<Action> m_actions;
     QList<T> m_records;
+    std::function<bool(const T &)> m_muted;
 };
 
 } // namespace dersova

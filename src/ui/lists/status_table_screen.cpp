@@ -10,14 +10,18 @@
 
 namespace dersova {
 
-void layOutTableScreen(QWidget *screen, ListToolbar *toolbar, AsyncStateView *state, RecordTableView *table)
+void layOutTableScreen(QWidget *screen, ListToolbar *toolbar, AsyncStateView *state, RecordTableView *table,
+                       QWidget *footer)
 {
     auto *card = new QFrame;
     card->setObjectName(table->objectName() + QStringLiteral("Card"));
     makeCard(card);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(4, 4, 4, 4);
+    cardLayout->setSpacing(0);
     cardLayout->addWidget(table);
+    if (footer)
+        cardLayout->addWidget(footer);
     state->setContent(card);
     bindEmptyToToolbar(state, toolbar);
 

@@ -24,7 +24,9 @@ class RecordTableView;
 
 // The table in a card as the state view's content, under the toolbar; no margin of its own (the
 // shell gives the section its margin). The card's object name is the table's followed by "Card".
-void layOutTableScreen(QWidget *screen, ListToolbar *toolbar, AsyncStateView *state, RecordTableView *table);
+// A footer (e.g. a ListPager) goes into the card under the table.
+void layOutTableScreen(QWidget *screen, ListToolbar *toolbar, AsyncStateView *state, RecordTableView *table,
+                       QWidget *footer = nullptr);
 
 template<typename Controller, typename Status, typename Label>
 void bindStatusToolbar(ListToolbar *toolbar, Controller *controller, const QList<Status> &statuses, Label label,

@@ -88,6 +88,16 @@ QString buildStyleSheet(const AppTheme &t)
     for (const auto &[name, color] : tones)
         add(QStringLiteral("QWidget[tone=\"%1\"] { color: %2; }").arg(QLatin1String(name), css(color)));
 
+    // The total pill of a list toolbar: on the surface variant, or tinted by its tone.
+    add(QStringLiteral("QLabel#totalPill { background: %1; border-radius: 14px; padding: 4px 12px; font-weight: 600; }")
+            .arg(css(t.surfaceVariantColor)));
+    for (const auto &[name, color] : tones) {
+        if (qstrcmp(name, "main") == 0)
+            continue;
+        add(QStringLiteral("QLabel#totalPill[tone=\"%1\"] { background: %2; color: %3; }")
+                .arg(QLatin1String(name), css(withAlpha(color, t.isDarkMode ? 0.18 : 0.12)), css(color)));
+    }
+
     // Cards, boxes, dividers.
     add(QStringLiteral("QFrame[card=\"true\"], QFrame#card { background: %1; border: %2px solid %3; border-radius: %4px; }")
             .arg(css(card.background))
@@ -240,6 +250,18 @@ QString buildStyleSheet(const AppTheme &t)
             .arg(css(t.textColor), css(t.borderColor), css(t.surfaceVariantColor), css(withAlpha(t.brandColor, 0.14)),
                  css(t.brandColor), css(t.tertiaryTextColor)));
 
+    // Segmented controls (SegmentedControl): a bordered row, the chosen segment on the lime accent.
+    add(QStringLiteral("QFrame[segmented=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                       " QFrame[segmented=\"true\"] QPushButton[segment=\"true\"] { background: transparent; color: %3; border: none;"
+                       " border-radius: 9px; padding: 8px 14px; font-size: 14px; font-weight: 500; }"
+                       " QFrame[segmented=\"true\"] QPushButton[segment=\"true\"]:hover { background: %4; }"
+                       " QFrame[segmented=\"true\"] QPushButton[segment=\"true\"]:checked { background: %5; color: %6; font-weight: 600; }"
+                       " QFrame[segmented=\"true\"] QPushButton[segment=\"true\"]:focus { border: 2px solid %7; padding: 6px 12px; }"
+                       " QFrame[segmented=\"true\"] QPushButton[segment=\"true\"]:disabled { color: %8; }")
+            .arg(css(in.fill), css(in.border), css(t.textColor), css(t.surfaceVariantColor),
+                 css(fixedColor(FixedColors::accentLime)), css(fixedColor(FixedColors::onAccent)), css(withAlpha(t.brandColor, 0.7)),
+                 css(t.tertiaryTextColor)));
+
     // Check boxes and radio buttons.
     add(QStringLiteral("QCheckBox, QRadioButton { spacing: 10px; background: transparent; }"
                        " QCheckBox::indicator, QRadioButton::indicator { width: 16px; height: 16px; border: 2px solid %1;"
@@ -299,7 +321,8 @@ QString buildStyleSheet(const AppTheme &t)
 
     // Snack bars (fixed colours, the same in both themes).
     const std::pair<const char *, QRgb> bars[] = {
-        {"success", FixedColors::successBar}, {"error", FixedColors::errorBar}, {"warning", FixedColors::amberBar}};
+        {"success", FixedColors::successBar}, {"error", FixedColors::errorBar}, {"warning", FixedColors::amberBar},
+        {"info", FixedColors::indigo}};
     for (const auto &[name, rgb] : bars)
         add(QStringLiteral("QFrame#snackBar[kind=\"%1\"] { background: %2; border: none; border-radius: 10px; }")
                 .arg(QLatin1String(name), css(fixedColor(rgb))));

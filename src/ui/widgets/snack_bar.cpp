@@ -127,6 +127,7 @@ SnackBar::SnackBar(QWidget *window, SnackKind kind, const QString &text)
     icon->setObjectName(QStringLiteral("snackBarIcon"));
     const QString iconName = kind == SnackKind::success ? QStringLiteral("check_circle")
         : kind == SnackKind::error                       ? QStringLiteral("error_outline")
+        : kind == SnackKind::info                        ? QStringLiteral("info")
                                                          : QStringLiteral("warning");
     icon->setPixmap(Icons::pixmap(iconName, fixedColor(FixedColors::white), 20));
     icon->setFixedSize(20, 20);
@@ -146,6 +147,7 @@ const char *SnackBar::kindName(SnackKind kind)
     case SnackKind::success: return "success";
     case SnackKind::error: return "error";
     case SnackKind::warning: return "warning";
+    case SnackKind::info: return "info";
     }
     return "success";
 }
@@ -171,6 +173,7 @@ void SnackBar::showMessage(QWidget *anyWidgetInWindow, SnackKind kind, const QSt
 void SnackBar::success(QWidget *w, const QString &text, int durationMs) { showMessage(w, SnackKind::success, text, durationMs); }
 void SnackBar::error(QWidget *w, const QString &text, int durationMs) { showMessage(w, SnackKind::error, text, durationMs); }
 void SnackBar::warning(QWidget *w, const QString &text, int durationMs) { showMessage(w, SnackKind::warning, text, durationMs); }
+void SnackBar::info(QWidget *w, const QString &text, int durationMs) { showMessage(w, SnackKind::info, text, durationMs); }
 
 std::optional<SnackBar::Shown> SnackBar::lastShown() { return lastShownRecord(); }
 void SnackBar::clearLastShown() { lastShownRecord().reset(); }

@@ -10,7 +10,7 @@ class QLabel;
 
 namespace dersova {
 
-enum class SnackKind { success, error, warning };
+enum class SnackKind { success, error, warning, info };
 
 class SnackBar : public QFrame
 {
@@ -22,11 +22,12 @@ public:
         int durationMs;
     };
 
-    // Green (0xFF15803D), red (0xFFDC2626) or amber (0xFFB45309) bar with white text, in the
-    // window of `anyWidgetInWindow`.
+    // Green (0xFF15803D), red (0xFFDC2626), amber (0xFFB45309) or indigo (0xFF6366F1, info) bar
+    // with white text, in the window of `anyWidgetInWindow`.
     static void success(QWidget *anyWidgetInWindow, const QString &text, int durationMs = 3000);
     static void error(QWidget *anyWidgetInWindow, const QString &text, int durationMs = 3000);
     static void warning(QWidget *anyWidgetInWindow, const QString &text, int durationMs = 3000);
+    static void info(QWidget *anyWidgetInWindow, const QString &text, int durationMs = 3000);
     static void showMessage(QWidget *anyWidgetInWindow, SnackKind kind, const QString &text, int durationMs = 3000);
 
     // The last bar asked for, anywhere (also when it still waits in the queue).
@@ -37,7 +38,7 @@ public:
 
     QString text() const;
     SnackKind kind() const { return m_kind; }
-    static const char *kindName(SnackKind kind);  // "success", "error", "warning"
+    static const char *kindName(SnackKind kind);  // "success", "error", "warning", "info"
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
