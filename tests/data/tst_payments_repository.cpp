@@ -159,6 +159,7 @@ private slots:
         expected.discount = 12.5;
         expected.finalAmount = 107.5;
         expected.method = PaymentMethod::card;
+        expected.methodWord = "card";
         expected.paidAt = QDateTime(QDate(2025, 3, 14), QTime(10, 30));
         expected.receivedBy = 2;
         expected.note = "Mart ayı";
@@ -168,6 +169,7 @@ private slots:
 
         const PaymentListItem &bare = page.value->items.at(1);
         QCOMPARE(bare.payment.method, PaymentMethod::cash);
+        QCOMPARE(bare.payment.methodWord, "bank_transfer");  // kept for its label
         QVERIFY(!bare.payment.paidAt.has_value());  // never an invented date
         QCOMPARE(bare.payment.studentId, qint64(9));
         QVERIFY(bare.payment.isCancelled);

@@ -85,7 +85,7 @@ private slots:
         auto *form = qobject_cast<PaymentFormDialog *>(waitForDialog(QStringLiteral("paymentFormDialog")));
         QVERIFY(form);
         const QString uuid = form->recordUuid();
-        const QJsonObject student = m_server->request("GET", "/students", m_token, {}, QUrlQuery{{"per_page", "1"}})
+        const QJsonObject student = m_server->request("GET", "/students", m_token, {}, QUrlQuery{{"status", "active"}, {"per_page", "1"}})
                                         .dataArray()
                                         .first()
                                         .toObject();
@@ -111,6 +111,7 @@ private slots:
         QVERIFY2(waitUntil([] { return lastSnack() == QStringLiteral("Ödəniş qəbz edildi"); }), qPrintable(lastSnack()));
         const QJsonArray mine = stored();
         QCOMPARE(mine.size(), 1);
+        QCOMPARE(monthList().json().value("meta").toObject().value("total").toInt(), before + 1);  // no second payment
         const QJsonObject payment = mine.first().toObject();
         QCOMPARE(payment.value("final_amount").toDouble(), 33.33);
         const QString receipt = payment.value("receipt_no").toString();

@@ -133,15 +133,23 @@ private slots:
                     paymentsPage({payment(1, "Q-2026-0001", {{"discount", 10}, {"final_amount", 90}, {"method", "card"}}),
                                   payment(2, "Q-2026-0002", {{"group", QJsonValue::Null}, {"group_id", QJsonValue::Null},
                                                              {"method", "transfer"}, {"is_cancelled", true},
-                                                             {"cancel_reason", "Səhv məbləğ"}, {"paid_at", QJsonValue::Null}})},
+                                                             {"cancel_reason", "Səhv məbləğ"}, {"paid_at", QJsonValue::Null}}),
+                                  payment(3, "Q-2026-0003", {{"method", "bank_transfer"}}),
+                                  payment(4, "Q-2026-0004", {{"method", "mobile"}})},
                                  2, 190.4));
         PaymentsScreen screen(*f.container);
         screen.resize(1100, 640);
         screen.show();
         auto *model = modelOf(&screen);
-        QVERIFY(waitUntil([&] { return model->rowCount() == 2; }));
+        QVERIFY(waitUntil([&] { return model->rowCount() == 4; }));
         auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
         QCOMPARE(cell(0, PaymentsTableModel::Receipt), "Q-2026-0001");
+        // Method words this client has no method for keep their own label.
+        auto chip = [&](int row) { return model->index(row, PaymentsTableModel::Method).data(RecordTableModelBase::ChipTextRole).toString(); };
+        QCOMPARE(chip(2), "Köçürmə");
+        QCOMPARE(model->index(2, PaymentsTableModel::Method).data(RecordTableModelBase::ChipColorRole).value<QColor>(),
+                 AppTheme::current().brandColor);
+        QCOMPARE(chip(3), "Mobil");
         QCOMPARE(cell(0, PaymentsTableModel::Student), "Aysel Məmmədova");
         QCOMPARE(cell(0, PaymentsTableModel::Period), "Mart 2026");
         QCOMPARE(cell(0, PaymentsTableModel::Amount), "100.00");

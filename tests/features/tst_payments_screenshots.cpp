@@ -48,29 +48,6 @@ void choose(PickerField *picker, qint64 id)
     }
 }
 
-// The visible direct parts of a toolbar overlap nowhere and stay inside it.
-bool partsApart(QWidget *toolbar, QString *why)
-{
-    QList<QWidget *> parts;
-    for (QWidget *w : toolbar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (w->isVisible())
-            parts << w;
-    }
-    for (int i = 0; i < parts.size(); ++i) {
-        if (!toolbar->rect().contains(parts[i]->geometry())) {
-            *why = parts[i]->objectName() + " outside";
-            return false;
-        }
-        for (int j = i + 1; j < parts.size(); ++j) {
-            if (parts[i]->geometry().intersects(parts[j]->geometry())) {
-                *why = parts[i]->objectName() + " / " + parts[j]->objectName();
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 class TestPaymentsScreenshots : public QObject {

@@ -44,6 +44,22 @@ struct Reply {
 
 const QByteArray kPng = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d4944415478da63f8cfc0f01f0005000201a5d7c9b80000000049454e44ae426082");
 
+// One row per call and caller (administrator, teacher, student, parent, then nobody: 401), in
+// the columns who, method, path and status; `answers` are the signed-in callers' statuses.
+void addRoleRows(const QList<std::tuple<QByteArray, QString, QList<int>>> &calls)
+{
+    const QStringList callers = {QStringLiteral("admin@demo.dersova"), QStringLiteral("teacher1@demo.dersova"),
+                                 QStringLiteral("student1@demo.dersova"), QStringLiteral("parent1@demo.dersova")};
+    for (const auto &[method, path, answers] : calls) {
+        for (int i = 0; i <= callers.size(); ++i) {
+            const QString who = i < callers.size() ? callers[i] : QString();
+            QTest::addRow("%s %s as %s", method.constData(), qPrintable(path),
+                          who.isEmpty() ? "nobody" : qPrintable(who.section(QLatin1Char('@'), 0, 0)))
+                << who << method << path << (who.isEmpty() ? 401 : answers[i]);
+        }
+    }
+}
+
 }  // namespace
 
 class TstDevServer : public QObject
@@ -1352,16 +1368,7 @@ private slots:
             {"GET", QStringLiteral("/pdf/group-attendance/{own}"), {200, 200, 403, 403}},
             {"GET", QStringLiteral("/pdf/group-attendance/{other}"), {200, 403, 403, 403}},
         };
-        const QStringList callers = {QStringLiteral("admin@demo.dersova"), QStringLiteral("teacher1@demo.dersova"),
-                                     QStringLiteral("student1@demo.dersova"), QStringLiteral("parent1@demo.dersova")};
-        for (const auto &[method, path, answers] : calls) {
-            for (int i = 0; i <= callers.size(); ++i) {
-                const QString who = i < callers.size() ? callers[i] : QString();
-                QTest::addRow("%s %s as %s", method.constData(), qPrintable(path),
-                              who.isEmpty() ? "nobody" : qPrintable(who.section(QLatin1Char('@'), 0, 0)))
-                    << who << method << path << (who.isEmpty() ? 401 : answers[i]);
-            }
-        }
+        addRoleRows(calls);
     }
     void groupAndScheduleRoles()
     {
@@ -2363,16 +2370,7 @@ private slots:
             {"GET", QStringLiteral("/pdf/receipt/") + unknown, {404, 403, 404, 404}},
             {"GET", QStringLiteral("/pdf/receipt/no-uuid"), {404, 403, 404, 404}},
         };
-        const QStringList callers = {QStringLiteral("admin@demo.dersova"), QStringLiteral("teacher1@demo.dersova"),
-                                     QStringLiteral("student1@demo.dersova"), QStringLiteral("parent1@demo.dersova")};
-        for (const auto &[method, path, answers] : calls) {
-            for (int i = 0; i <= callers.size(); ++i) {
-                const QString who = i < callers.size() ? callers[i] : QString();
-                QTest::addRow("%s %s as %s", method.constData(), qPrintable(path),
-                              who.isEmpty() ? "nobody" : qPrintable(who.section(QLatin1Char('@'), 0, 0)))
-                    << who << method << path << (who.isEmpty() ? 401 : answers[i]);
-            }
-        }
+        addRoleRows(calls);
     }
     void paymentRoles()
     {

@@ -17,7 +17,12 @@ AnswerDropProxy::AnswerDropProxy(const QUrl &upstream, QObject *parent)
     });
 }
 
-AnswerDropProxy::~AnswerDropProxy() = default;
+AnswerDropProxy::~AnswerDropProxy()
+{
+    // A socket going with the proxy says it disconnected: nothing of the relay may hear it then.
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>())
+        socket->disconnect();
+}
 
 QUrl AnswerDropProxy::baseUrl() const
 {

@@ -49,6 +49,17 @@ QString paymentMethodWordLabel(const QString &word)
     return word;
 }
 
+std::optional<PaymentMethod> paymentMethodOfWord(const QString &word)
+{
+    if (word == QLatin1String("bank_transfer"))
+        return PaymentMethod::transfer;
+    for (PaymentMethod method : allPaymentMethods()) {
+        if (paymentMethodValue(method) == word)
+            return method;
+    }
+    return std::nullopt;
+}
+
 PaymentsQuery PaymentsQuery::copyWith(std::optional<QString> search, std::optional<int> periodYear,
                                       std::optional<int> periodMonth, bool clearSearch, bool clearPeriodYear,
                                       bool clearPeriodMonth) const

@@ -22,6 +22,9 @@ PaymentMethod paymentMethodFromString(const QString &text);
 // "cash" "Nağd", "card" "Kart", "transfer" and "bank_transfer" "Köçürmə", "mobile" "Mobil"; any
 // other text as it stands.
 QString paymentMethodWordLabel(const QString &word);
+// The method a word names: the three wire texts and "bank_transfer" (a transfer); none for any
+// other word ("mobile").
+std::optional<PaymentMethod> paymentMethodOfWord(const QString &word);
 
 struct Payment {
     std::optional<qint64> id;
@@ -35,6 +38,7 @@ struct Payment {
     double discount = 0.0;     // AZN
     double finalAmount = 0.0;  // AZN, computed by the server
     PaymentMethod method = PaymentMethod::cash;
+    QString methodWord;  // "method" as the server sent it (empty when missing), for its label
     // None when the server sent no (readable) "paid_at": shown as "—", never an invented date.
     std::optional<QDateTime> paidAt;
     std::optional<qint64> receivedBy;

@@ -46,7 +46,12 @@ QList<Col> columns()
     method.chip = [](const Item &i) {
         if (i.payment.isCancelled)
             return std::optional<TableChip>(TableChip{QStringLiteral("Ləğv edilib"), AppTheme::current().error()});
-        return std::optional<TableChip>(TableChip{paymentMethodLabel(i.payment.method), PaymentsTableModel::methodColor(i.payment.method)});
+        // The word as it came ("bank_transfer", "mobile"), else the method read from it.
+        const QString word = i.payment.methodWord.isEmpty() ? paymentMethodValue(i.payment.method) : i.payment.methodWord;
+        const std::optional<PaymentMethod> named = paymentMethodOfWord(word);
+        return std::optional<TableChip>(TableChip{paymentMethodWordLabel(word),
+                                                  named ? PaymentsTableModel::methodColor(*named)
+                                                        : AppTheme::current().tertiaryTextColor});
     };
     // No date from the server is shown as none, never as an invented one.
     Col date = makeColumn<Item>(QStringLiteral("Tarix"), [](const Item &i) {
