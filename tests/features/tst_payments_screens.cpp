@@ -171,7 +171,7 @@ private slots:
         QVERIFY(!model->index(0, 0).data(RecordTableModelBase::MutedRole).toBool());
         QCOMPARE(model->index(1, PaymentsTableModel::Student).data(RecordTableModelBase::SecondLineRole).toString(), "Səbəb: Səhv məbləğ");
         QVERIFY(!model->actionsAt(1).at(1).look.enabled);
-        QCOMPARE(pill(&screen), "2 qəbz • 190 AZN");
+        QCOMPARE(pill(&screen), "2 qəbz • 190.40 AZN");  // no qəpik rounded away
         // Narrow, the period and the pill take a second row rather than overlap the buttons.
         auto *bar = screen.findChild<ListToolbar *>();
         QVERIFY(!bar->isWrapped());

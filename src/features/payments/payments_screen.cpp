@@ -103,7 +103,7 @@ PaymentsScreen::PaymentsScreen(AppContainer &container, QWidget *parent)
 
 QString PaymentsScreen::totalText(int total, double sum)
 {
-    return QStringLiteral("%1 qəbz • %2 AZN").arg(total).arg(formatFixed(sum, 0));
+    return QStringLiteral("%1 qəbz • %2 AZN").arg(total).arg(formatAmount(sum));
 }
 
 // The boxes name the period and the search of the latest request, whatever screen asked for it.

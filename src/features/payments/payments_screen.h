@@ -28,7 +28,8 @@ class PaymentsScreen : public QWidget {
 public:
     explicit PaymentsScreen(AppContainer &container, QWidget *parent = nullptr);
 
-    // "{total} qəbz • {sum} AZN", the sum in whole manat.
+    // "{total} qəbz • {sum} AZN": a sum of whole manat without decimals, any other with its two (no
+    // qəpik rounded away).
     static QString totalText(int total, double sum);
 
     QCoro::Task<void> addPayment();

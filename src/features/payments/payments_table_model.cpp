@@ -23,26 +23,26 @@ QList<Col> columns()
 {
     Col receipt = makeColumn<Item>(QStringLiteral("Qəbz №"), [](const Item &i) { return i.payment.receiptNo; }, ColumnWidth::fit());
     receipt.emphasised = true;
-    Col student = makeColumn<Item>(QStringLiteral("Tələbə"), [](const Item &i) { return i.studentName; }, ColumnWidth::stretch(130));
+    Col student = makeColumn<Item>(QStringLiteral("Tələbə"), [](const Item &i) { return i.studentName; }, ColumnWidth::stretch(100));
     // A cancelled payment keeps its reason in view (the audit's words).
     student.secondLine = [](const Item &i) {
         return i.payment.isCancelled && i.payment.cancelReason ? QStringLiteral("Səbəb: ") + *i.payment.cancelReason : QString();
     };
     Col group = makeColumn<Item>(QStringLiteral("Qrup"), [](const Item &i) { return i.groupName.isEmpty() ? kDash : i.groupName; },
-                                 ColumnWidth::stretch(110));
+                                 ColumnWidth::stretch(96));
     Col period = makeColumn<Item>(QStringLiteral("Period"), [](const Item &i) {
         return PaymentsTableModel::periodText(i.payment.periodYear, i.payment.periodMonth);
     }, ColumnWidth::fit());
-    Col amount = numeric(QStringLiteral("Məbləğ"), [](const Item &i) { return formatFixed(i.payment.amount, 2); }, 88);
+    Col amount = numeric(QStringLiteral("Məbləğ"), [](const Item &i) { return formatFixed(i.payment.amount, 2); }, 72);
     Col discount = numeric(QStringLiteral("End."), [](const Item &i) {
         return i.payment.discount > 0 ? formatFixed(i.payment.discount, 2) : kDash;
-    }, 76);
+    }, 64);
     discount.tone = [](const Item &i) {
         return i.payment.discount > 0 ? std::optional<QColor>(fixedColor(FixedColors::warning)) : std::nullopt;
     };
-    Col final = numeric(QStringLiteral("Yekun"), [](const Item &i) { return formatFixed(i.payment.finalAmount, 2); }, 92);
+    Col final = numeric(QStringLiteral("Yekun"), [](const Item &i) { return formatFixed(i.payment.finalAmount, 2); }, 80);
     final.emphasised = true;
-    Col method = makeColumn<Item>(QStringLiteral("Üsul"), {}, ColumnWidth::fixed(122));
+    Col method = makeColumn<Item>(QStringLiteral("Üsul"), {}, ColumnWidth::fixed(110));
     method.chip = [](const Item &i) {
         if (i.payment.isCancelled)
             return std::optional<TableChip>(TableChip{QStringLiteral("Ləğv edilib"), AppTheme::current().error()});
