@@ -32,6 +32,14 @@ namespace {
 
 const QDate kFirstPaymentDay(2024, 1, 1);
 
+// An amount as typed, with a decimal comma read as a point.
+QString amountText(const QString &typed)
+{
+    QString t = typed.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t;
+}
+
 std::optional<QString> discountError(const QString &discountText, const QString &amountText)
 {
     if (discountText.trimmed().isEmpty())
@@ -51,9 +59,7 @@ std::optional<QString> discountError(const QString &discountText, const QString 
 
 std::optional<double> parseAmount(const QString &text)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return parseDecimalNumber(t);
+    return parseDecimalNumber(amountText(text));
 }
 
 PaymentFormDialog::PaymentFormDialog(AppContainer &container, QWidget *parent)
@@ -135,11 +141,7 @@ PaymentFormDialog::PaymentFormDialog(AppContainer &container, QWidget *parent)
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setLeadingIcon(QStringLiteral("payments"));
     m_amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_amount->setValidator([](const QString &v) {
-        QString t = v.trimmed();
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        return AppValidators::positiveNumber(t, QStringLiteral("Məbləğ"));
-    });
+    m_amount->setValidator([](const QString &v) { return AppValidators::positiveNumber(amountText(v), QStringLiteral("Məbləğ")); });
     m_discount = new FormField(QStringLiteral("Endirim (AZN)"));
     m_discount->setObjectName(QStringLiteral("discountField"));
     m_discount->setLeadingIcon(QStringLiteral("discount"));

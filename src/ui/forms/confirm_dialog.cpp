@@ -91,20 +91,25 @@ private:
     QPointer<QPushButton> m_button;
 };
 
+// Opens the question and waits for its answer: true for yes. Also resumed when the dialog goes with
+// its parent before it was answered (then: no). The dialog is left to the caller to read and delete.
+QCoro::Task<bool> answered(QPointer<QDialog> dialog)
+{
+    dialog->open();
+    SignalOrEnd closed(dialog.data(), &QDialog::finished, EndResume::later);
+    const bool ended = co_await closed;
+    co_return ended && dialog && dialog->result() == QDialog::Accepted;
+}
+
 } // namespace
 
 QCoro::Task<bool> confirmAction(QWidget *parent, ConfirmOptions options)
 {
-    const Question q = makeQuestion(parent, options);
-    QPointer<QDialog> dialog = q.dialog;
-    dialog->open();
-    // Also resumed when the dialog goes with its parent before it was answered (then: no).
-    SignalOrEnd closed(dialog.data(), &QDialog::finished, EndResume::later);
-    const bool answered = co_await closed;
-    const bool accepted = answered && dialog && dialog->result() == QDialog::Accepted;
+    QPointer<QDialog> dialog = makeQuestion(parent, options).dialog;
+    const bool yes = co_await answered(dialog);
     if (dialog)
         dialog->deleteLater();
-    co_return accepted;
+    co_return yes;
 }
 
 QCoro::Task<bool> confirmDestructive(QWidget *parent, QString title, QString text, QString noText)
@@ -129,15 +134,13 @@ QCoro::Task<std::optional<QString>> confirmWithReason(QWidget *parent, ConfirmOp
     QObject::connect(reason, &FormTextArea::textChanged, yes, update);
     update();
     // Enter answers yes here (a reason was written on purpose); the dialog's default follows it.
-    q.no->setDefault(false);
     setMainButton(dialog, yes);
     reason->textEdit()->installEventFilter(new EnterPresses(reason, yes));
-    dialog->open();
+    QCoro::Task<bool> waiting = answered(dialog);
     reason->textEdit()->setFocus(Qt::OtherFocusReason);
-    SignalOrEnd closed(dialog.data(), &QDialog::finished, EndResume::later);
-    const bool answered = co_await closed;
+    const bool accepted = co_await std::move(waiting);
     std::optional<QString> answer;
-    if (answered && dialog && dialog->result() == QDialog::Accepted) {
+    if (accepted && dialog) {
         const QString text = reason->text().trimmed();
         if (!text.isEmpty())
             answer = text;
