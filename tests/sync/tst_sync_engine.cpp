@@ -369,7 +369,8 @@ private slots:
         QCOMPARE(engine.state(), SyncState::pendingOffline);  // offline at first, one row queued
         QCOMPARE(engine.pendingCount(), 1);
         QVERIFY(bench.goOnline());
-        QVERIFY(waitUntil([&] { return engine.pendingCount() == 0 && !engine.isBusy(); }));
+        // The run ends by reading the count again, so the state settles just after busy clears.
+        QVERIFY(waitUntil([&] { return engine.pendingCount() == 0 && !engine.isBusy() && engine.state() != SyncState::syncing; }));
         QCOMPARE(engine.state(), SyncState::idle);
         engine.stop();
     }
