@@ -73,6 +73,7 @@ public:
         Query query;
         bool fromLocalCopy = false;  // the server could not be reached: the local copy's records
         double sum = 0.0;            // the page's sum over every matching record (ListPage::sum)
+        double sumPaid = 0.0;        // the part of it paid out (ListPage::sumPaid)
     };
     struct Error {
         std::shared_ptr<const Failure> failure;
@@ -114,7 +115,7 @@ public:
         } else {
             Page &page = *answer.value;
             setState(Loaded{std::move(page.items), page.total, page.currentPage, page.lastPage, std::move(query),
-                            page.fromLocalCopy, page.sum});
+                            page.fromLocalCopy, page.sum, page.sumPaid});
         }
         if (self)
             setBusy(false);

@@ -14,6 +14,8 @@ struct ListPage {
     bool fromLocalCopy = false;
     // The server's sum over every matching record (the payments' amounts), for lists that have one.
     double sum = 0.0;
+    // The part of that sum already paid out, for lists that have one (the salaries).
+    double sumPaid = 0.0;
 
     // A list the server returns whole: one page holding everything.
     static ListPage whole(QList<Item> all)

@@ -1,5 +1,8 @@
 #include "data/remote/pdf_service.h"
 
+#include "core/utils/uuid.h"
+#include "core/utils/wire.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +119,15 @@ QCoro::Task<QString> PdfService::downloadToTemp(QString fileName, QString path, 
     options.receiveTimeoutMs = HttpClient::kDownloadReceiveTimeoutMs;
     co_await m_client->download(std::move(path), target, std::move(query), options);
     co_return target;
+}
+
+QCoro::Task<QString> recordDocument(ErrorMapping mapping, QString uuid,
+                                    std::function<QCoro::Task<QString>(QString)> download)
+{
+    if (!isCanonicalUuid(uuid))
+        throw wire::malformed(QStringLiteral("uuid"));
+    QCoro::Task<QString> call = guarded(mapping, download(std::move(uuid)));
+    co_return co_await std::move(call);
 }
 
 } // namespace dersova

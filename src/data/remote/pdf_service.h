@@ -11,11 +11,13 @@
 // a file that cannot be written throws std::runtime_error. An interrupted download leaves no file;
 // downloading the same document again replaces the earlier copy.
 #include "data/remote/api_client.h"
+#include "data/remote/failure_mapping.h"
 
 #include <QDate>
 #include <QTemporaryDir>
 #include <QString>
 #include <QUrlQuery>
+#include <functional>
 #include <memory>
 
 namespace dersova {
@@ -49,5 +51,11 @@ private:
     QString m_baseDirectory;
     std::unique_ptr<QTemporaryDir> m_folder;
 };
+
+// A record's document as a feature asks for it: a uuid that is not one is refused as the feature's
+// failure (a malformed "uuid") before anything is sent, and a transport error is mapped by the
+// feature's row. download is one of the service's operations, called with the uuid.
+QCoro::Task<QString> recordDocument(ErrorMapping mapping, QString uuid,
+                                    std::function<QCoro::Task<QString>(QString)> download);
 
 } // namespace dersova

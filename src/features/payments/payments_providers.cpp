@@ -1,8 +1,6 @@
 #include "features/payments/payments_providers.h"
 
 #include "app/app_container.h"
-#include "core/utils/uuid.h"
-#include "core/utils/wire.h"
 #include "data/remote/api_client.h"
 #include "data/remote/endpoints/payments_api.h"
 #include "data/remote/failure_mapping.h"
@@ -33,11 +31,9 @@ PaymentsController *paymentsController(AppContainer &c)
 
 QCoro::Task<QString> downloadReceipt(AppContainer &c, QString paymentUuid)
 {
-    // Refused as a failure of this feature before the document service sees it.
-    if (!isCanonicalUuid(paymentUuid))
-        throw wire::malformed(QStringLiteral("uuid"));
-    QCoro::Task<QString> call = guarded(ErrorMapping::Payments, c.pdfService()->receipt(std::move(paymentUuid)));
-    co_return co_await std::move(call);
+    PdfService *documents = c.pdfService();
+    return recordDocument(ErrorMapping::Payments, std::move(paymentUuid),
+                          [documents](QString uuid) { return documents->receipt(std::move(uuid)); });
 }
 
 } // namespace dersova
