@@ -84,6 +84,7 @@ QString buildStyleSheet(const AppTheme &t)
         {"success", fixedColor(FixedColors::success)},
         {"warning", fixedColor(FixedColors::warning)},
         {"danger", danger},
+        {"indigo", fixedColor(FixedColors::indigo)},
     };
     for (const auto &[name, color] : tones)
         add(QStringLiteral("QWidget[tone=\"%1\"] { color: %2; }").arg(QLatin1String(name), css(color)));
@@ -414,7 +415,7 @@ void setTextTone(QWidget *label, TextTone tone)
 {
     if (!label)
         return;
-    static const char *names[] = {"main", "muted", "tertiary", "brand", "success", "warning", "danger"};
+    static const char *names[] = {"main", "muted", "tertiary", "brand", "success", "warning", "danger", "indigo"};
     label->setProperty("tone", QString::fromLatin1(names[int(tone)]));
     repolish(label);
 }
