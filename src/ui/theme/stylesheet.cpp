@@ -89,6 +89,9 @@ QString buildStyleSheet(const AppTheme &t)
     for (const auto &[name, color] : tones)
         add(QStringLiteral("QWidget[tone=\"%1\"] { color: %2; }").arg(QLatin1String(name), css(color)));
 
+    // The figure of a summary card (a month's income, expense, profit): extra bold.
+    add(QStringLiteral("QLabel[summaryValue=\"true\"] { font-weight: 800; }"));
+
     // The total pill of a list toolbar: on the surface variant, or tinted by its tone.
     add(QStringLiteral("QLabel#totalPill { background: %1; border-radius: 14px; padding: 4px 12px; font-weight: 600; }")
             .arg(css(t.surfaceVariantColor)));
