@@ -6,12 +6,15 @@
 #include "ui/theme/stylesheet.h"
 #include "ui/widgets/progress_ring.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace dersova {
 
@@ -45,6 +48,8 @@ Card makeSummaryCard(const QString &name, const QString &title, const QString &i
     c.value->setProperty("summaryValue", true);
     setTextStyle(c.value, TextRole::headlineLarge);
     c.value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Its width is the card's: the text size follows it (FinanceSummary::fitValues).
+    c.value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addLayout(head);
     layout->addWidget(c.value);
     return c;
@@ -143,6 +148,38 @@ void FinanceSummary::showReport()
     setTextTone(m_profit, m_loss ? TextTone::danger : TextTone::indigo);
     m_profitIcon->update();
     m_stack->setCurrentWidget(m_cards);
+    fitValues();
+}
+
+void FinanceSummary::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitValues();
+}
+
+void FinanceSummary::fitValues()
+{
+    // The room of one figure: a third of the row less the gaps and the card's padding.
+    const int room = (width() - 2 * 16) / 3 - 2 * 20 - 4;
+    const TextRole roles[] = {TextRole::headlineLarge, TextRole::headlineSmall, TextRole::titleLarge, TextRole::titleMedium};
+    TextRole chosen = roles[std::size(roles) - 1];
+    for (TextRole role : roles) {
+        QFont font = AppTheme::current().font(role);
+        font.setWeight(QFont::ExtraBold);
+        const QFontMetrics metrics(font);
+        bool fits = true;
+        for (const QLabel *value : {m_income, m_expense, m_profit})
+            fits = fits && metrics.horizontalAdvance(value->text()) <= room;
+        if (fits) {
+            chosen = role;
+            break;
+        }
+    }
+    if (chosen == m_valueRole)
+        return;
+    m_valueRole = chosen;
+    for (QLabel *value : {m_income, m_expense, m_profit})
+        setTextStyle(value, chosen);
 }
 
 } // namespace dersova

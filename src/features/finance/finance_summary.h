@@ -6,8 +6,12 @@
 // Object names: "financeSummary", "summaryCards", "incomeCard", "expenseCard", "profitCard",
 // their values "incomeValue", "expenseValue", "profitValue", "summaryLoading", "summaryError",
 // "summaryErrorText", "summaryRetry".
+//
+// The figures take the largest text size at which all three fit their cards, so a narrow window
+// shows them whole rather than cut.
 #include "app/async_value.h"
 #include "domain/entities/finance_transaction.h"
+#include "ui/theme/app_theme.h"
 
 #include <QWidget>
 
@@ -31,8 +35,15 @@ public:
     // Whether the profit card is in the loss colour.
     bool profitIsLoss() const { return m_loss; }
 
+    // The text style the figures are drawn in now.
+    TextRole valueRole() const { return m_valueRole; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void showReport();
+    void fitValues();
 
     AsyncValue<IncomeExpenseReport> *m_report;
     QStackedWidget *m_stack;
@@ -45,6 +56,7 @@ private:
     QLabel *m_profit;
     CardIcon *m_profitIcon;
     bool m_loss = false;
+    TextRole m_valueRole = TextRole::headlineLarge;
 };
 
 } // namespace dersova
