@@ -11,7 +11,8 @@ namespace {
 // The server answers the period's lines whole: one page holding them all.
 QCoro::Task<ListPage<FinanceTransaction>> linesOf(TransactionsRepository *repository, TransactionsQuery query)
 {
-    QList<FinanceTransaction> lines = co_await repository->list(query);
+    QCoro::Task<QList<FinanceTransaction>> reading = repository->list(std::move(query));
+    QList<FinanceTransaction> lines = co_await std::move(reading);
     co_return ListPage<FinanceTransaction>::whole(std::move(lines));
 }
 
