@@ -238,11 +238,11 @@ private slots:
         QCOMPARE(screen.findChild<QToolButton *>("refreshButton")->toolTip(), "Yenilə");
 
         // Both fail: each says so in its place; each retry reads its own part again.
-        f.server.on("GET", "/transactions", FakeResponse::error(500, "SQL xətası"));
+        f.server.on("GET", "/transactions", FakeResponse::error(422, "Tarix düzgün deyil"));
         f.server.on("GET", "/reports/income-expense", FakeResponse::error(403, "İcazə yoxdur"));
         screen.findChild<QToolButton *>("refreshButton")->click();
         QVERIFY(waitUntil([&] { return state->page() == AsyncStateView::Page::error && summary->shown() == FinanceSummary::Shown::error; }));
-        QCOMPARE(state->errorText(), "Server xətası");
+        QCOMPARE(state->errorText(), "Tarix düzgün deyil");
         QCOMPARE(screen.findChild<QLabel *>("summaryErrorText")->text(), "İcazə yoxdur");
         f.server.on("GET", "/reports/income-expense", report(10, 0, 10));
         screen.findChild<QPushButton *>("summaryRetry")->click();
