@@ -11,6 +11,7 @@
 #include "support/await.h"
 #include "support/in_process_server.h"
 #include "support/screenshots.h"
+#include "ui/lists/async_state_view.h"
 #include "ui/lists/list_toolbar.h"
 #include "ui/lists/record_table_view.h"
 #include "ui/theme/stylesheet.h"
@@ -72,7 +73,12 @@ private slots:
         auto *model = static_cast<FinanceTableModel *>(table->model());
         auto *summary = screen->findChild<FinanceSummary *>(QStringLiteral("financeSummary"));
 
-        // The month before this one, picked as the user does: its payments' automatic lines.
+        // This month shown first; then the month before it, picked as the user does: its
+        // payments' automatic lines.
+        auto *state = screen->findChild<AsyncStateView *>();
+        QVERIFY(waitUntil([&] {
+            return state->page() != AsyncStateView::Page::loading && summary->shown() == FinanceSummary::Shown::totals;
+        }));
         const QDate last = QDate::currentDate().addMonths(-1);
         screen->findChild<QPushButton *>(QStringLiteral("changeMonthButton"))->click();
         auto *picker = shown<QDialog>(app, QStringLiteral("datePicker"));
@@ -103,10 +109,10 @@ private slots:
         QVERIFY2(partsApart(screen->findChild<ListToolbar *>(), &why), qPrintable(why));
         saveScreenshot(app.window().grab(), QStringLiteral("finance-loaded"), dark);
 
-        // The question before a manual line goes.
+        // The question before the line just added goes.
         int manual = -1;
         for (int row = 0; row < model->rowCount() && manual < 0; ++row) {
-            if (!model->recordAt(row).isAutomatic)
+            if (model->recordAt(row).description == QStringLiteral("Bina icarəsi"))
                 manual = row;
         }
         QVERIFY(manual >= 0);

@@ -47,6 +47,7 @@ FinanceScreen::FinanceScreen(AppContainer &container, QWidget *parent)
     setButtonVariant(change, ButtonVariant::text);
     periodRow->addWidget(m_period);
     periodRow->addWidget(change);
+    periodRow->addStretch(1);  // "Dəyiş" beside the month, whatever room the row gives
     m_toolbar->addFilterWidget(period);
     m_toolbar->setRefreshToolTip(QStringLiteral("Yenilə"));
     m_toolbar->setAddAction(QStringLiteral("Yeni Sətir"), QStringLiteral("add"));
