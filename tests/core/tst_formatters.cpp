@@ -16,6 +16,8 @@ private slots:
         QCOMPARE(azWeekday(friday), QStringLiteral("Cümə"));
         QCOMPARE(azDate(friday.date()), QStringLiteral("07.03.2025"));
         QCOMPARE(azFullDate(QDate(2025, 12, 25)), QStringLiteral("25 Dekabr 2025"));
+        QCOMPARE(azPlainDate(friday), QStringLiteral("7.3.2025"));
+        QCOMPARE(azPlainDate(QDate(2025, 12, 25)), QStringLiteral("25.12.2025"));
         QCOMPARE(azDateTime(QDateTime(QDate(2025, 3, 7), QTime(23, 59), Qt::LocalTime)),
                  QStringLiteral("07.03.2025 23:59"));
     }
@@ -27,6 +29,7 @@ private slots:
         QCOMPARE(azDate(late), QStringLiteral("07.03.2025"));
         QCOMPARE(azDateTime(late), QStringLiteral("07.03.2025 22:30"));
         QCOMPARE(azFullDate(late), QStringLiteral("7 Mart 2025"));
+        QCOMPARE(azPlainDate(late), QStringLiteral("7.3.2025"));
         QCOMPARE(azWeekday(late), QStringLiteral("Cümə"));
         const QDateTime early(QDate(2025, 3, 7), QTime(1, 0), Qt::UTC);
         QCOMPARE(azDateTime(early), QStringLiteral("07.03.2025 01:00"));
@@ -37,6 +40,7 @@ private slots:
         QCOMPARE(azDate(QDateTime()), QString());
         QCOMPARE(azDateTime(QDateTime()), QString());
         QCOMPARE(azFullDate(QDate()), QString());
+        QCOMPARE(azPlainDate(QDateTime()), QString());
         QCOMPARE(azWeekday(QDate()), QString());
         QCOMPARE(wireDate(QDate()), QString());
     }
@@ -103,6 +107,7 @@ private slots:
         QFETCH(double, amount);
         QFETCH(QString, expected);
         QCOMPARE(dersova::formatMoney(amount), expected);
+        QCOMPARE(dersova::formatMoneyAzn(amount), expected + QStringLiteral(" AZN"));
     }
 
     void formatAzn_data()

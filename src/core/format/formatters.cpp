@@ -90,6 +90,18 @@ QString azDateTime(const QDateTime &dateTime)
     return azDate(dateTime.date()) + u' ' + twoDigits(time.hour()) + u':' + twoDigits(time.minute());
 }
 
+QString azPlainDate(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    return QString::number(date.day()) + u'.' + QString::number(date.month()) + u'.' + QString::number(date.year());
+}
+
+QString azPlainDate(const QDateTime &dateTime)
+{
+    return dateTime.isValid() ? azPlainDate(dateTime.date()) : QString();
+}
+
 QString azFullDate(const QDate &date)
 {
     if (!date.isValid())
@@ -141,6 +153,11 @@ QString formatMoney(double amount)
         grouped += whole[i];
     }
     return (negative ? QStringLiteral("-") : QString()) + grouped + u'.' + decimals.toString();
+}
+
+QString formatMoneyAzn(double amount)
+{
+    return formatMoney(amount) + QStringLiteral(" AZN");
 }
 
 QString formatFixed(double amount, int decimals)

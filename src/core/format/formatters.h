@@ -18,6 +18,9 @@ QString azDate(const QDate &date);
 QString azDate(const QDateTime &dateTime);
 // "07.03.2025 09:05" (24-hour clock)
 QString azDateTime(const QDateTime &dateTime);
+// "5.3.2025": day, month and year without leading zeros.
+QString azPlainDate(const QDate &date);
+QString azPlainDate(const QDateTime &dateTime);
 // "7 Mart 2025"
 QString azFullDate(const QDate &date);
 QString azFullDate(const QDateTime &dateTime);
@@ -33,6 +36,8 @@ double wireMoney(double amount);
 
 // Grouped money: 1234567.891 -> "1,234,567.89", -1234.5 -> "-1,234.50", 0 -> "0.00".
 QString formatMoney(double amount);
+// formatMoney followed by " AZN": 1234.5 -> "1,234.50 AZN", -12 -> "-12.00 AZN".
+QString formatMoneyAzn(double amount);
 // The amount with a fixed count of decimals (rounded to nearest), never "-0".
 QString formatFixed(double amount, int decimals);
 // formatFixed followed by " AZN": formatAzn(1500, 0) -> "1500 AZN".

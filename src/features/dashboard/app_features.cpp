@@ -3,6 +3,7 @@
 
 #include "features/attendance/attendance_screen.h"
 #include "features/exams/exams_screen.h"
+#include "features/finance/finance_screen.h"
 #include "features/groups/groups_screen.h"
 #include "features/payments/payments_screen.h"
 #include "features/rooms/rooms_screen.h"
@@ -62,7 +63,7 @@ FeatureTable makeAppFeatureTable()
             {"assignments", "Tapşırıqlar", "assignment"},
             {"myAssignments", "Tapşırıqlarım", "assignment"},
             {"materials", "Materiallar", "folder"},
-            {"finance", "Xərc-Gəlir", "account_balance"},
+            {"finance", "Xərc-Gəlir", "account_balance", screenOf<FinanceScreen>()},
             {"import", "Toplu İdxal", "upload_file"},
             {"notifications", "Bildirişlər", "notifications"},
             {"settings", "Tənzimləmələr", "settings", screenOf<SettingsScreen>()},

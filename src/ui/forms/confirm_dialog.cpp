@@ -91,22 +91,22 @@ private:
     QPointer<QPushButton> m_button;
 };
 
-// Opens the question and waits for its answer: true for yes. Also resumed when the dialog goes with
-// its parent before it was answered (then: no). The dialog is left to the caller to read and delete.
-QCoro::Task<bool> answered(QPointer<QDialog> dialog)
+} // namespace
+
+QCoro::Task<bool> dialogAccepted(QPointer<QDialog> dialog)
 {
+    if (!dialog)
+        co_return false;
     dialog->open();
     SignalOrEnd closed(dialog.data(), &QDialog::finished, EndResume::later);
     const bool ended = co_await closed;
     co_return ended && dialog && dialog->result() == QDialog::Accepted;
 }
 
-} // namespace
-
 QCoro::Task<bool> confirmAction(QWidget *parent, ConfirmOptions options)
 {
     QPointer<QDialog> dialog = makeQuestion(parent, options).dialog;
-    const bool yes = co_await answered(dialog);
+    const bool yes = co_await dialogAccepted(dialog);
     if (dialog)
         dialog->deleteLater();
     co_return yes;
@@ -136,7 +136,7 @@ QCoro::Task<std::optional<QString>> confirmWithReason(QWidget *parent, ConfirmOp
     // Enter answers yes here (a reason was written on purpose); the dialog's default follows it.
     setMainButton(dialog, yes);
     reason->textEdit()->installEventFilter(new EnterPresses(reason, yes));
-    QCoro::Task<bool> waiting = answered(dialog);
+    QCoro::Task<bool> waiting = dialogAccepted(dialog);
     reason->textEdit()->setFocus(Qt::OtherFocusReason);
     const bool accepted = co_await std::move(waiting);
     std::optional<QString> answer;

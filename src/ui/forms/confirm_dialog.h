@@ -4,10 +4,12 @@
 // Object names: the dialog's (default "confirmDialog"), "confirmNo", "confirmYes", and the
 // reason field "confirmReason".
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace dersova {
@@ -20,6 +22,11 @@ struct ConfirmOptions {
     bool destructive = true;  // the yes button red
     QString objectName = QStringLiteral("confirmDialog");
 };
+
+// Opens a dialog the caller made and waits for its answer: true when it was accepted. Also resumed
+// (false) when the dialog goes with its parent before it was answered. The caller reads the dialog
+// and then deletes it (deleteLater; never WA_DeleteOnClose, whose deletion would cancel the resume).
+QCoro::Task<bool> dialogAccepted(QPointer<QDialog> dialog);
 
 // True when the user chose the yes button; false for the no button, Esc or closing.
 QCoro::Task<bool> confirmAction(QWidget *parent, ConfirmOptions options);

@@ -83,6 +83,41 @@ QPixmap Icons::pixmap(const QString &name, const QColor &color, int size, qreal 
     return pm;
 }
 
+QPixmap Icons::badge(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+{
+    if (size <= 0)
+        return {};
+    if (devicePixelRatio <= 0)
+        devicePixelRatio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const QString key = QStringLiteral("dv-badge|%1|%2|%3|%4").arg(name).arg(color.rgba()).arg(size).arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    const int px = qMax(1, qRound(size * devicePixelRatio));
+    QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = color;
+        tint.setAlphaF(0.12 * color.alphaF());
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(QRectF(0, 0, px, px));
+        const int iconSize = qMax(1, qRound(size * 0.55));
+        const QPixmap icon = pixmap(name, color, iconSize, devicePixelRatio);
+        if (!icon.isNull()) {
+            // In the image's own pixels: the icon's device pixel ratio is the badge's.
+            const qreal inset = (px - icon.width()) / 2.0;
+            p.drawPixmap(QRectF(inset, inset, icon.width(), icon.height()), icon, QRectF(icon.rect()));
+        }
+    }
+    QPixmap pm = QPixmap::fromImage(img);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, pm);
+    return pm;
+}
+
 QIcon Icons::icon(const QString &name, const QColor &color, int size)
 {
     QIcon ic;

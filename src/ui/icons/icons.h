@@ -21,6 +21,10 @@ public:
     // The icon rendered at size x size logical pixels in the colour, for the given device pixel
     // ratio (0 = the application's). Cached; an unknown name gives a null pixmap.
     static QPixmap pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio = 0);
+    // The icon in its colour on a round badge of that colour at 12 % (e.g. a ledger line's arrow),
+    // size x size logical pixels, the icon at a little over half of it. Cached; an unknown name
+    // gives the badge alone.
+    static QPixmap badge(const QString &name, const QColor &color, int size, qreal devicePixelRatio = 0);
     // A QIcon holding the tinted pixmap (normal) and a faded one (disabled), at 1x and 2x.
     static QIcon icon(const QString &name, const QColor &color, int size = 20);
 

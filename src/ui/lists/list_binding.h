@@ -31,7 +31,7 @@ struct RemovalTexts {
     QString title;         // "Fənni sil"
     QString question;      // the dialog's text
     QString noText;        // "Geri" or "Xeyr"
-    QString done;          // the green bar, e.g. "Fənn silindi"
+    QString done;          // the green bar, e.g. "Fənn silindi"; empty: no bar (the row's going says it)
     QString failedPrefix;  // the red bar is this followed by the failure's text, e.g. "Silmə alınmadı: "
 };
 
@@ -50,10 +50,12 @@ QCoro::Task<bool> confirmAndRemove(QWidget *screen, List *list, RemovalTexts tex
     QCoro::Task<void> removal = remove();
     const Outcome<void> removed = co_await list->mutate(std::move(removal));
     if (guard) {
-        if (removed)
-            SnackBar::success(guard, texts.done);
-        else
+        if (removed) {
+            if (!texts.done.isEmpty())
+                SnackBar::success(guard, texts.done);
+        } else {
             SnackBar::error(guard, texts.failedPrefix + removed.errorText());
+        }
     }
     co_return removed.ok();
 }

@@ -84,9 +84,13 @@ QString buildStyleSheet(const AppTheme &t)
         {"success", fixedColor(FixedColors::success)},
         {"warning", fixedColor(FixedColors::warning)},
         {"danger", danger},
+        {"indigo", fixedColor(FixedColors::indigo)},
     };
     for (const auto &[name, color] : tones)
         add(QStringLiteral("QWidget[tone=\"%1\"] { color: %2; }").arg(QLatin1String(name), css(color)));
+
+    // The figure of a summary card (a month's income, expense, profit): extra bold.
+    add(QStringLiteral("QLabel[summaryValue=\"true\"] { font-weight: 800; }"));
 
     // The total pill of a list toolbar: on the surface variant, or tinted by its tone.
     add(QStringLiteral("QLabel#totalPill { background: %1; border-radius: 14px; padding: 4px 12px; font-weight: 600; }")
@@ -414,7 +418,7 @@ void setTextTone(QWidget *label, TextTone tone)
 {
     if (!label)
         return;
-    static const char *names[] = {"main", "muted", "tertiary", "brand", "success", "warning", "danger"};
+    static const char *names[] = {"main", "muted", "tertiary", "brand", "success", "warning", "danger", "indigo"};
     label->setProperty("tone", QString::fromLatin1(names[int(tone)]));
     repolish(label);
 }

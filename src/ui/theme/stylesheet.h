@@ -26,7 +26,7 @@ enum class ButtonVariant {
 enum class BoxTone { info, success, warning, danger };
 
 // Tones for plain labels: the colour tokens by name.
-enum class TextTone { main, muted, tertiary, brand, success, warning, danger };
+enum class TextTone { main, muted, tertiary, brand, success, warning, danger, indigo };
 
 QString buildStyleSheet(const AppTheme &theme);
 

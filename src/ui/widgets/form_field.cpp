@@ -546,29 +546,24 @@ void FormDateField::setUpCalendar(QCalendarWidget *calendar)
     guardWheelInChildren(calendar);
 }
 
-QDialog *FormDateField::openPicker()
+QDialog *FormDateField::makePicker(QWidget *parent, const QString &title, const QDate &first, const QDate &last,
+                                   const QDate &selected)
 {
-    if (!isEnabled())
-        return nullptr;
-    if (m_picker)
-        return m_picker;
-    auto *picker = new QDialog(this);
-    m_picker = picker;
+    auto *picker = new QDialog(parent);
     picker->setObjectName(QStringLiteral("datePicker"));
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->setWindowTitle(m_pickerTitle);
+    picker->setWindowTitle(title);
     auto *layout = new QVBoxLayout(picker);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(12);
-    auto *title = new QLabel(m_pickerTitle);
-    setTextStyle(title, TextRole::titleSmall);
+    auto *heading = new QLabel(title);
+    setTextStyle(heading, TextRole::titleSmall);
     auto *calendar = new QCalendarWidget;
     calendar->setObjectName(QStringLiteral("datePickerCalendar"));
-    if (m_first.isValid())
-        calendar->setMinimumDate(m_first);
-    if (m_last.isValid())
-        calendar->setMaximumDate(m_last);
-    calendar->setSelectedDate(m_date.value_or(m_start.isValid() ? m_start : QDate::currentDate()));
+    if (first.isValid())
+        calendar->setMinimumDate(first);
+    if (last.isValid())
+        calendar->setMaximumDate(last);
+    calendar->setSelectedDate(selected);
     setUpCalendar(calendar);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -581,12 +576,31 @@ QDialog *FormDateField::openPicker()
     ok->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
-    layout->addWidget(title);
+    layout->addWidget(heading);
     layout->addWidget(calendar);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, picker, &QDialog::reject);
     connect(ok, &QPushButton::clicked, picker, &QDialog::accept);
     connect(calendar, &QCalendarWidget::activated, picker, &QDialog::accept);
+    return picker;
+}
+
+QCalendarWidget *FormDateField::pickerCalendar(QDialog *picker)
+{
+    return picker ? picker->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar")) : nullptr;
+}
+
+QDialog *FormDateField::openPicker()
+{
+    if (!isEnabled())
+        return nullptr;
+    if (m_picker)
+        return m_picker;
+    QDialog *picker = makePicker(this, m_pickerTitle, m_first, m_last,
+                                 m_date.value_or(m_start.isValid() ? m_start : QDate::currentDate()));
+    m_picker = picker;
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    QCalendarWidget *calendar = pickerCalendar(picker);
     connect(picker, &QDialog::accepted, this, [this, calendar] { setDate(calendar->selectedDate()); });
     picker->open();
     return picker;

@@ -195,6 +195,13 @@ public:
     // Azerbaijani day and month names, weeks from Monday, no week numbers, and room for two-digit
     // days: how every calendar of the program looks.
     static void setUpCalendar(QCalendarWidget *calendar);
+    // The picker of every day the program asks for, not opened yet: the title, a calendar set up
+    // by setUpCalendar on `selected` (limited to first..last where they are valid), "Ləğv et" and
+    // "Seç". "Seç", a double click or Enter on a day accepts it; the day is the calendar's
+    // selectedDate(). Object names as above.
+    static QDialog *makePicker(QWidget *parent, const QString &title, const QDate &first, const QDate &last,
+                               const QDate &selected);
+    static QCalendarWidget *pickerCalendar(QDialog *picker);
 
 signals:
     void dateChanged(std::optional<QDate> date);
