@@ -116,6 +116,12 @@ QString buildStyleSheet(const AppTheme &t)
                 .arg(QLatin1String(name), css(withAlpha(color, t.isDarkMode ? 0.16 : 0.08)),
                      css(withAlpha(color, 0.35)), css(color)));
     }
+    add(QStringLiteral("QFrame[box=\"shaded\"] { background: %1; border: none; border-radius: 12px; }"
+                       " QFrame[box=\"shaded\"] QLabel { border: none; background: transparent; }")
+            .arg(css(t.surfaceVariantColor)));
+    add(QStringLiteral("QFrame[box=\"brand\"] { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                       " QFrame[box=\"brand\"] QLabel { border: none; background: transparent; }")
+            .arg(css(withAlpha(t.brandColor, t.isDarkMode ? 0.16 : 0.10)), css(withAlpha(t.brandColor, 0.35))));
     add(QStringLiteral("QFrame[divider=\"true\"] { background: %1; border: none; }").arg(css(t.divider().color)));
 
     // Inputs.
@@ -396,7 +402,7 @@ void makeBox(QFrame *frame, BoxTone tone)
 {
     if (!frame)
         return;
-    static const char *names[] = {"info", "success", "warning", "danger"};
+    static const char *names[] = {"info", "success", "warning", "danger", "shaded", "brand"};
     frame->setProperty("box", QString::fromLatin1(names[int(tone)]));
     frame->setAttribute(Qt::WA_StyledBackground, true);
     repolish(frame);
