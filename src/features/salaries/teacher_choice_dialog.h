@@ -9,6 +9,7 @@
 // Object names: "teacherChoiceDialog", "teacherPicker" (its drop-down "teacherPickerCombo"), and
 // those of the form base: "saveButton" ("Hesabla"), "cancelButton" ("Bağla").
 #include "domain/entities/teacher.h"
+#include "ui/forms/picker_field.h"
 #include "ui/forms/record_form_dialog.h"
 
 #include <optional>
@@ -16,7 +17,6 @@
 namespace dersova {
 
 class AppContainer;
-class PickerField;
 
 class TeacherChoiceDialog : public RecordFormDialog {
     Q_OBJECT
