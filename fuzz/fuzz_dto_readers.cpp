@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes, read as a server answer, to every record reader of the program: the
 // envelope readers, the records declared through RecordSpec (students, subjects, rooms, settings,
-// teachers, groups, lesson times, exams, payments) and the list rows made from them, the payments
-// page, a student's payment status, the invoice run's count, the attendance sheet, the grade rows,
+// teachers, groups, lesson times, exams, payments, ledger lines, salaries) and the list rows made
+// from them, the payments, ledger and salaries pages, a student's payment status, the invoice run's
+// count, the ledger report, the salary calculations, the attendance sheet, the grade rows,
 // the user, the branding and the update readers. Every reader gets every object of
 // the answer. Readers may refuse an answer (by throwing); they must not crash, and what the program
 // sends of a record it accepted reads back the same (through its JSON and its columns, and through
-// the bulk bodies made from a sheet or grade rows, and a new payment's body).
+// the bulk bodies made from a sheet or grade rows, a new payment's, a new ledger line's and a
+// salary edit's body).
 #include "fuzz_check.h"
 
 #include "core/errors/failures.h"
@@ -16,10 +18,12 @@
 #include "data/remote/dto/exam_dto.h"
 #include "data/remote/dto/group_dto.h"
 #include "data/remote/dto/payment_dto.h"
+#include "data/remote/dto/salary_dto.h"
 #include "data/remote/dto/schedule_dto.h"
 #include "data/remote/dto/setting_dto.h"
 #include "data/remote/dto/student_dto.h"
 #include "data/remote/dto/teacher_dto.h"
+#include "data/remote/dto/transaction_dto.h"
 #include "data/remote/dto/user_dto.h"
 #include "features/update/app_update_info.h"
 
@@ -160,9 +164,53 @@ void readPayment(const QJsonObject &object)
     });
 }
 
+void readTransaction(const QJsonObject &object)
+{
+    readRecord(TransactionDto::record(), object);
+    TransactionDto::reportFromJson(object);
+    refusable([&] {
+        const FinanceTransaction line = TransactionDto::fromJson(object);
+        if (line.type == TransactionType::unknown || std::fabs(line.amount) > 1e9)
+            return;  // the form sends income or expense, within the amounts a desk can take
+        const QDate day = line.transactionDate ? line.transactionDate->date() : QDate();
+        const NewTransaction sent{line.uuid, line.type, line.category.value_or(QString()), line.description, day, line.amount};
+        // A new line's body reads back as the same line (amount in whole qəpik, description trimmed).
+        const QJsonObject body = TransactionDto::createBody(sent);
+        const FinanceTransaction back = TransactionDto::fromJson(body);
+        check(back.uuid == line.uuid && back.type == line.type && back.category == line.category.value_or(QString()));
+        check(back.amount == std::round(line.amount * 100.0) / 100.0);
+        const QString description = line.description.value_or(QString()).trimmed();
+        check(back.description == (description.isEmpty() ? std::nullopt : std::optional<QString>(description)));
+        check(!back.isAutomatic);
+        if (day.isValid() && day.year() >= 1 && day.year() <= 9999)
+            check(back.transactionDate && back.transactionDate->date() == day);
+    });
+}
+
+void readSalary(const QJsonObject &object)
+{
+    readRecord(SalaryDto::record(), object);
+    refusable([&] { SalaryDto::listItemFromJson(object); });
+    SalaryDto::calculationFromJson(object);
+    refusable([&] {
+        const Salary salary = SalaryDto::fromJson(object);
+        if (std::fabs(salary.bonus) > 1e9 || std::fabs(salary.deduction) > 1e9)
+            return;
+        // An edit's body reads back as the salary's bonus, deduction and trimmed note.
+        const SalaryUpdate change{salary.uuid, salary.note.value_or(QString()), salary.status, salary.bonus, salary.deduction};
+        const Salary back = SalaryDto::fromJson(SalaryDto::updateBody(change));
+        check(back.bonus == std::round(salary.bonus * 100.0) / 100.0);
+        check(back.deduction == std::round(salary.deduction * 100.0) / 100.0);
+        check(back.note.value_or(QString()) == salary.note.value_or(QString()).trimmed());
+        check(back.status == salary.status);
+    });
+}
+
 void readObject(const QJsonObject &object)
 {
     readPayment(object);
+    readTransaction(object);
+    readSalary(object);
     readRecord(StudentDto::record(), object);
     readRecord(SubjectDto::record(), object);
     readRecord(RoomDto::record(), object);
@@ -221,6 +269,16 @@ void readBody(const QJsonValue &body)
         check(std::isfinite(payments.sum));
     });
     refusable([&] { PaymentDto::invoiceCount(body); });
+    refusable([&] {
+        const QList<FinanceTransaction> lines = TransactionDto::pageFromJson(body).lines;
+        check(lines.size() <= 1000000);
+    });
+    refusable([&] {
+        const SalariesPage salaries = SalaryDto::pageFromJson(body);
+        check(std::isfinite(salaries.sum) && std::isfinite(salaries.sumPaid));
+    });
+    refusable([&] { SalaryDto::calculatedFromJson(body); });
+    refusable([&] { SalaryDto::calculatedCount(body); });
     if (body.isObject())
         readObject(body.toObject());
 }

@@ -157,6 +157,12 @@ QString formatAzn(double amount, int decimals)
     return formatFixed(amount, decimals) + QStringLiteral(" AZN");
 }
 
+double wireMoney(double amount)
+{
+    const double qepik = std::round(amount * 100.0);
+    return std::isfinite(qepik) ? qepik / 100.0 : amount;
+}
+
 QString formatAmount(double amount)
 {
     if (!std::isfinite(amount))

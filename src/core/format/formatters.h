@@ -27,6 +27,9 @@ QString azWeekday(const QDateTime &dateTime);
 
 // A day as sent to the server in queries and bodies: "2025-03-07".
 QString wireDate(const QDate &date);
+// An amount as sent to the server, which keeps whole qəpik: rounded to 2 decimals (a value that is
+// not finite is left as it is, for the server to refuse).
+double wireMoney(double amount);
 
 // Grouped money: 1234567.891 -> "1,234,567.89", -1234.5 -> "-1,234.50", 0 -> "0.00".
 QString formatMoney(double amount);
