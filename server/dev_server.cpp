@@ -73,6 +73,8 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
     addExamRoutes(m_routes);
     addSyncRoutes(m_routes);
     addPaymentRoutes(m_routes);
+    addFinanceRoutes(m_routes);
+    addSalaryRoutes(m_routes);
     addPdfRoutes(m_routes);
 }
 

@@ -55,6 +55,51 @@ struct Fonts {
     }
 };
 
+// Label and value rows on alternate shading, from y down (y is left under the last row).
+void drawRows(QPainter &p, int width, int &y, const QList<QPair<QString, QString>> &rows, const Fonts &f)
+{
+    const int labelWidth = width / 3;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i % 2 == 0)
+            p.fillRect(QRect(0, y, width, 80), QColor(0xF3, 0xF4, 0xF6));
+        p.setFont(f.muted);
+        p.setPen(QColor(0x4B, 0x55, 0x63));
+        p.drawText(QRect(20, y, labelWidth - 20, 80), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(rows[i].first, Qt::ElideRight, labelWidth - 20));
+        p.setFont(f.body);
+        p.setPen(QColor(0x14, 0x15, 0x17));
+        p.drawText(QRect(labelWidth, y, width - labelWidth - 20, 80), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(rows[i].second, Qt::ElideRight, width - labelWidth - 20));
+        y += 80;
+    }
+}
+
+// A rule, then the label and the amount large (y is left under them).
+void drawTotal(QPainter &p, int width, int &y, const QString &label, const QString &amount, const Fonts &f)
+{
+    const int labelWidth = width / 3;
+    y += 40;
+    p.setPen(QPen(QColor(0xD1, 0xD5, 0xDB), 3));
+    p.drawLine(0, y, width, y);
+    y += 30;
+    p.setFont(f.heading);
+    p.setPen(QColor(0x14, 0x15, 0x17));
+    p.drawText(QRect(20, y, labelWidth, 90), Qt::AlignLeft | Qt::AlignVCenter, label);
+    p.drawText(QRect(labelWidth, y, width - labelWidth - 20, 90), Qt::AlignLeft | Qt::AlignVCenter, amount);
+    y += 150;
+}
+
+// The document's title at the left and `aside` at the right (y is left under them).
+void drawTitle(QPainter &p, int width, int &y, const QString &title, const QString &aside, const Fonts &f)
+{
+    p.setFont(f.heading);
+    p.setPen(QColor(0x14, 0x15, 0x17));
+    p.drawText(QRect(0, y, width, 80), Qt::AlignLeft | Qt::AlignVCenter, title);
+    if (!aside.isEmpty())
+        p.drawText(QRect(0, y, width, 80), Qt::AlignRight | Qt::AlignVCenter, aside);
+    y += 110;
+}
+
 // One A4 page at 300 dpi: the centre's name and contacts at the top, then draw(painter, width, y
 // under the header, fonts). Empty without a GUI application or when painting fails.
 QByteArray renderPage(const QString &title, const QVariantMap &settings, QPageLayout::Orientation orientation,
@@ -120,8 +165,7 @@ QByteArray renderStudentReport(const QVariantMap &s, const QVariantMap &settings
                               + s.value(QStringLiteral("last_name")).toString()).trimmed();
     return renderPage(QStringLiteral("Tələbə hesabatı — ") + fullName, settings, QPageLayout::Portrait,
                       [&](QPainter &p, int width, int y, const Fonts &f) {
-        const QFont &heading = f.heading, &body = f.body, &muted = f.muted;
-        p.setFont(heading);
+        p.setFont(f.heading);
         p.setPen(QColor(0x14, 0x15, 0x17));
         p.drawText(QRect(0, y, width, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tələbə hesabatı"));
         y += 110;
@@ -157,19 +201,7 @@ QByteArray renderStudentReport(const QVariantMap &s, const QVariantMap &settings
             {QStringLiteral("Endirim"), QString::number(s.value(QStringLiteral("discount_percent")).toDouble(), 'g', 4)
                                             + QStringLiteral(" %")},
         };
-        const int labelWidth = width / 3;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (i % 2 == 0)
-                p.fillRect(QRect(0, y, width, 80), QColor(0xF3, 0xF4, 0xF6));
-            p.setFont(muted);
-            p.setPen(QColor(0x4B, 0x55, 0x63));
-            p.drawText(QRect(20, y, labelWidth - 20, 80), Qt::AlignLeft | Qt::AlignVCenter, rows[i].first);
-            p.setFont(body);
-            p.setPen(QColor(0x14, 0x15, 0x17));
-            p.drawText(QRect(labelWidth, y, width - labelWidth - 20, 80), Qt::AlignLeft | Qt::AlignVCenter,
-                       p.fontMetrics().elidedText(rows[i].second, Qt::ElideRight, width - labelWidth - 20));
-            y += 80;
-        }
+        drawRows(p, width, y, rows, f);
     });
 }
 
@@ -232,33 +264,9 @@ QByteArray renderReceipt(const ReceiptDocument &receipt, const QVariantMap &sett
 {
     return renderPage(QStringLiteral("Ödəniş qəbzi ") + receipt.number, settings, QPageLayout::Portrait,
                       [&](QPainter &p, int width, int y, const Fonts &f) {
-        p.setFont(f.heading);
-        p.setPen(QColor(0x14, 0x15, 0x17));
-        p.drawText(QRect(0, y, width, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ödəniş qəbzi"));
-        p.drawText(QRect(0, y, width, 80), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("№ ") + receipt.number);
-        y += 110;
-        const int labelWidth = width / 3;
-        for (int i = 0; i < receipt.rows.size(); ++i) {
-            if (i % 2 == 0)
-                p.fillRect(QRect(0, y, width, 80), QColor(0xF3, 0xF4, 0xF6));
-            p.setFont(f.muted);
-            p.setPen(QColor(0x4B, 0x55, 0x63));
-            p.drawText(QRect(20, y, labelWidth - 20, 80), Qt::AlignLeft | Qt::AlignVCenter, receipt.rows[i].first);
-            p.setFont(f.body);
-            p.setPen(QColor(0x14, 0x15, 0x17));
-            p.drawText(QRect(labelWidth, y, width - labelWidth - 20, 80), Qt::AlignLeft | Qt::AlignVCenter,
-                       p.fontMetrics().elidedText(receipt.rows[i].second, Qt::ElideRight, width - labelWidth - 20));
-            y += 80;
-        }
-        y += 40;
-        p.setPen(QPen(QColor(0xD1, 0xD5, 0xDB), 3));
-        p.drawLine(0, y, width, y);
-        y += 30;
-        p.setFont(f.heading);
-        p.setPen(QColor(0x14, 0x15, 0x17));
-        p.drawText(QRect(20, y, labelWidth, 90), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Yekun"));
-        p.drawText(QRect(labelWidth, y, width - labelWidth - 20, 90), Qt::AlignLeft | Qt::AlignVCenter, receipt.total);
-        y += 150;
+        drawTitle(p, width, y, QStringLiteral("Ödəniş qəbzi"), QStringLiteral("№ ") + receipt.number, f);
+        drawRows(p, width, y, receipt.rows, f);
+        drawTotal(p, width, y, QStringLiteral("Yekun"), receipt.total, f);
         if (receipt.cancelled) {
             // A stamp across the page, and the reason under it.
             const QColor red(0xDC, 0x26, 0x26);
@@ -282,6 +290,45 @@ QByteArray renderReceipt(const ReceiptDocument &receipt, const QVariantMap &sett
         p.setPen(QColor(0x14, 0x15, 0x17));
         p.drawText(QRect(0, y + 60, width / 2, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Qəbul edən: ________________"));
         p.drawText(QRect(width / 2, y + 60, width / 2, 80), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Ödəyən: ________________"));
+    });
+}
+
+QByteArray renderSalarySlip(const SalarySlipDocument &slip, const QVariantMap &settings)
+{
+    return renderPage(QStringLiteral("Maaş bordrosu — ") + slip.teacher + QStringLiteral(", ") + slip.period, settings,
+                      QPageLayout::Portrait, [&](QPainter &p, int width, int y, const Fonts &f) {
+        drawTitle(p, width, y, QStringLiteral("Maaş bordrosu"), slip.period, f);
+        drawRows(p, width, y, slip.rows, f);
+        drawTotal(p, width, y, QStringLiteral("Yekun"), slip.total, f);
+        p.setFont(f.body);
+        p.setPen(QColor(0x14, 0x15, 0x17));
+        p.drawText(QRect(0, y + 60, width / 2, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ödəyən: ________________"));
+        p.drawText(QRect(width / 2, y + 60, width / 2, 80), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Alan: ________________"));
+    });
+}
+
+QByteArray renderFinancialSummary(const FinancialSummaryDocument &summary, const QVariantMap &settings)
+{
+    return renderPage(QStringLiteral("Maliyyə hesabatı — ") + summary.period, settings, QPageLayout::Portrait,
+                      [&](QPainter &p, int width, int y, const Fonts &f) {
+        drawTitle(p, width, y, QStringLiteral("Maliyyə hesabatı"), summary.period, f);
+        drawRows(p, width, y, summary.totals, f);
+        y += 60;
+        p.setFont(f.heading);
+        p.setPen(QColor(0x14, 0x15, 0x17));
+        p.drawText(QRect(0, y, width, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kateqoriyalar üzrə"));
+        y += 100;
+        // As many categories as the page holds, the last row saying how many more there are.
+        const int room = qMax(1, (p.device()->height() - 160 - y) / 80);
+        QList<QPair<QString, QString>> rows = summary.breakdown;
+        if (rows.size() > room) {
+            const qsizetype more = rows.size() - room + 1;
+            rows = rows.mid(0, room - 1);
+            rows.append({QStringLiteral("…"), QStringLiteral("daha %1 kateqoriya").arg(more)});
+        }
+        if (rows.isEmpty())
+            rows.append({QStringLiteral("—"), QStringLiteral("Bu dövr üçün qeyd yoxdur")});
+        drawRows(p, width, y, rows, f);
     });
 }
 

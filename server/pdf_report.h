@@ -27,4 +27,23 @@ struct ReceiptDocument {
 // Renders a receipt on one A4 page (needs a QGuiApplication); empty on failure.
 QByteArray renderReceipt(const ReceiptDocument &receipt, const QVariantMap &settings);
 
+// A teacher's salary slip: the period at the top right, its lines (label, value) and the sum paid
+// out.
+struct SalarySlipDocument {
+    QString teacher;
+    QString period;
+    QList<QPair<QString, QString>> rows;
+    QString total;
+};
+QByteArray renderSalarySlip(const SalarySlipDocument &slip, const QVariantMap &settings);
+
+// The ledger's summary of a period: the totals (income, expense, profit) and one line per type and
+// category ("Gəlir • Təhsil haqqı (12 sətir)", amount); as many as one page holds.
+struct FinancialSummaryDocument {
+    QString period;
+    QList<QPair<QString, QString>> totals;
+    QList<QPair<QString, QString>> breakdown;
+};
+QByteArray renderFinancialSummary(const FinancialSummaryDocument &summary, const QVariantMap &settings);
+
 }  // namespace dersova::devserver

@@ -268,6 +268,34 @@ CREATE TABLE IF NOT EXISTS transactions (
 );
 CREATE INDEX IF NOT EXISTS transactions_date ON transactions(transaction_date);
 CREATE INDEX IF NOT EXISTS transactions_payment ON transactions(payment_id);
+-- A salary is paid once: its ledger line is the only one that carries its id.
+CREATE UNIQUE INDEX IF NOT EXISTS transactions_salary ON transactions(salary_id) WHERE salary_id IS NOT NULL;
+-- A teacher's pay for a month, in whole qəpik: hourly_amount is the computed base pay (the hours
+-- held times the hourly rate, the monthly salary, or both), total_amount = hourly_amount + bonus -
+-- deduction. draft -> approved -> paid, never back; paying writes the ledger's expense line.
+-- total_minutes are the minutes of the lessons held (total_hours = total_minutes / 60).
+CREATE TABLE IF NOT EXISTS salaries (
+  id INTEGER PRIMARY KEY,
+  uuid TEXT NOT NULL UNIQUE,
+  teacher_id INTEGER NOT NULL REFERENCES teachers(id),
+  period_year INTEGER NOT NULL,
+  period_month INTEGER NOT NULL CHECK (period_month BETWEEN 1 AND 12),
+  lessons_count INTEGER NOT NULL DEFAULT 0,
+  total_minutes INTEGER NOT NULL DEFAULT 0,
+  hourly_amount INTEGER NOT NULL DEFAULT 0 CHECK (hourly_amount >= 0),
+  bonus INTEGER NOT NULL DEFAULT 0 CHECK (bonus >= 0),
+  deduction INTEGER NOT NULL DEFAULT 0 CHECK (deduction >= 0),
+  total_amount INTEGER NOT NULL CHECK (total_amount = hourly_amount + bonus - deduction),
+  status TEXT NOT NULL DEFAULT 'draft' CHECK (status IN ('draft','approved','paid')),
+  paid_at INTEGER,
+  paid_by INTEGER REFERENCES users(id),
+  note TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER
+);
+CREATE UNIQUE INDEX IF NOT EXISTS salaries_teacher_month ON salaries(teacher_id, period_year, period_month)
+  WHERE deleted_at IS NULL;
 CREATE TABLE IF NOT EXISTS app_releases (
   platform TEXT PRIMARY KEY,
   version TEXT NOT NULL,

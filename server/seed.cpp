@@ -458,6 +458,139 @@ bool seedPayments(SqliteDb &db, qint64 adminId, qint64 now)
     return true;
 }
 
+// The ledger's hand-entered lines of this month and the two before it, the attendance sheets
+// last month's pay hangs on, and last month's salaries in each status. Everything follows from
+// today's date, so every new store gets the same picture.
+//  - Sheets: every lesson of the groups whose teacher is paid by the hour (hourly or mixed) from
+//    the first of last month until yesterday, except the second lesson of last month, which was
+//    cancelled (no sheet); the other groups keep the fortnight of marks made above.
+//  - Salaries: last month's, computed as the server computes them: the monthly ones paid on the
+//    3rd of this month (their ledger lines), two approved (one with a bonus), the rest drafts (one
+//    with a deduction).
+bool seedFinance(SqliteDb &db, qint64 adminId, qint64 now)
+{
+    const QDate today = QDate::currentDate();
+    const QDate thisMonth(today.year(), today.month(), 1);
+    const QDate lastMonth = thisMonth.addMonths(-1);
+    const QStringList marks = {QStringLiteral("present"), QStringLiteral("present"), QStringLiteral("late"),
+                               QStringLiteral("present"), QStringLiteral("present"), QStringLiteral("absent"),
+                               QStringLiteral("present"), QStringLiteral("excused")};
+    for (const QVariantMap &g : db.query(QStringLiteral("SELECT g.id FROM groups g JOIN teachers t ON t.id = g.teacher_id "
+                                                        "WHERE g.deleted_at IS NULL AND g.status = 'active' "
+                                                        "AND t.salary_type IN ('hourly', 'mixed') ORDER BY g.id"))) {
+        const qint64 groupId = g.value(QStringLiteral("id")).toLongLong();
+        QSet<int> lessonDays;
+        for (const QVariantMap &l : db.query(QStringLiteral("SELECT day_of_week FROM schedules WHERE group_id = ? AND is_active = 1 "
+                                                            "AND deleted_at IS NULL"),
+                                             {groupId}))
+            lessonDays.insert(l.value(QStringLiteral("day_of_week")).toInt());
+        const QList<QVariantMap> members = db.query(QStringLiteral("SELECT student_id FROM group_students WHERE group_id = ? "
+                                                                   "ORDER BY student_id"),
+                                                    {groupId});
+        int lessonsLastMonth = 0;
+        for (QDate d = lastMonth; d < today; d = d.addDays(1)) {
+            if (!lessonDays.contains(d.dayOfWeek()))
+                continue;
+            if (d < thisMonth && ++lessonsLastMonth == 2)
+                continue;  // cancelled
+            const qint64 marked = qMin(d.startOfDay().toMSecsSinceEpoch() + 20 * 3600 * 1000LL, now);
+            for (const QVariantMap &m : members) {
+                const qint64 studentId = m.value(QStringLiteral("student_id")).toLongLong();
+                const QString status = marks.at(int((studentId + d.day() + groupId) % marks.size()));
+                if (db.exec(QStringLiteral("INSERT OR IGNORE INTO attendance(uuid, group_id, student_id, lesson_date, status, note, "
+                                           "marked_at, created_at, updated_at) VALUES(?,?,?,?,?,?,?,?,?)"),
+                            {newUuid(), groupId, studentId, d.toString(Qt::ISODate), status,
+                             status == QLatin1String("excused") ? QVariant(QStringLiteral("Ailə səbəbi")) : QVariant(), marked,
+                             marked, marked})
+                    < 0)
+                    return false;
+            }
+        }
+    }
+
+    // Last month's salaries.
+    struct Terms {
+        QString lastName, status;
+        qint64 bonus, deduction;
+        QString note;
+    };
+    const QList<Terms> terms = {
+        {QStringLiteral("Əlizadə"), QStringLiteral("paid"), 0, 0, QString()},
+        {QStringLiteral("Abbasova"), QStringLiteral("paid"), 0, 0, QString()},
+        {QStringLiteral("Bağırov"), QStringLiteral("paid"), 0, 0, QString()},
+        {QStringLiteral("Hüseynova"), QStringLiteral("approved"), 5000, 0, QStringLiteral("IELTS qrupunda əlavə sınaq imtahanları")},
+        {QStringLiteral("Quliyev"), QStringLiteral("approved"), 0, 0, QString()},
+        {QStringLiteral("Səfərova"), QStringLiteral("draft"), 0, 2000, QStringLiteral("İki dərsə gecikmə")},
+        {QStringLiteral("Kərimov"), QStringLiteral("draft"), 0, 0, QString()},
+    };
+    const QDate payDay = qMin(thisMonth.addDays(2), today);
+    const qint64 paidAt = qMin(QDateTime(payDay, QTime(11, 30)).toMSecsSinceEpoch(), now);
+    const qint64 computedAt = qMin(thisMonth.startOfDay().toMSecsSinceEpoch() + 10 * 3600 * 1000LL, paidAt);
+    for (const Terms &t : terms) {
+        const QVariantMap teacher = db.one(QStringLiteral("SELECT * FROM teachers WHERE last_name = ? AND status = 'active' "
+                                                          "AND deleted_at IS NULL"),
+                                           {t.lastName});
+        if (teacher.isEmpty())
+            continue;
+        const SalaryComputation pay = computeSalary(db, teacher, lastMonth.year(), lastMonth.month(), today);
+        const QVariantMap salary = storeComputedSalary(db, teacher, lastMonth.year(), lastMonth.month(), pay, computedAt);
+        if (salary.isEmpty())
+            return false;
+        const qint64 id = salary.value(QStringLiteral("id")).toLongLong();
+        if (db.exec(QStringLiteral("UPDATE salaries SET bonus = ?, deduction = ?, total_amount = hourly_amount + ? - ?, note = ?, "
+                                   "status = ? WHERE id = ?"),
+                    {t.bonus, t.deduction, t.bonus, t.deduction, nullWhenEmpty(t.note),
+                     t.status == QLatin1String("draft") ? QStringLiteral("draft") : QStringLiteral("approved"), id})
+            < 0)
+            return false;
+        if (t.status == QLatin1String("paid")
+            && !markSalaryPaid(db, db.one(QStringLiteral("SELECT * FROM salaries WHERE id = ?"), {id}), adminId, paidAt, payDay))
+            return false;
+    }
+
+    // Hand-entered lines: month (0 this, -1 last, -2 the one before), day, type, category,
+    // amount in qəpik, description. A day still ahead this month is left out.
+    struct Line {
+        int monthsBack, day;
+        const char *type, *category;
+        qint64 amount;
+        const char *description;
+    };
+    static const Line lines[] = {
+        {2, 3, "expense", "İcarə", 180000, "Ofis icarəsi: Füzuli küçəsi 45, 2-ci mərtəbə"},
+        {2, 9, "expense", "Ləvazimat", 8650, "Markerlər, A4 kağız və qovluqlar"},
+        {2, 12, "expense", "Kommunal", 18540, "Elektrik, su və qaz"},
+        {2, 14, "expense", "Kommunal", 4500, "İnternet xidməti"},
+        {2, 16, "expense", "Reklam", 15000, "Instagram səhifəsində reklam kampaniyası"},
+        {2, 22, "income", "Digər", 30000, "Valideynlər üçün seminar: iştirak haqqı"},
+        {1, 3, "expense", "İcarə", 180000, "Ofis icarəsi: Füzuli küçəsi 45, 2-ci mərtəbə"},
+        {1, 7, "expense", "Ləvazimat", 12430, "Laboratoriya üçün reaktivlər və şüşə qablar"},
+        {1, 12, "expense", "Kommunal", 21275, "Elektrik, su və qaz"},
+        {1, 14, "expense", "Kommunal", 4500, "İnternet xidməti"},
+        {1, 18, "expense", "Reklam", 9000, "Məktəblərin yanında paylanan flayerlər"},
+        {1, 25, "expense", "Digər", 12000, "Kondisionerlərin təmiri"},
+        {0, 3, "expense", "İcarə", 180000, "Ofis icarəsi: Füzuli küçəsi 45, 2-ci mərtəbə"},
+        {0, 6, "expense", "Ləvazimat", 6500, "Printer üçün kartric"},
+        {0, 12, "expense", "Kommunal", 24010, "Elektrik, su və qaz (isitmə mövsümü)"},
+        {0, 14, "expense", "Kommunal", 4500, "İnternet xidməti"},
+        {0, 15, "expense", "Reklam", 20000, "Facebook və Instagram reklamı: qış qəbulu"},
+    };
+    for (const Line &l : lines) {
+        const QDate month = thisMonth.addMonths(-l.monthsBack);
+        const QDate day(month.year(), month.month(), qMin(l.day, month.daysInMonth()));
+        if (day > today)
+            continue;
+        const qint64 written = qMin(QDateTime(day, QTime(12, 0)).toMSecsSinceEpoch(), now);
+        if (db.exec(QStringLiteral("INSERT INTO transactions(uuid, type, category, amount, description, transaction_date, "
+                                   "created_by, created_at, updated_at) VALUES(?,?,?,?,?,?,?,?,?)"),
+                    {newUuid(), QString::fromLatin1(l.type), QString::fromUtf8(l.category), l.amount,
+                     QString::fromUtf8(l.description), day.toString(Qt::ISODate), adminId, written, written})
+            < 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool seedDemoData(SqliteDb &db, const DevServerOptions &options, QString *error)
@@ -636,6 +769,8 @@ bool seedDemoData(SqliteDb &db, const DevServerOptions &options, QString *error)
     if (!seedExamsAndAttendance(db, now))
         return fail();
     if (!seedPayments(db, adminId, now))
+        return fail();
+    if (!seedFinance(db, adminId, now))
         return fail();
     if (!db.commit())
         return fail();

@@ -4,7 +4,11 @@
 
 #include "pdf_report.h"
 
+#include "validation.h"
+
 #include <QDateTime>
+
+#include <cmath>
 
 namespace dersova::devserver {
 
@@ -58,7 +62,12 @@ HttpResponse groupAttendancePdf(Ctx &c)
 QString moneyText(const QVariant &qepik, const QString &currency)
 {
     const qint64 q = qepik.toLongLong();
-    return QStringLiteral("%1.%2 %3").arg(q / 100).arg(q % 100, 2, 10, QLatin1Char('0')).arg(currency);
+    const qint64 whole = q < 0 ? -q : q;
+    return QStringLiteral("%1%2.%3 %4")
+        .arg(q < 0 ? QStringLiteral("-") : QString())
+        .arg(whole / 100)
+        .arg(whole % 100, 2, 10, QLatin1Char('0'))
+        .arg(currency);
 }
 
 // A payment's receipt, for administrators, the student it is for and his parent.
@@ -94,13 +103,82 @@ HttpResponse receiptPdf(Ctx &c)
     return pdfAnswer(renderReceipt(r, settings), "qebz-" + p.value(QStringLiteral("uuid")).toString().toLatin1() + ".pdf");
 }
 
+QString hoursText(qint64 minutes)
+{
+    return QString::number(double(minutes) / 60.0, 'f', minutes % 60 == 0 ? 0 : 2) + QStringLiteral(" saat");
+}
+
+// A teacher's salary slip (administrators).
+HttpResponse salarySlipPdf(Ctx &c)
+{
+    const QString notFound = QStringLiteral("Maaş qeydi tapılmadı.");
+    if (!isValidUuid(c.arg(0)))
+        return message(404, notFound);
+    const QVariantMap s = requireRecord(c, QStringLiteral("salaries"), c.arg(0), notFound);
+    const QVariantMap settings = settingsRow(c.db);
+    const QString currency = settings.value(QStringLiteral("currency"), QStringLiteral("AZN")).toString();
+    const QVariantMap teacher = c.db.one(QStringLiteral("SELECT * FROM teachers WHERE id = ?"), {s.value(QStringLiteral("teacher_id"))});
+    const QString type = teacher.value(QStringLiteral("salary_type")).toString();
+    SalarySlipDocument slip;
+    slip.teacher = teacherName(teacher);
+    slip.period = monthName(s.value(QStringLiteral("period_month")).toInt()) + QLatin1Char(' ')
+                  + s.value(QStringLiteral("period_year")).toString();
+    slip.rows = {
+        {QStringLiteral("Müəllim"), slip.teacher},
+        {QStringLiteral("Əmək haqqı növü"), salaryTypeLabel(type)},
+        {QStringLiteral("Keçirilmiş dərslər"), s.value(QStringLiteral("lessons_count")).toString()},
+        {QStringLiteral("Saatlar"), hoursText(s.value(QStringLiteral("total_minutes")).toLongLong())},
+    };
+    if (type != QLatin1String("monthly"))
+        slip.rows.append({QStringLiteral("Saatlıq qiymət"),
+                          moneyText(std::llround(teacher.value(QStringLiteral("hourly_rate")).toDouble() * 100.0), currency)});
+    if (type != QLatin1String("hourly"))
+        slip.rows.append({QStringLiteral("Aylıq maaş"),
+                          moneyText(std::llround(teacher.value(QStringLiteral("monthly_salary")).toDouble() * 100.0), currency)});
+    slip.rows.append({QStringLiteral("Əsas məbləğ"), moneyText(s.value(QStringLiteral("hourly_amount")), currency)});
+    slip.rows.append({QStringLiteral("Bonus"), moneyText(s.value(QStringLiteral("bonus")), currency)});
+    slip.rows.append({QStringLiteral("Tutulma"), moneyText(s.value(QStringLiteral("deduction")), currency)});
+    slip.rows.append({QStringLiteral("Status"), salaryStatusLabel(s.value(QStringLiteral("status")).toString())});
+    if (!s.value(QStringLiteral("paid_at")).isNull())
+        slip.rows.append({QStringLiteral("Ödəniş tarixi"), QDateTime::fromMSecsSinceEpoch(s.value(QStringLiteral("paid_at")).toLongLong())
+                                                               .toString(QStringLiteral("dd.MM.yyyy HH:mm"))});
+    if (!s.value(QStringLiteral("note")).toString().isEmpty())
+        slip.rows.append({QStringLiteral("Qeyd"), s.value(QStringLiteral("note")).toString()});
+    slip.total = moneyText(s.value(QStringLiteral("total_amount")), currency);
+    return pdfAnswer(renderSalarySlip(slip, settings), "maas-bordrosu-" + s.value(QStringLiteral("uuid")).toString().toLatin1() + ".pdf");
+}
+
+// The ledger's summary of a period (administrators); "from" and "to" are required.
+HttpResponse financialPdf(Ctx &c)
+{
+    const DateRange range = requireDateRange(c, true);
+    const QVariantMap settings = settingsRow(c.db);
+    const QString currency = settings.value(QStringLiteral("currency"), QStringLiteral("AZN")).toString();
+    const LedgerTotals totals = ledgerTotals(c.db, range);
+    auto day = [](const QString &d) { return QDate::fromString(d, Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy")); };
+    FinancialSummaryDocument doc;
+    doc.period = day(range.from) + QStringLiteral(" – ") + day(range.to);
+    doc.totals = {{QStringLiteral("Gəlir"), moneyText(totals.income, currency)},
+                  {QStringLiteral("Xərc"), moneyText(totals.expense, currency)},
+                  {QStringLiteral("Mənfəət"), moneyText(totals.income - totals.expense, currency)}};
+    for (const LedgerTotals::Row &row : totals.breakdown) {
+        const QString category = row.category.isNull() ? QStringLiteral("Kateqoriyasız") : row.category.toString();
+        doc.breakdown.append({(row.type == QLatin1String("income") ? QStringLiteral("Gəlir • ") : QStringLiteral("Xərc • "))
+                                  + category + QStringLiteral(" (%1)").arg(row.count),
+                              moneyText(row.total, currency)});
+    }
+    return pdfAnswer(renderFinancialSummary(doc, settings), "maliyye-" + range.from.toLatin1() + ".pdf");
+}
+
 }  // namespace
 
 void addPdfRoutes(RouteTable &t)
 {
     t.add({{Method::Get, "/pdf/student/*", Roles::signedIn(), studentPdf},
            {Method::Get, "/pdf/group-attendance/*", Roles{Role::admin, Role::teacher}, groupAttendancePdf},
-           {Method::Get, "/pdf/receipt/*", Roles{Role::admin, Role::student, Role::parent}, receiptPdf}});
+           {Method::Get, "/pdf/receipt/*", Roles{Role::admin, Role::student, Role::parent}, receiptPdf},
+           {Method::Get, "/pdf/salary/*", Roles{Role::admin}, salarySlipPdf},
+           {Method::Get, "/pdf/financial", Roles{Role::admin}, financialPdf}});
 }
 
 }  // namespace dersova::devserver

@@ -5,6 +5,8 @@
 #include "api.h"
 #include "records.h"
 
+#include <QDate>
+
 namespace dersova::devserver {
 
 void addMiscRoutes(RouteTable &t);       // /health, /branding, /app/latest
@@ -21,6 +23,8 @@ void addPdfRoutes(RouteTable &t);        // /pdf/...
 void addAttendanceRoutes(RouteTable &t); // /attendance/...
 void addExamRoutes(RouteTable &t);       // /exams..., /grades/bulk
 void addPaymentRoutes(RouteTable &t);    // /payments..., /invoices/generate
+void addFinanceRoutes(RouteTable &t);    // /transactions..., /reports/income-expense
+void addSalaryRoutes(RouteTable &t);     // /salaries...
 
 // The bodies upload routes take: the file's own limit (5 MB for images, 10 MB for documents)
 // and room for the form around it, so a file a little too large still gets its field's text.
@@ -106,5 +110,57 @@ QString paymentMethodLabel(const QString &method);
 // The payment with that uuid whose student the user may see (administrators: any; a student:
 // his own; a parent: his children's); refuses with 404 (a malformed uuid too) or 403.
 QVariantMap requireReadablePayment(Ctx &c, const QString &uuid);
+
+// The ledger (finance.cpp), shared with the financial summary and the demo data.
+// The "from" and "to" dates of a query ("yyyy-MM-dd"; empty when absent). A malformed date, or
+// an absent one when `required`, is refused with 422 under its key.
+struct DateRange {
+    QString from, to;
+};
+DateRange requireDateRange(Ctx &c, bool required);
+// The ledger's live lines of a period summed in qəpik, per type and category.
+struct LedgerTotals {
+    struct Row {
+        QString type;
+        QVariant category;  // null for lines without one
+        qint64 total = 0;
+        qint64 count = 0;
+    };
+    qint64 income = 0, expense = 0;
+    QList<Row> breakdown;  // by type (income first), then the larger total first
+};
+LedgerTotals ledgerTotals(SqliteDb &db, const DateRange &range);
+
+// Salaries (salaries.cpp), shared with the salary slip and the demo data. Money is whole qəpik.
+// A teacher's pay for a month, from the lessons held: every date of the month (up to `today`)
+// on which an active lesson time of one of his live groups falls (its weekday, within its valid
+// dates) and for which the group's attendance sheet exists (one mark of that group on that day);
+// a lesson time without a sheet did not take place. The hourly part is the minutes held times the
+// hourly rate; the monthly part the monthly salary; "hourly" pays the first, "monthly" the second,
+// "mixed" both.
+struct SalaryComputation {
+    QString salaryType;
+    int lessons = 0;
+    qint64 minutes = 0;
+    qint64 hourlyRate = 0;   // qəpik per hour
+    qint64 hourlyPart = 0;
+    qint64 monthlyPart = 0;
+    qint64 base() const { return hourlyPart + monthlyPart; }
+};
+SalaryComputation computeSalary(SqliteDb &db, const QVariantMap &teacher, int year, int month, const QDate &today);
+// Writes (or computes again, for a draft) the teacher's salary record of a month, keeping a
+// draft's bonus, deduction and note; answers its row, or empty when the store fails. The caller
+// has made sure the record is no approved or paid one.
+QVariantMap storeComputedSalary(SqliteDb &db, const QVariantMap &teacher, int year, int month,
+                                const SalaryComputation &pay, qint64 now);
+// Marks the salary row paid by `userId` at `now` and writes its ledger expense line on `day`;
+// false when the store fails.
+bool markSalaryPaid(SqliteDb &db, const QVariantMap &salary, qint64 userId, qint64 now, const QDate &day);
+// "Kamran Əlizadə".
+QString teacherName(const QVariantMap &teacher);
+// "Saatlıq", "Aylıq", "Qarışıq".
+QString salaryTypeLabel(const QString &type);
+// "Layihə", "Təsdiqlənib", "Ödənilib".
+QString salaryStatusLabel(const QString &status);
 
 }  // namespace dersova::devserver

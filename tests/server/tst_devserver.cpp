@@ -2343,8 +2343,9 @@ private slots:
         QCOMPARE(call("DELETE", subjectPath, admin).status, 200);
     }
 
-    // Who may reach the cash desk: administrators everything; teachers nothing; a student his own
-    // status and receipts, a parent his children's; a malformed uuid is not looked up.
+    // Who may reach the cash desk, the ledger and the salaries: administrators everything; teachers
+    // nothing; a student his own status and receipts, a parent his children's; a malformed uuid is
+    // not looked up.
     void paymentRoles_data()
     {
         QTest::addColumn<QString>("who");
@@ -2369,6 +2370,18 @@ private slots:
             {"GET", QStringLiteral("/pdf/receipt/{otherPayment}"), {200, 403, 403, 403}},
             {"GET", QStringLiteral("/pdf/receipt/") + unknown, {404, 403, 404, 404}},
             {"GET", QStringLiteral("/pdf/receipt/no-uuid"), {404, 403, 404, 404}},
+            {"GET", QStringLiteral("/transactions"), {200, 403, 403, 403}},
+            {"POST", QStringLiteral("/transactions"), {422, 403, 403, 403}},
+            {"DELETE", QStringLiteral("/transactions/") + unknown, {404, 403, 403, 403}},
+            {"GET", QStringLiteral("/reports/income-expense"), {200, 403, 403, 403}},
+            {"GET", QStringLiteral("/salaries"), {200, 403, 403, 403}},
+            {"POST", QStringLiteral("/salaries/calculate"), {422, 403, 403, 403}},
+            {"POST", QStringLiteral("/salaries/calculate-all"), {422, 403, 403, 403}},
+            {"PUT", QStringLiteral("/salaries/") + unknown, {404, 403, 403, 403}},
+            {"POST", QStringLiteral("/salaries/") + unknown + QStringLiteral("/pay"), {404, 403, 403, 403}},
+            {"DELETE", QStringLiteral("/salaries/") + unknown, {404, 403, 403, 403}},
+            {"GET", QStringLiteral("/pdf/salary/") + unknown, {404, 403, 403, 403}},
+            {"GET", QStringLiteral("/pdf/financial?from=2026-01-01&to=2026-01-31"), {200, 403, 403, 403}},
         };
         addRoleRows(calls);
     }
