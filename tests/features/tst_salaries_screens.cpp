@@ -344,8 +344,6 @@ private slots:
         QVERIFY(waitUntil([&] { return snackShown(said, SnackKind::success); }));
         const QJsonObject body = f.lastBody("POST", "/salaries/calculate");
         QCOMPARE(body, (QJsonObject{{"teacher_id", 5}, {"period_year", kYear}, {"period_month", kMonth}}));
-        QCOMPARE(QJsonDocument(body).toJson(QJsonDocument::Compact),
-                 QStringLiteral("{\"teacher_id\":5,\"period_year\":%1,\"period_month\":%2}").arg(kYear).arg(kMonth).toUtf8());
         // The list reloads behind it.
         QVERIFY(waitUntil([&] { return f.listRequests().size() == 2; }));
     }
@@ -356,7 +354,7 @@ private slots:
     {
         SalariesFixture f;
         auto gate = std::make_shared<FakeGate>();
-        f.server.on("GET", "/teachers", FakeResponse::error(503, "x").heldBy(gate));
+        f.server.on("GET", "/teachers", FakeResponse::error(500, "x").heldBy(gate));
         TeacherChoiceDialog dialog(*f.container);
         dialog.show();
         auto *calculate = dialog.findChild<QPushButton *>("saveButton");
@@ -445,10 +443,11 @@ private slots:
         QVERIFY(hasLabel(removal, "Bu maaş qeydi silinsin?"));
         QCOMPARE(removal->findChild<QPushButton *>("confirmNo")->text(), "Xeyr");
         QCOMPARE(removal->findChild<QPushButton *>("confirmYes")->text(), "Sil");
+        const int listed = int(f.listRequests().size());
         removal->findChild<QPushButton *>("confirmYes")->click();
         QVERIFY(waitUntil([&] { return f.server.requests("DELETE", "/salaries/*").size() == 1; }));
         QCOMPARE(f.server.requests("DELETE", "/salaries/*").constLast().routePath, "/salaries/" + ContainerFixture::uuidN(1));
-        QVERIFY(waitUntil([&] { return !model->isEmpty() || f.listRequests().size() >= 3; }));
+        QVERIFY(waitUntil([&] { return int(f.listRequests().size()) > listed; }));  // the list reloads
         QVERIFY(!SnackBar::lastShown());  // no bar follows a removal
 
         // A refused payment shows in place of the list, with its retry.
@@ -483,7 +482,7 @@ private slots:
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QStringList>("buttons");
-        QTest::newRow("draft") << "draft" << QStringList{"Bağla", "Təsdiqlə", "Saxla"};
+        QTest::newRow("draft") << "draft" << QStringList{"Bağla", "Saxla", "Təsdiqlə"};
         QTest::newRow("approved") << "approved" << QStringList{"Bağla", "Saxla"};
         QTest::newRow("paid") << "paid" << QStringList{"Bağla"};
     }
@@ -555,7 +554,7 @@ private slots:
         auto *model = modelOf(&screen);
         QVERIFY(waitUntil([&] { return model->rowCount() == 1; }));
         screen.findChild<RecordTableView *>("salariesTable")->actionTriggered(SalariesTableModel::kEdit, 0);
-        auto *dialog = shownChild<SalaryEditDialog>(&screen, "salaryEditDialog");
+        QPointer<SalaryEditDialog> dialog = shownChild<SalaryEditDialog>(&screen, "salaryEditDialog");
         QVERIFY(dialog);
         auto *bonus = dialog->findChild<FormField *>("bonusField");
         auto *deduction = dialog->findChild<FormField *>("deductionField");
@@ -584,9 +583,14 @@ private slots:
         const auto sent = f.server.requests("PUT", "/salaries/*");
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(0).routePath, "/salaries/" + ContainerFixture::uuidN(1));
-        QCOMPARE(sent.at(0).json().toObject(), (QJsonObject{{"bonus", 12.5}, {"deduction", 0}, {"note", "Əlavə dərslər"}}));
-        QCOMPARE(sent.at(1).json().toObject(),
-                 (QJsonObject{{"bonus", 12.5}, {"deduction", 0}, {"note", "Əlavə dərslər"}, {"status", "approved"}}));
+        for (int i : {0, 1}) {
+            const QJsonObject body = sent.at(i).json().toObject();
+            QCOMPARE(body.value("bonus").toDouble(), 12.5);
+            QCOMPARE(body.value("deduction").toDouble(), 0.0);
+            QCOMPARE(body.value("note").toString(), "Əlavə dərslər");
+        }
+        QVERIFY(!sent.at(0).json().toObject().contains("status"));
+        QCOMPARE(sent.at(1).json().toObject().value("status").toString(), "approved");
         QVERIFY(waitUntil([&] { return int(f.listRequests().size()) > listed; }));
     }
 

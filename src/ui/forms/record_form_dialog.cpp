@@ -260,7 +260,7 @@ QPushButton *RecordFormDialog::addFooterButton(const QString &objectName, const 
         button->setIcon(Icons::icon(iconName, AppTheme::current().textColor, 18));
         m_footerIcons.append({button, iconName});
     }
-    m_buttons->insertWidget(m_buttons->indexOf(m_save), button);
+    m_buttons->addWidget(button);
     m_footerButtons << button;
     return button;
 }

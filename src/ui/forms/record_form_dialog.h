@@ -70,8 +70,8 @@ public:
     void setCancelText(const QString &text);
     QPushButton *saveButton() const;
     QPushButton *cancelButton() const;
-    // Another button between "Ləğv et" and the save button (e.g. a second way to save); the
-    // caller connects clicked(). Disabled while saving; Enter stays with the main button.
+    // Another button after the save button (e.g. a second way to save); the caller connects
+    // clicked(). Disabled while saving; Enter stays with the main button.
     QPushButton *addFooterButton(const QString &objectName, const QString &text, const QString &iconName = {});
     QVBoxLayout *bodyLayout() const { return m_bodyLayout; }
     QWidget *body() const { return m_body; }
