@@ -272,7 +272,14 @@ private slots:
         // Without a month, one teacher's calculation cannot start and says why.
         auto *single = again.findChild<QPushButton *>("singleButton");
         QVERIFY(!single->isEnabled());
-        QVERIFY(single->toolTip().contains("Əvvəlcə il və ay seçin"));
+        QCOMPARE(single->toolTip(), single->text().isEmpty() ? "Tək müəllim\nƏvvəlcə il və ay seçin" : "Əvvəlcə il və ay seçin");
+        // The reason stays through a change of room (the buttons lose and regain their texts).
+        again.resize(640, 600);
+        QVERIFY(waitUntil([&] { return single->text().isEmpty(); }));
+        QCOMPARE(single->toolTip(), "Tək müəllim\nƏvvəlcə il və ay seçin");
+        again.resize(1400, 600);
+        QVERIFY(waitUntil([&] { return !single->text().isEmpty(); }));
+        QCOMPARE(single->toolTip(), "Əvvəlcə il və ay seçin");
         const QUrlQuery last = f.listRequests().constLast().query;
         QCOMPARE(last.queryItemValue("period_year"), QString::number(kYear - 1));
         QVERIFY(!last.hasQueryItem("period_month"));
@@ -322,6 +329,7 @@ private slots:
                         {"calculation", withCalculation ? QJsonValue(QJsonObject{{"lessons_count", 14}, {"total_hours", 21.46}})
                                                         : QJsonValue(QJsonValue::Null)}}));
         SalariesScreen screen(*f.container);
+        screen.resize(1200, 640);
         screen.show();
         QVERIFY(waitUntil([&] { return f.listRequests().size() == 1; }));
         auto *single = screen.findChild<QPushButton *>("singleButton");
