@@ -117,7 +117,9 @@ SalaryEditDialog::SalaryEditDialog(SalariesController *controller, SalaryListIte
     m_deduction->setObjectName(QStringLiteral("deductionField"));
     m_deduction->setText(formatFixed(s.deduction, 2));
     m_deduction->setValidator([](const QString &v) { return amountError(v, QStringLiteral("Tutulma")); });
-    form->addLayout(formPair(amountRow(m_bonus, QStringLiteral("bonus")), amountRow(m_deduction, QStringLiteral("deduction"))));
+    // One under the other: side by side, 520 wide leaves the labels no room.
+    form->addWidget(amountRow(m_bonus, QStringLiteral("bonus")));
+    form->addWidget(amountRow(m_deduction, QStringLiteral("deduction")));
 
     m_note = new FormTextArea(QStringLiteral("Qeyd"), 2);
     m_note->setObjectName(QStringLiteral("noteField"));
@@ -179,8 +181,9 @@ QWidget *SalaryEditDialog::amountRow(FormField *field, const QString &name)
         auto *b = new QPushButton(text);
         b->setObjectName(objectName);
         b->setAutoDefault(false);
+        b->setProperty("compact", true);
         setButtonVariant(b, ButtonVariant::tonal);
-        b->setFixedWidth(52);
+        b->setFixedWidth(56);
         connect(b, &QPushButton::clicked, this, [field, delta] { field->setText(formatFixed(stepped(field->text(), delta), 2)); });
         return b;
     };

@@ -247,6 +247,9 @@ QString buildStyleSheet(const AppTheme &t)
                        " QPushButton[variant=\"icon\"]:disabled { background: transparent; }")
             .arg(css(t.mutedTextColor), css(t.surfaceVariantColor), css(t.borderColor)));
     add(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0; }"));
+    // A small button beside an input (the amount steps "−10" / "+10"): the variant's look with
+    // little room around its text.
+    add(QStringLiteral("QPushButton[variant][compact=\"true\"] { padding: 8px 4px; }"));
     // Selectable chips (checkable buttons with the "chip" property): a pill, tinted when chosen.
     add(QStringLiteral("QPushButton[chip=\"true\"] { background: transparent; color: %1; border: 1px solid %2;"
                        " border-radius: 15px; padding: 5px 12px; font-size: 13px; font-weight: 500; min-height: 18px; }"
