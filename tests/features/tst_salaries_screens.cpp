@@ -262,7 +262,14 @@ private slots:
             first.findChild<FormComboField *>("monthFilter")->setCurrentIndex(0);
             first.findChild<FormComboField *>("yearFilter")->setCurrentData(kYear - 1);
             first.findChild<FormComboField *>("statusFilter")->setCurrentIndex(3);
-            QVERIFY(waitUntil([&] { return f.listRequests().constLast().query.queryItemValue("status") == "paid"; }));
+            // Three quick changes go out on parallel connections: they may arrive in any order.
+            QVERIFY(waitUntil([&] {
+                const auto sent = f.listRequests();
+                return std::any_of(sent.begin(), sent.end(), [](const FakeRequest &r) {
+                    return r.query.queryItemValue("status") == "paid" && !r.query.hasQueryItem("period_month")
+                           && r.query.queryItemValue("period_year") == QString::number(kYear - 1);
+                });
+            }));
         }
         SalariesScreen again(*f.container);
         again.show();
@@ -273,16 +280,19 @@ private slots:
         auto *single = again.findChild<QPushButton *>("singleButton");
         QVERIFY(!single->isEnabled());
         QCOMPARE(single->toolTip(), single->text().isEmpty() ? "Tək müəllim\nƏvvəlcə il və ay seçin" : "Əvvəlcə il və ay seçin");
-        // The reason stays through a change of room (the buttons lose and regain their texts).
-        again.resize(640, 600);
-        QVERIFY(waitUntil([&] { return single->text().isEmpty(); }));
+        // The reason stays through a change of room (the buttons lose and regain their texts:
+        // icons only while the one row is short of room).
+        auto *bar = again.findChild<ListToolbar *>();
+        for (int w = 1000; w > 500 && !bar->isAddCompact(); w -= 20) {
+            again.resize(w, 600);
+            QVERIFY(waitUntil([&] { return bar->width() <= qMax(w, again.minimumSizeHint().width()); }));
+        }
+        QVERIFY(single->text().isEmpty());
         QCOMPARE(single->toolTip(), "Tək müəllim\nƏvvəlcə il və ay seçin");
-        again.resize(1400, 600);
+        again.resize(1600, 600);
         QVERIFY(waitUntil([&] { return !single->text().isEmpty(); }));
         QCOMPARE(single->toolTip(), "Əvvəlcə il və ay seçin");
-        const QUrlQuery last = f.listRequests().constLast().query;
-        QCOMPARE(last.queryItemValue("period_year"), QString::number(kYear - 1));
-        QVERIFY(!last.hasQueryItem("period_month"));
+        QCOMPARE(salariesController(*f.container)->requestedQuery().status, std::optional<SalaryStatus>(SalaryStatus::paid));
     }
 
     void emptyAndFailedList()
