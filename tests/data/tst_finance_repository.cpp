@@ -183,11 +183,12 @@ private slots:
     {
         QTest::addColumn<QList<int>>("rowsPerPage");
         QTest::addColumn<QString>("lastPages");  // meta.last_page of each answer; "-" for no meta
-        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("lines");  // -1: the month is refused as an answer of the wrong shape
         QTest::addColumn<int>("requests");
         QTest::newRow("three pages") << QList<int>{200, 200, 5} << "3 3 3" << 405 << 3;
         QTest::newRow("no meta: one page") << QList<int>{200, 200, 5} << "- - -" << 200 << 1;
         QTest::newRow("count growing while read") << QList<int>{200, 200, 200, 200} << "2 3 4 5" << 400 << 2;
+        QTest::newRow("endless count") << QList<int>{200} << "1000000" << -1 << 1;
     }
 
     void monthIsReadInFull()
@@ -213,10 +214,14 @@ private slots:
             return FakeResponse::json(body);
         });
         auto read = await(f.transactions.list(TransactionsQuery::monthOf(QDate(2025, 3, 1))));
-        QVERIFY2(read.ok(), qPrintable(outcomeText(read)));
-        QCOMPARE(read.value->size(), lines);
-        for (int i = 0; i < read.value->size(); ++i)
-            QCOMPARE(read.value->at(i).id, std::optional<qint64>(i + 1));
+        if (lines < 0) {
+            QCOMPARE(outcomeText(read), kMalformed.arg("last_page"));
+        } else {
+            QVERIFY2(read.ok(), qPrintable(outcomeText(read)));
+            QCOMPARE(read.value->size(), lines);
+            for (int i = 0; i < read.value->size(); ++i)
+                QCOMPARE(read.value->at(i).id, std::optional<qint64>(i + 1));
+        }
         const QList<FakeRequest> sent = f.server.requests("GET", "/transactions");
         QCOMPARE(sent.size(), requests);
         for (int i = 0; i < sent.size(); ++i)

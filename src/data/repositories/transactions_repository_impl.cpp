@@ -2,16 +2,16 @@
 
 #include "data/remote/dto/transaction_dto.h"
 #include "data/remote/endpoints/transactions_api.h"
+#include "core/utils/wire.h"
 #include "data/remote/failure_mapping.h"
-
-#include <algorithm>
 
 namespace dersova {
 
 namespace {
 
-// However many pages a server claims, a month is never read past this many (a million lines).
-constexpr int kMaxPages = 5000;
+// No centre writes 200 000 lines in a month: a server that claims more pages is answering
+// nonsense, which is said as such rather than read for ever or cut short.
+constexpr int kMaxPages = 1000;
 
 } // namespace
 
@@ -25,8 +25,11 @@ QCoro::Task<QList<FinanceTransaction>> TransactionsRepositoryImpl::list(Transact
         QCoro::Task<QJsonValue> call = m_api.list(query.from, query.to, page);
         const QJsonValue body = co_await guarded(ErrorMapping::Transactions, std::move(call));
         TransactionDto::LinesPage answer = TransactionDto::pageFromJson(body);
-        if (page == 1)
-            lastPage = std::clamp(answer.lastPage, 1, kMaxPages);
+        if (page == 1) {
+            if (answer.lastPage > kMaxPages)
+                throw wire::malformed(QStringLiteral("last_page"));
+            lastPage = answer.lastPage;
+        }
         lines.append(std::move(answer.lines));
     }
     co_return lines;
