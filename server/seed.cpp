@@ -464,9 +464,9 @@ bool seedPayments(SqliteDb &db, qint64 adminId, qint64 now)
 //  - Sheets: every lesson of the groups whose teacher is paid by the hour (hourly or mixed) from
 //    the first of last month until yesterday, except the second lesson of last month, which was
 //    cancelled (no sheet); the other groups keep the fortnight of marks made above.
-//  - Salaries: last month's, computed as the server computes them: the monthly ones paid on the
-//    3rd of this month (their ledger lines), two approved (one with a bonus), the rest drafts (one
-//    with a deduction).
+//  - Salaries: last month's, computed as the server computes them: one paid on the 3rd of this
+//    month (its ledger line), three approved (one with a bonus), the rest drafts (one with a
+//    deduction); so this month's profit stays about even while its fees come in.
 bool seedFinance(SqliteDb &db, qint64 adminId, qint64 now)
 {
     const QDate today = QDate::currentDate();
@@ -515,11 +515,11 @@ bool seedFinance(SqliteDb &db, qint64 adminId, qint64 now)
         QString note;
     };
     const QList<Terms> terms = {
-        {QStringLiteral("Əlizadə"), QStringLiteral("paid"), 0, 0, QString()},
-        {QStringLiteral("Abbasova"), QStringLiteral("paid"), 0, 0, QString()},
         {QStringLiteral("Bağırov"), QStringLiteral("paid"), 0, 0, QString()},
+        {QStringLiteral("Əlizadə"), QStringLiteral("approved"), 0, 0, QString()},
         {QStringLiteral("Hüseynova"), QStringLiteral("approved"), 5000, 0, QStringLiteral("IELTS qrupunda əlavə sınaq imtahanları")},
         {QStringLiteral("Quliyev"), QStringLiteral("approved"), 0, 0, QString()},
+        {QStringLiteral("Abbasova"), QStringLiteral("draft"), 0, 0, QString()},
         {QStringLiteral("Səfərova"), QStringLiteral("draft"), 0, 2000, QStringLiteral("İki dərsə gecikmə")},
         {QStringLiteral("Kərimov"), QStringLiteral("draft"), 0, 0, QString()},
     };
@@ -557,19 +557,19 @@ bool seedFinance(SqliteDb &db, qint64 adminId, qint64 now)
         const char *description;
     };
     static const Line lines[] = {
-        {2, 3, "expense", "İcarə", 180000, "Ofis icarəsi: Füzuli küçəsi 45, 2-ci mərtəbə"},
+        {2, 3, "expense", "İcarə", 120000, "Ofis icarəsi: Füzuli küçəsi 45, 2-ci mərtəbə"},
         {2, 9, "expense", "Ləvazimat", 8650, "Markerlər, A4 kağız və qovluqlar"},
         {2, 12, "expense", "Kommunal", 18540, "Elektrik, su və qaz"},
         {2, 14, "expense", "Kommunal", 4500, "İnternet xidməti"},
         {2, 16, "expense", "Reklam", 15000, "Instagram səhifəsində reklam kampaniyası"},
         {2, 22, "income", "Digər", 30000, "Valideynlər üçün seminar: iştirak haqqı"},
-        {1, 3, "expense", "İcarə", 180000, "Ofis icarəsi: Füzuli küçəsi 45, 2-ci mərtəbə"},
+        {1, 3, "expense", "İcarə", 120000, "Ofis icarəsi: Füzuli küçəsi 45, 2-ci mərtəbə"},
         {1, 7, "expense", "Ləvazimat", 12430, "Laboratoriya üçün reaktivlər və şüşə qablar"},
         {1, 12, "expense", "Kommunal", 21275, "Elektrik, su və qaz"},
         {1, 14, "expense", "Kommunal", 4500, "İnternet xidməti"},
         {1, 18, "expense", "Reklam", 9000, "Məktəblərin yanında paylanan flayerlər"},
         {1, 25, "expense", "Digər", 12000, "Kondisionerlərin təmiri"},
-        {0, 3, "expense", "İcarə", 180000, "Ofis icarəsi: Füzuli küçəsi 45, 2-ci mərtəbə"},
+        {0, 3, "expense", "İcarə", 120000, "Ofis icarəsi: Füzuli küçəsi 45, 2-ci mərtəbə"},
         {0, 6, "expense", "Ləvazimat", 6500, "Printer üçün kartric"},
         {0, 12, "expense", "Kommunal", 24010, "Elektrik, su və qaz (isitmə mövsümü)"},
         {0, 14, "expense", "Kommunal", 4500, "İnternet xidməti"},
