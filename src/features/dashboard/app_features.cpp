@@ -7,6 +7,7 @@
 #include "features/groups/groups_screen.h"
 #include "features/payments/payments_screen.h"
 #include "features/rooms/rooms_screen.h"
+#include "features/salaries/salaries_screen.h"
 #include "features/schedule/schedule_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/students/students_screen.h"
@@ -56,7 +57,7 @@ FeatureTable makeAppFeatureTable()
             {"grades", "Qiymətlərim", "grade"},
             {"payments", "Ödənişlər", "payments", screenOf<PaymentsScreen>()},
             {"myPayments", "Ödənişlərim", "payment"},
-            {"salaries", "Maaşlar", "account_balance_wallet"},
+            {"salaries", "Maaşlar", "account_balance_wallet", screenOf<SalariesScreen>()},
             {"mySalary", "Maaşım", "account_balance_wallet"},
             {"reports", "Hesabatlar", "bar_chart"},
             {"announcements", "Elanlar", "campaign"},

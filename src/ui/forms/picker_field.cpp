@@ -47,6 +47,11 @@ PickerField::PickerField(const QString &label, const QString &noneText, QWidget 
     m_error->setObjectName(QStringLiteral("pickerError"));
     m_error->setWordWrap(true);
     setTextTone(m_error, TextTone::danger);
+    m_empty = new QLabel;
+    m_empty->setObjectName(QStringLiteral("pickerEmpty"));
+    m_empty->setWordWrap(true);
+    setTextTone(m_empty, TextTone::muted);
+    m_empty->hide();
     m_retry = themedIconButton(QStringLiteral("refresh"), QStringLiteral("Yenidən yüklə"));
     m_retry->setObjectName(QStringLiteral("pickerRetry"));
     connect(m_retry, &QToolButton::clicked, this, &PickerField::retryRequested);
@@ -64,6 +69,7 @@ PickerField::PickerField(const QString &label, const QString &noneText, QWidget 
     slotLayout->addWidget(m_combo);
     slotLayout->addWidget(m_loading);
     slotLayout->addWidget(m_failed);
+    slotLayout->addWidget(m_empty);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -107,6 +113,7 @@ void PickerField::addSideSpace()
 void PickerField::showLoading()
 {
     m_combo->hide();
+    m_empty->hide();
     m_failed->hide();
     m_hasFailed = false;
     m_loading->show();
@@ -116,6 +123,7 @@ void PickerField::showLoading()
 void PickerField::showError(const QString &text)
 {
     m_combo->hide();
+    m_empty->hide();
     m_loading->hide();
     m_error->setText(text);
     m_error->setToolTip(text);
@@ -149,8 +157,24 @@ void PickerField::setEntries(const QList<PickerEntry> &entries)
     m_loading->hide();
     m_failed->hide();
     m_hasFailed = false;
-    m_combo->show();
+    const bool none = entries.isEmpty() && !m_emptyText.isEmpty();
+    m_empty->setText(m_emptyText);
+    m_empty->setVisible(none);
+    m_combo->setVisible(!none);
 }
+
+void PickerField::setEmptyText(const QString &text)
+{
+    m_emptyText = text;
+    if (!isLoading() && !m_hasFailed && m_entries.isEmpty() && m_combo->count() == (m_noneText.isEmpty() ? 0 : 1)
+        && !m_combo->isHidden() && !text.isEmpty()) {
+        m_empty->setText(text);
+        m_empty->show();
+        m_combo->hide();
+    }
+}
+
+QString PickerField::emptyText() const { return m_empty->isVisibleTo(this) ? m_empty->text() : QString(); }
 
 void PickerField::select(std::optional<qint64> id)
 {

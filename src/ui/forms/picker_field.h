@@ -20,7 +20,8 @@
 // The chosen id is kept across reloads of the list: a choice made before the list arrived (an
 // edited record's, or a record just added through a side button) is selected once it is there.
 // The drop-down takes the wheel only when focused, and its text is cut with "…" and given whole as
-// its tooltip. Object names: the combo field "<objectName>Combo", "pickerLoading", "pickerError".
+// its tooltip. Object names: the combo field "<objectName>Combo", "pickerLoading", "pickerError",
+// "pickerEmpty".
 #include "ui/widgets/form_field.h"
 
 #include <QList>
@@ -70,6 +71,11 @@ public:
     void setQuietErrors(bool quiet) { m_quietErrors = quiet; }
     // A required choice: validate() shows `message` under the field while nothing is chosen.
     void setRequiredMessage(const QString &message);
+    // What the field says in its place when the loaded list offers no entry (e.g. "no active
+    // teacher"); empty: an empty drop-down.
+    void setEmptyText(const QString &text);
+    // The empty text while it is shown, else empty.
+    QString emptyText() const;
 
 signals:
     void selectionChanged(std::optional<qint64> id);
@@ -84,6 +90,8 @@ private:
     FormComboField *m_combo;
     QProgressBar *m_loading;
     QLabel *m_error;
+    QLabel *m_empty;
+    QString m_emptyText;
     QToolButton *m_retry;
     QWidget *m_failed;  // the error and its retry button
     QWidget *m_slot;

@@ -193,6 +193,7 @@ RecordFormDialog::RecordFormDialog(QWidget *parent) : QDialog(parent), m_uuid(ne
     setButtonVariant(m_save, ButtonVariant::filled);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
+    m_buttons = buttons;
 
     auto *footer = new QVBoxLayout;
     footer->setContentsMargins(24, 12, 24, 18);
@@ -218,6 +219,10 @@ RecordFormDialog::RecordFormDialog(QWidget *parent) : QDialog(parent), m_uuid(ne
         m_close->setIcon(Icons::icon(QStringLiteral("close"), t.mutedTextColor, 20));
         if (!m_iconName.isEmpty())
             m_icon->setPixmap(Icons::pixmap(m_iconName, t.textColor, 24));
+        for (const auto &[button, icon] : std::as_const(m_footerIcons)) {
+            if (button)
+                button->setIcon(Icons::icon(icon, t.textColor, 18));
+        }
     };
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, restyle);
     restyle();
@@ -238,6 +243,27 @@ void RecordFormDialog::setTitle(const QString &title, const QString &iconName)
 QString RecordFormDialog::title() const { return m_title->text(); }
 
 void RecordFormDialog::setSaveText(const QString &text) { m_save->setText(text); }
+
+void RecordFormDialog::setCancelText(const QString &text) { m_cancel->setText(text); }
+
+QPushButton *RecordFormDialog::saveButton() const { return m_save; }
+
+QPushButton *RecordFormDialog::cancelButton() const { return m_cancel; }
+
+QPushButton *RecordFormDialog::addFooterButton(const QString &objectName, const QString &text, const QString &iconName)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    setButtonVariant(button, ButtonVariant::outlined);
+    if (!iconName.isEmpty()) {
+        button->setIcon(Icons::icon(iconName, AppTheme::current().textColor, 18));
+        m_footerIcons.append({button, iconName});
+    }
+    m_buttons->addWidget(button);
+    m_footerButtons << button;
+    return button;
+}
 
 // ---- Inputs ------------------------------------------------------------------------------------
 
@@ -406,6 +432,10 @@ void RecordFormDialog::setSaving(bool saving)
     m_close->setEnabled(!saving);
     m_cancel->setEnabled(!saving);
     m_save->setBusy(saving);
+    for (const QPointer<QPushButton> &b : std::as_const(m_footerButtons)) {
+        if (b)
+            b->setEnabled(!saving);
+    }
 }
 
 void RecordFormDialog::showErrors(const QString &message, const QHash<QString, QStringList> &fieldErrors)

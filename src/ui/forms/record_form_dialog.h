@@ -42,6 +42,7 @@
 #include <functional>
 #include <type_traits>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -65,6 +66,13 @@ public:
     void setTitle(const QString &title, const QString &iconName = {});
     QString title() const;
     void setSaveText(const QString &text);
+    // The text of the button that closes without saving ("Ləğv et" by default).
+    void setCancelText(const QString &text);
+    QPushButton *saveButton() const;
+    QPushButton *cancelButton() const;
+    // Another button after the save button (e.g. a second way to save); the caller connects
+    // clicked(). Disabled while saving; Enter stays with the main button.
+    QPushButton *addFooterButton(const QString &objectName, const QString &text, const QString &iconName = {});
     QVBoxLayout *bodyLayout() const { return m_bodyLayout; }
     QWidget *body() const { return m_body; }
 
@@ -153,6 +161,9 @@ private:
     QWidget *m_errorBox;
     QPushButton *m_cancel;
     BusyButton *m_save;
+    QHBoxLayout *m_buttons;
+    QList<QPointer<QPushButton>> m_footerButtons;
+    QList<QPair<QPointer<QPushButton>, QString>> m_footerIcons;
     QString m_iconName;
 
     QList<QPointer<FormFieldBase>> m_fields;

@@ -251,6 +251,23 @@ QPushButton *ListToolbar::addActionButton(const QString &objectName, const QStri
     return button;
 }
 
+void ListToolbar::setActionHint(QPushButton *button, const QString &hint)
+{
+    for (ActionButton &a : m_actions) {
+        if (a.button == button) {
+            a.hint = hint;
+            button->setToolTip(actionToolTip(a));
+        }
+    }
+}
+
+QString ListToolbar::actionToolTip(const ActionButton &action) const
+{
+    if (!m_addCompact)
+        return action.hint;
+    return action.hint.isEmpty() ? action.text : action.text + QLatin1Char('\n') + action.hint;
+}
+
 void ListToolbar::setRefreshToolTip(const QString &toolTip) { m_refresh->setToolTip(toolTip); }
 
 void ListToolbar::setRefreshVisible(bool visible) { m_refresh->setVisible(visible); }
@@ -263,7 +280,7 @@ void ListToolbar::setAddAction(const QString &text, const QString &iconName)
     if (m_addCompact) {
         for (const ActionButton &a : std::as_const(m_actions)) {
             a.button->setText(a.text);
-            a.button->setToolTip(QString());
+            a.button->setToolTip(a.hint);
         }
     }
     m_addCompact = false;
@@ -372,6 +389,8 @@ void ListToolbar::updateAddCompact()
         part.button->setText(compact ? QString() : part.text);
         part.button->setToolTip(compact ? part.text : QString());
     }
+    for (const ActionButton &a : std::as_const(m_actions))
+        a.button->setToolTip(actionToolTip(a));
 }
 
 void ListToolbar::setWrapped(bool wrapped)

@@ -95,6 +95,9 @@ public:
     // yarat"); the caller connects clicked(). It shows only its icon when the row is narrow.
     QPushButton *addActionButton(const QString &objectName, const QString &text, const QString &iconName,
                                  ButtonVariant variant = ButtonVariant::outlined);
+    // A tooltip of an action button that stays whatever room the row has (e.g. why it is disabled);
+    // while the button shows only its icon, its text comes first. Empty: none.
+    void setActionHint(QPushButton *button, const QString &hint);
     // True while the add button shows only its icon for lack of room.
     bool isAddCompact() const { return m_addCompact; }
     // True while the filters and the pill stand in a second row for lack of room.
@@ -124,7 +127,9 @@ private:
         QString text;
         QString icon;
         ButtonVariant variant;
+        QString hint = {};
     };
+    QString actionToolTip(const ActionButton &action) const;
     QList<ActionButton> m_actions;
     QHBoxLayout *m_row;
     QHBoxLayout *m_second;  // the filters and the pill while wrapped

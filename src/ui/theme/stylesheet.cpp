@@ -120,6 +120,12 @@ QString buildStyleSheet(const AppTheme &t)
                 .arg(QLatin1String(name), css(withAlpha(color, t.isDarkMode ? 0.16 : 0.08)),
                      css(withAlpha(color, 0.35)), css(color)));
     }
+    add(QStringLiteral("QFrame[box=\"shaded\"] { background: %1; border: none; border-radius: 12px; }"
+                       " QFrame[box=\"shaded\"] QLabel { border: none; background: transparent; }")
+            .arg(css(t.surfaceVariantColor)));
+    add(QStringLiteral("QFrame[box=\"brand\"] { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                       " QFrame[box=\"brand\"] QLabel { border: none; background: transparent; }")
+            .arg(css(withAlpha(t.brandColor, t.isDarkMode ? 0.16 : 0.10)), css(withAlpha(t.brandColor, 0.35))));
     add(QStringLiteral("QFrame[divider=\"true\"] { background: %1; border: none; }").arg(css(t.divider().color)));
 
     // Inputs.
@@ -245,6 +251,9 @@ QString buildStyleSheet(const AppTheme &t)
                        " QPushButton[variant=\"icon\"]:disabled { background: transparent; }")
             .arg(css(t.mutedTextColor), css(t.surfaceVariantColor), css(t.borderColor)));
     add(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0; }"));
+    // A small button beside an input (the amount steps "−10" / "+10"): the variant's look with
+    // little room around its text.
+    add(QStringLiteral("QPushButton[variant][compact=\"true\"] { padding: 8px 4px; }"));
     // Selectable chips (checkable buttons with the "chip" property): a pill, tinted when chosen.
     add(QStringLiteral("QPushButton[chip=\"true\"] { background: transparent; color: %1; border: 1px solid %2;"
                        " border-radius: 15px; padding: 5px 12px; font-size: 13px; font-weight: 500; min-height: 18px; }"
@@ -400,7 +409,7 @@ void makeBox(QFrame *frame, BoxTone tone)
 {
     if (!frame)
         return;
-    static const char *names[] = {"info", "success", "warning", "danger"};
+    static const char *names[] = {"info", "success", "warning", "danger", "shaded", "brand"};
     frame->setProperty("box", QString::fromLatin1(names[int(tone)]));
     frame->setAttribute(Qt::WA_StyledBackground, true);
     repolish(frame);

@@ -23,7 +23,9 @@ enum class ButtonVariant {
     icon,            // square icon-only button
 };
 
-enum class BoxTone { info, success, warning, danger };
+// shaded: the surface-variant background of a quiet group of facts; brand: a brand-tinted box
+// (a total).
+enum class BoxTone { info, success, warning, danger, shaded, brand };
 
 // Tones for plain labels: the colour tokens by name.
 enum class TextTone { main, muted, tertiary, brand, success, warning, danger, indigo };
