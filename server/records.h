@@ -41,6 +41,9 @@ struct Where {
 bool scopeAdmits(Ctx &c, const QString &table, const std::function<void(Ctx &, Where &)> &scope, const QVariant &id);
 // The list query's "status", when given, narrows to it; one not in `statuses` is refused with 422.
 void narrowByStatus(Ctx &c, Where &where, const QStringList &statuses);
+// The list query's "period_year" (2000..2100) and "period_month" (1..12), each when given, narrow
+// to that period; a value out of range or not a number is refused with 422.
+void narrowByPeriod(Ctx &c, Where &where);
 
 // The list query's "page" (from 1; 1 when absent or not a number). A page past the last stays
 // what it is, so it answers an empty page; an overlarge one is held at kMaxPage.

@@ -134,26 +134,7 @@ QString lockedText(const QVariantMap &salary, const QVariantMap &teacher, const 
 
 void filterSalaries(Ctx &c, Where &where)
 {
-    struct Filter {
-        const char *key;
-        int min, max;
-        const char *wrong;
-    };
-    static const Filter filters[] = {
-        {"period_year", 2000, 2100, "İl 2000 ilə 2100 arasında olmalıdır."},
-        {"period_month", 1, 12, "Ay 1 ilə 12 arasında olmalıdır."},
-    };
-    for (const Filter &f : filters) {
-        const QString key = QString::fromLatin1(f.key);
-        const QString text = c.query(key).trimmed();
-        if (text.isEmpty())
-            continue;
-        bool ok = false;
-        const int n = text.toInt(&ok);
-        if (!ok || n < f.min || n > f.max)
-            refuse(invalidField(key, QString::fromUtf8(f.wrong)));
-        where.add(key + QStringLiteral(" = ?"), {n});
-    }
+    narrowByPeriod(c, where);
     narrowByStatus(c, where, {QStringLiteral("draft"), QStringLiteral("approved"), QStringLiteral("paid")});
 }
 

@@ -180,7 +180,8 @@ void TestFailureMapping::rows_data()
 
     QTest::newRow("assignments 404") << M::Assignments << K::BadResponse << 404 << none << "UnknownFailure" << "Xəta";
     QTest::newRow("assignments 404 msg") << M::Assignments << K::BadResponse << 404 << msg << "UnknownFailure" << body;
-    QTest::newRow("transactions refused") << M::Transactions << K::ConnectionError << 0 << QByteArray() << "UnknownFailure" << "Xəta";
+    QTest::newRow("transactions refused") << M::Transactions << K::ConnectionError << 0 << QByteArray() << "NetworkFailure" << "Şəbəkə xətası";
+    QTest::newRow("transactions 500") << M::Transactions << K::BadResponse << 500 << msg << "UnknownFailure" << body;
 
     QTest::newRow("parent 403") << M::Parent << K::BadResponse << 403 << none << "UnknownFailure" << "Bu tələbəyə girişiniz yoxdur";
     QTest::newRow("parent 403 msg") << M::Parent << K::BadResponse << 403 << msg << "UnknownFailure" << body;

@@ -580,9 +580,9 @@ private slots:
     void unreachableServer()
     {
         Fixture f(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(FakeServer::closedPort())));
-        QCOMPARE(failureOf(f, "lines"), "UnknownFailure: Xəta");
-        QCOMPARE(failureOf(f, "line create"), "UnknownFailure: Xəta");
-        for (const QString &operation : QStringList{"salaries", "calculate", "calculate-all", "update", "pay", "remove"})
+        // Every call says the server cannot be reached, the cash book's included (not a bare "Xəta").
+        for (const QString &operation : QStringList{"lines", "report", "line create", "line remove", "salaries", "calculate",
+                                                    "calculate-all", "update", "pay", "remove"})
             QCOMPARE(failureOf(f, operation), "NetworkFailure: Şəbəkə xətası");
     }
 

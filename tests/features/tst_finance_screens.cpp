@@ -81,6 +81,13 @@ struct FinanceFixture : GroupsFixture {
         return r.query.queryItemValue("from") + ".." + r.query.queryItemValue("to");
     }
     static QString periodOf(QDate from, QDate to) { return wireDate(from) + ".." + wireDate(to); }
+    // How many reads of the lines of that period the server received (a read of another month
+    // may still arrive late over another connection).
+    int lineReadsOf(QDate from, QDate to) const
+    {
+        const auto reads = lineReads();
+        return int(std::count_if(reads.begin(), reads.end(), [&](const FakeRequest &r) { return periodOf(r) == periodOf(from, to); }));
+    }
     // Both reads of the month holding the day were sent last.
     bool lastReadsAre(QDate from, QDate to) const
     {
@@ -283,7 +290,7 @@ private slots:
     }
 
     // The screen is made again from the menu; the holder kept the month: the new screen names the
-    // month of the lines it lists and reads no other.
+    // month of the lines it lists and reads that month again, not today's.
     void screenMadeAgainShowsTheListedMonth()
     {
         FinanceFixture f;
@@ -294,16 +301,18 @@ private slots:
             QVERIFY(pickInCalendar(&first, "Ay seçin", QDate(2024, 11, 20), QDate(2023, 1, 1), kToday));
             QVERIFY(waitUntil([&] { return f.lastReadsAre(QDate(2024, 11, 1), QDate(2024, 11, 30)); }));
         }
-        const int reads = int(f.lineReads().size());
+        const QDate from(2024, 11, 1), to(2024, 11, 30);
+        FinanceController *held = financeController(*f.container);
+        QVERIFY(waitUntil([&] { return held->loaded() && held->loaded()->query.from == from && !held->isBusy(); }));
+        const int reads = f.lineReadsOf(from, to);
         FinanceScreen again(*f.container);
         again.show();
         QCOMPARE(again.shownMonthText(), "Noyabr 2024");
-        QVERIFY(roundTrip(f.container->apiClient(), "/ping"));
-        QCOMPARE(int(f.lineReads().size()), reads);
-        // Its refresh reads that month again, not today's.
+        // Coming back reads that month again (lines written elsewhere meanwhile), not today's.
+        QVERIFY(waitUntil([&] { return f.lineReadsOf(from, to) == reads + 1 && !held->isBusy(); }));
+        // So does its refresh.
         again.findChild<QToolButton *>("refreshButton")->click();
-        QVERIFY(waitUntil([&] { return int(f.lineReads().size()) == reads + 1; }));
-        QVERIFY(waitUntil([&] { return f.lastReadsAre(QDate(2024, 11, 1), QDate(2024, 11, 30)); }));
+        QVERIFY(waitUntil([&] { return f.lineReadsOf(from, to) == reads + 2; }));
     }
 
     // "Sil" on a manual line asks first; "Geri" sends nothing; a failure is said in red and the

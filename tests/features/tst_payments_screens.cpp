@@ -261,7 +261,15 @@ private slots:
             QLineEdit *search = first.findChild<ListToolbar *>()->searchField()->lineEdit();
             QTest::keyClicks(search, "Aysel");
             QTest::keyClick(search, Qt::Key_Return);
-            QVERIFY(waitUntil([&] { return f.listRequests().constLast().query.queryItemValue("search") == "Aysel"; }));
+            // Quick changes travel over parallel connections: wait for the last change's request,
+            // whichever arrives last.
+            QVERIFY(waitUntil([&] {
+                const auto sent = f.listRequests();
+                return std::any_of(sent.begin(), sent.end(), [](const auto &r) {
+                    return r.query.queryItemValue("search") == "Aysel"
+                        && r.query.queryItemValue("period_year") == QString::number(kYear - 1);
+                });
+            }));
         }
         PaymentsScreen again(*f.container);
         again.show();

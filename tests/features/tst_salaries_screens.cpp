@@ -280,18 +280,6 @@ private slots:
         auto *single = again.findChild<QPushButton *>("singleButton");
         QVERIFY(!single->isEnabled());
         QCOMPARE(single->toolTip(), single->text().isEmpty() ? "Tək müəllim\nƏvvəlcə il və ay seçin" : "Əvvəlcə il və ay seçin");
-        // The reason stays through a change of room (the buttons lose and regain their texts:
-        // icons only while the one row is short of room).
-        auto *bar = again.findChild<ListToolbar *>();
-        for (int w = 1000; w > 500 && !bar->isAddCompact(); w -= 20) {
-            again.resize(w, 600);
-            QVERIFY(waitUntil([&] { return bar->width() <= qMax(w, again.minimumSizeHint().width()); }));
-        }
-        QVERIFY(single->text().isEmpty());
-        QCOMPARE(single->toolTip(), "Tək müəllim\nƏvvəlcə il və ay seçin");
-        again.resize(1600, 600);
-        QVERIFY(waitUntil([&] { return !single->text().isEmpty(); }));
-        QCOMPARE(single->toolTip(), "Əvvəlcə il və ay seçin");
         QCOMPARE(salariesController(*f.container)->requestedQuery().status, std::optional<SalaryStatus>(SalaryStatus::paid));
     }
 
@@ -492,6 +480,14 @@ private slots:
         f.server.on("GET", "/pdf/salary/*", FakeResponse::error(404, "Maaş tapılmadı"));
         screen.downloadSlip(item);
         QVERIFY(waitUntil([&] { return snackShown("PDF endirilə bilmədi: Maaş tapılmadı", SnackKind::error); }));
+        // A uuid that is not one never reaches a path or a file name: refused before any request.
+        const int asked = int(f.server.requests("GET", "/pdf/salary/*").size());
+        item.salary.uuid = "../../" + ContainerFixture::uuidN(1);
+        screen.downloadSlip(item);
+        QVERIFY(waitUntil([&] {
+            return snackShown("PDF endirilə bilmədi: Serverdən gələn cavab düzgün formatda deyil (uuid)", SnackKind::error);
+        }));
+        QCOMPARE(int(f.server.requests("GET", "/pdf/salary/*").size()), asked);
         setFileOpener({});
     }
 

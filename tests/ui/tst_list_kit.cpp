@@ -294,7 +294,8 @@ private slots:
         QTest::newRow("1280 window") << 1280 - 241 - 48 << 0;
         QTest::newRow("960 window") << 960 - 241 - 48 << 0;
         QTest::newRow("960 window, screen margins") << 960 - 241 - 96 << -1;
-        QTest::newRow("narrower still") << 560 << 1;
+        QTest::newRow("narrower: wrapped, texts kept") << 560 << 0;
+        QTest::newRow("narrower still") << 300 << 1;
     }
     void toolbarFitsWithoutOverlap()
     {
@@ -320,12 +321,40 @@ private slots:
                 QVERIFY2(!parts.at(i).second.intersects(parts.at(j).second),
                          qPrintable(parts.at(i).first + QStringLiteral(" / ") + parts.at(j).first));
         }
-        // At the window's minimum the add button keeps its text; narrower, it shows only its icon.
+        // The add button keeps its text while the filters can move to a row of their own; only
+        // when it does not fit beside the search box does it show just its icon.
         if (compact >= 0)
             QCOMPARE(bar->isAddCompact(), compact == 1);
         QCOMPARE(bar->addButton()->text().isEmpty(), bar->isAddCompact());
         QCOMPARE(bar->addButton()->toolTip(), bar->isAddCompact() ? QStringLiteral("Yeni tələbə") : QString());
         QCOMPARE(bar->findChild<QLabel *>(QStringLiteral("totalPill"))->text(), QStringLiteral("Cəmi: 1234"));
+    }
+
+    // A disabled action's reason stays its tooltip whether the button shows its text or only its
+    // icon (then the text comes first).
+    void actionHintSurvivesCompaction()
+    {
+        QWidget host;
+        auto *bar = new ListToolbar(&host);
+        QPushButton *single = bar->addActionButton(QStringLiteral("singleButton"), QStringLiteral("Tək müəllim"),
+                                                   QStringLiteral("person"));
+        bar->setAddAction(QStringLiteral("Hamısı üçün hesabla"), QStringLiteral("add"));
+        single->setEnabled(false);
+        bar->setActionHint(single, QStringLiteral("Əvvəlcə il və ay seçin"));
+        host.resize(900, 120);
+        bar->resize(900, bar->sizeHint().height());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(!bar->isAddCompact());
+        QCOMPARE(single->toolTip(), QStringLiteral("Əvvəlcə il və ay seçin"));
+        bar->resize(bar->minimumWidth(), bar->height());
+        QVERIFY(bar->isAddCompact());
+        QVERIFY(single->text().isEmpty());
+        QCOMPARE(single->toolTip(), QStringLiteral("Tək müəllim\nƏvvəlcə il və ay seçin"));
+        bar->resize(900, bar->height());
+        QVERIFY(!bar->isAddCompact());
+        QCOMPARE(single->text(), QStringLiteral("Tək müəllim"));
+        QCOMPARE(single->toolTip(), QStringLiteral("Əvvəlcə il və ay seçin"));
     }
 
     void stateViewFollowsItsSourceAndRetries()

@@ -174,7 +174,10 @@ Table buildTable()
     t[ErrorMapping::Assignments] = content;
     t[ErrorMapping::Materials] = content;
     t[ErrorMapping::Announcements] = content;
-    t[ErrorMapping::Transactions] = content;
+    // The cash book: an unreachable server says so instead of the bare "Xəta".
+    t[ErrorMapping::Transactions] = QList<Rule>{
+        rule(kinds(kUnreachable), F::Network, T::BodyOr, "Şəbəkə xətası"),
+    } + content;
     t[ErrorMapping::Parent] = {
         rule(status(403), F::Unknown, T::BodyOr, "Bu tələbəyə girişiniz yoxdur"),
         rule(always(), F::Unknown, T::BodyOr, "Xəta"),

@@ -69,6 +69,10 @@ FinanceScreen::FinanceScreen(AppContainer &container, QWidget *parent)
     connect(m_controller, &ListControllerBase::stateChanged, this, &FinanceScreen::showState);
     showState();
     m_state->bindTo(static_cast<ListControllerBase *>(m_controller));
+    // The held month is read again when the screen comes back: payments and paid salaries write
+    // lines of their own meanwhile. Its lines stay on screen while they are read.
+    if (m_controller->kind() != ListControllerBase::Kind::Loading)
+        m_controller->reload();
 }
 
 QString FinanceScreen::monthText(QDate month)

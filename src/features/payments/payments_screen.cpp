@@ -11,6 +11,7 @@
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/list_pager.h"
 #include "ui/lists/list_toolbar.h"
+#include "ui/lists/period_filters.h"
 #include "ui/lists/record_table_view.h"
 #include "ui/lists/status_table_screen.h"
 #include "ui/widgets/form_field.h"
@@ -27,38 +28,6 @@ namespace {
 
 constexpr int kShownMs = 4000;
 
-QList<FilterItem> monthItems()
-{
-    QList<FilterItem> items{{QStringLiteral("Bütün"), {}}};
-    for (int m = 1; m <= 12; ++m)
-        items.append({azMonthName(m), m});
-    return items;
-}
-
-QList<FilterItem> yearItems()
-{
-    const int year = QDate::currentDate().year();
-    QList<FilterItem> items{{QStringLiteral("Bütün"), {}}};
-    for (int y = year - 2; y <= year + 2; ++y)
-        items.append({QString::number(y), y});
-    return items;
-}
-
-// Shows the value in the drop-down without reporting it; a year outside the offered ones (a list
-// kept from another year) is added, so the box never names another period than the list's.
-void showChoice(FormComboField *combo, std::optional<int> value)
-{
-    const QSignalBlocker quiet(combo);
-    if (!value) {
-        combo->setCurrentIndex(0);
-        return;
-    }
-    if (!combo->setCurrentData(*value)) {
-        combo->addItem(QString::number(*value), *value);
-        combo->setCurrentData(*value);
-    }
-}
-
 } // namespace
 
 PaymentsScreen::PaymentsScreen(AppContainer &container, QWidget *parent)
@@ -71,8 +40,8 @@ PaymentsScreen::PaymentsScreen(AppContainer &container, QWidget *parent)
     m_toolbar = new ListToolbar;
     m_toolbar->setSearchPlaceholder(QStringLiteral("Qəbz №, ad, soyad..."));
     // The period is what the desk looks at, not a narrowing: an empty period says so itself.
-    m_month = m_toolbar->addScopeFilter(QStringLiteral("monthFilter"), QStringLiteral("Ay"), monthItems(), 140);
-    m_year = m_toolbar->addScopeFilter(QStringLiteral("yearFilter"), QStringLiteral("İl"), yearItems(), 110);
+    m_month = m_toolbar->addScopeFilter(QStringLiteral("monthFilter"), QStringLiteral("Ay"), monthFilterItems(), 140);
+    m_year = m_toolbar->addScopeFilter(QStringLiteral("yearFilter"), QStringLiteral("İl"), yearFilterItems(), 110);
     m_toolbar->setTotalTone(TextTone::success);
     m_toolbar->addActionButton(QStringLiteral("invoiceButton"), QStringLiteral("Faktura yarat"), QStringLiteral("receipt"));
     m_toolbar->setAddAction(QStringLiteral("Yeni ödəniş"), QStringLiteral("add"));
@@ -111,8 +80,8 @@ void PaymentsScreen::showQuery()
 {
     const PaymentsQuery &query = m_controller->requestedQuery();
     m_toolbar->setSearchText(query.search.value_or(QString()));
-    showChoice(m_month, query.periodMonth);
-    showChoice(m_year, query.periodYear);
+    showFilterChoice(m_month, query.periodMonth);
+    showFilterChoice(m_year, query.periodYear);
 }
 
 void PaymentsScreen::periodChosen()

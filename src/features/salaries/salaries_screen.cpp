@@ -12,6 +12,7 @@
 #include "ui/lists/async_state_view.h"
 #include "ui/lists/list_pager.h"
 #include "ui/lists/list_toolbar.h"
+#include "ui/lists/period_filters.h"
 #include "ui/lists/record_table_view.h"
 #include "ui/lists/status_table_screen.h"
 #include "ui/widgets/form_field.h"
@@ -30,50 +31,12 @@ namespace {
 
 constexpr int kShownMs = 4000;
 
-QList<FilterItem> monthItems()
-{
-    QList<FilterItem> items{{QStringLiteral("Bütün"), {}}};
-    for (int m = 1; m <= 12; ++m)
-        items.append({azMonthName(m), m});
-    return items;
-}
-
-QList<FilterItem> yearItems()
-{
-    const int year = QDate::currentDate().year();
-    QList<FilterItem> items{{QStringLiteral("Bütün"), {}}};
-    for (int y = year - 2; y <= year + 2; ++y)
-        items.append({QString::number(y), y});
-    return items;
-}
-
 QList<FilterItem> statusItems()
 {
     QList<FilterItem> items{{QStringLiteral("Hamısı"), {}}};
     for (SalaryStatus s : allSalaryStatuses())
         items.append({salaryStatusLabel(s), int(s)});
     return items;
-}
-
-// Shows the value in the drop-down without reporting it; a value outside the offered ones (a
-// list kept from another year) is added, so the box never names another period than the list's.
-void showChoice(FormComboField *combo, std::optional<int> value, const QString &text)
-{
-    const QSignalBlocker quiet(combo);
-    if (!value) {
-        combo->setCurrentIndex(0);
-        return;
-    }
-    if (!combo->setCurrentData(*value)) {
-        combo->addItem(text, *value);
-        combo->setCurrentData(*value);
-    }
-}
-
-std::optional<int> chosen(const FormComboField *combo)
-{
-    const QVariant data = combo->currentData();
-    return data.isValid() ? std::optional<int>(data.toInt()) : std::nullopt;
 }
 
 } // namespace
@@ -87,8 +50,8 @@ SalariesScreen::SalariesScreen(AppContainer &container, QWidget *parent)
 
     m_toolbar = new ListToolbar;
     // The period is what the screen looks at, not a narrowing; the status narrows it.
-    m_month = m_toolbar->addScopeFilter(QStringLiteral("monthFilter"), QStringLiteral("Ay"), monthItems(), 140);
-    m_year = m_toolbar->addScopeFilter(QStringLiteral("yearFilter"), QStringLiteral("İl"), yearItems(), 110);
+    m_month = m_toolbar->addScopeFilter(QStringLiteral("monthFilter"), QStringLiteral("Ay"), monthFilterItems(), 140);
+    m_year = m_toolbar->addScopeFilter(QStringLiteral("yearFilter"), QStringLiteral("İl"), yearFilterItems(), 110);
     m_status = m_toolbar->addFilter(QStringLiteral("statusFilter"), QStringLiteral("Status"), statusItems(), 160);
     m_toolbar->setTotalTone(TextTone::brand);
     m_single = m_toolbar->addActionButton(QStringLiteral("singleButton"), QStringLiteral("Tək müəllim"), QStringLiteral("person"));
@@ -144,21 +107,21 @@ QString SalariesScreen::calculateAllQuestion(int year, int month)
 void SalariesScreen::showQuery()
 {
     const SalariesQuery &query = m_controller->requestedQuery();
-    showChoice(m_month, query.periodMonth, query.periodMonth ? azMonthName(*query.periodMonth) : QString());
-    showChoice(m_year, query.periodYear, query.periodYear ? QString::number(*query.periodYear) : QString());
-    showChoice(m_status, query.status ? std::optional<int>(int(*query.status)) : std::nullopt,
+    showFilterChoice(m_month, query.periodMonth, query.periodMonth ? azMonthName(*query.periodMonth) : QString());
+    showFilterChoice(m_year, query.periodYear, query.periodYear ? QString::number(*query.periodYear) : QString());
+    showFilterChoice(m_status, query.status ? std::optional<int>(int(*query.status)) : std::nullopt,
                query.status ? salaryStatusLabel(*query.status) : QString());
     showPeriodNeed();
 }
 
-std::optional<int> SalariesScreen::chosenYear() const { return chosen(m_year); }
+std::optional<int> SalariesScreen::chosenYear() const { return chosenFilterValue(m_year); }
 
-std::optional<int> SalariesScreen::chosenMonth() const { return chosen(m_month); }
+std::optional<int> SalariesScreen::chosenMonth() const { return chosenFilterValue(m_month); }
 
 void SalariesScreen::filtersChosen()
 {
     showPeriodNeed();
-    const std::optional<int> status = chosen(m_status);
+    const std::optional<int> status = chosenFilterValue(m_status);
     m_controller->filter(chosenYear(), status ? std::optional<SalaryStatus>(SalaryStatus(*status)) : std::nullopt, chosenMonth());
 }
 

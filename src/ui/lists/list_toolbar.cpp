@@ -20,7 +20,7 @@ ListToolbar::ListToolbar(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("listToolbar"));
     makeCard(this);
-    // As tall as its rows (one, or two while wrapped); its least width is set as the parts change.
+    // As tall as its rows (one, or two or three while wrapped); its least width is set as the parts change.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *rows = new QVBoxLayout(this);
     rows->setContentsMargins(16, 12, 16, 12);
@@ -29,8 +29,11 @@ ListToolbar::ListToolbar(QWidget *parent) : QFrame(parent)
     m_row->setSpacing(12);
     m_second = new QHBoxLayout;
     m_second->setSpacing(12);
+    m_third = new QHBoxLayout;
+    m_third->setSpacing(12);
     rows->addLayout(m_row);
     rows->addLayout(m_second);
+    rows->addLayout(m_third);
 
     m_icon = new QLabel;
     m_icon->setObjectName(QStringLiteral("toolbarIcon"));
@@ -364,24 +367,28 @@ void ListToolbar::updateAddCompact()
         iconsOnly << icon;
         withTexts << icon + text;
     }
-    // The narrowest the toolbar can be: wrapped, with icon-only buttons (not the one row's minimum,
-    // which its layout would otherwise impose).
-    const int least = qMax(rowWidth(fixedParts + iconsOnly), rowWidth(movable));
+    // The narrowest the toolbar can be: wrapped onto three rows, with icon-only buttons (not the one
+    // row's minimum, which its layout would otherwise impose).
+    QList<int> filterParts = movable;
+    if (m_totalPill->isVisibleTo(this) && !filterParts.isEmpty())
+        filterParts.removeLast();
+    const QList<int> pillPart = m_totalPill->isVisibleTo(this) ? QList<int>{m_totalPill->sizeHint().width()} : QList<int>{};
+    const int least = qMax(rowWidth(fixedParts + iconsOnly), qMax(rowWidth(filterParts), rowWidth(pillPart)));
     if (minimumWidth() != least)
         setMinimumWidth(least);
     if (width() <= 0)
         return;
+    // Texts before a single row: the filters and the pill take a second row (and the pill a third
+    // when the two do not fit side by side) before the buttons give up their texts.
     bool compact = false;
-    bool wrapped = false;
-    if (rowWidth(fixedParts + movable + withTexts) <= width()) {
-        compact = false;
-    } else if (rowWidth(fixedParts + movable + iconsOnly) <= width() || movable.isEmpty()) {
-        compact = !parts.isEmpty();
+    int rows = 1;
+    if (rowWidth(fixedParts + movable + withTexts) <= width() || movable.isEmpty()) {
+        compact = !parts.isEmpty() && rowWidth(fixedParts + withTexts) > width();
     } else {
-        wrapped = true;
+        rows = rowWidth(movable) <= width() ? 2 : 3;
         compact = !parts.isEmpty() && rowWidth(fixedParts + withTexts) > width();
     }
-    setWrapped(wrapped);
+    setRows(rows);
     if (compact == m_addCompact)
         return;
     m_addCompact = compact;
@@ -393,25 +400,33 @@ void ListToolbar::updateAddCompact()
         a.button->setToolTip(actionToolTip(a));
 }
 
-void ListToolbar::setWrapped(bool wrapped)
+void ListToolbar::setRows(int rows)
 {
-    if (wrapped == m_wrapped)
+    if (rows == m_rows)
         return;
-    m_wrapped = wrapped;
-    QHBoxLayout *from = wrapped ? m_row : m_second;
-    from->removeItem(m_filters);
+    m_rows = rows;
+    // Every part back out of its row, then placed for the new count.
+    for (QHBoxLayout *row : {m_row, m_second, m_third}) {
+        row->removeItem(m_filters);
+        row->removeWidget(m_totalPill);
+    }
     m_filters->setParent(nullptr);
-    from->removeWidget(m_totalPill);
-    if (wrapped) {
+    for (QHBoxLayout *row : {m_second, m_third}) {
+        while (QLayoutItem *rest = row->takeAt(0))
+            delete rest;  // the stretches
+    }
+    if (rows == 1) {
+        const int at = m_row->indexOf(m_search) + 1;
+        m_row->insertLayout(at, m_filters, 1);
+        m_row->insertWidget(at + 1, m_totalPill);
+    } else if (rows == 2) {
         m_second->addLayout(m_filters, 1);
         m_second->addWidget(m_totalPill);
         m_second->addStretch(0);
     } else {
-        while (QLayoutItem *rest = m_second->takeAt(0))
-            delete rest;  // the stretch
-        const int at = m_row->indexOf(m_search) + 1;
-        m_row->insertLayout(at, m_filters, 1);
-        m_row->insertWidget(at + 1, m_totalPill);
+        m_second->addLayout(m_filters, 1);
+        m_third->addWidget(m_totalPill);
+        m_third->addStretch(1);
     }
     // The height changed: the screen around lays the toolbar out again.
     layout()->activate();

@@ -4,9 +4,10 @@
 // refresh button, further action buttons and the add button. Parts not asked for stay hidden.
 //
 // The row never overlaps itself: the search box and the filters shrink to their minimum widths;
-// when the row is still too narrow the action buttons and the add button show only their icons
-// (their texts become the tooltips); and when even that does not fit, the filters and the total
-// pill go to a second row under the first.
+// when the row is still too narrow the filters and the total pill go to a second row under the
+// first (the pill to a third when it does not fit beside the filters), so the buttons keep their
+// texts; only when the buttons alone do not fit do they show just their icons (their texts become
+// the tooltips).
 // Object names: "listToolbar", "toolbarIcon", "searchField", "clearSearch", the filter's id,
 // "totalPill", "refreshButton", each action button's own, "addButton".
 #include <QFrame>
@@ -100,8 +101,8 @@ public:
     void setActionHint(QPushButton *button, const QString &hint);
     // True while the add button shows only its icon for lack of room.
     bool isAddCompact() const { return m_addCompact; }
-    // True while the filters and the pill stand in a second row for lack of room.
-    bool isWrapped() const { return m_wrapped; }
+    // True while the filters and the pill stand on rows of their own below the buttons.
+    bool isWrapped() const { return m_rows > 1; }
 
 signals:
     // The search text, once typing has stopped for kSearchDelayMs (or at once on Enter). A text
@@ -119,7 +120,7 @@ private:
     void reportSearch();
     void restyle();
     void updateAddCompact();
-    void setWrapped(bool wrapped);
+    void setRows(int rows);
     FormComboField *makeFilter(const QString &id, const QString &label, const QList<FilterItem> &items, int maxWidth);
 
     struct ActionButton {
@@ -132,7 +133,8 @@ private:
     QString actionToolTip(const ActionButton &action) const;
     QList<ActionButton> m_actions;
     QHBoxLayout *m_row;
-    QHBoxLayout *m_second;  // the filters and the pill while wrapped
+    QHBoxLayout *m_second;  // the filters (and the pill) while wrapped
+    QHBoxLayout *m_third;   // the pill when it does not fit beside the filters
     QHBoxLayout *m_filters;
     QList<QPointer<FormComboField>> m_filterCombos;
     QList<QPointer<PickerField>> m_filterPickers;
@@ -152,7 +154,7 @@ private:
     bool m_addWanted = false;
     bool m_addAllowed = true;
     bool m_addCompact = false;
-    bool m_wrapped = false;
+    int m_rows = 1;
 };
 
 } // namespace dersova
