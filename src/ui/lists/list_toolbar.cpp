@@ -424,7 +424,8 @@ void ListToolbar::setRows(int rows)
         m_second->addWidget(m_totalPill);
         m_second->addStretch(0);
     } else {
-        m_second->addLayout(m_filters, 1);
+        m_second->addLayout(m_filters);
+        m_second->addStretch(1);
         m_third->addWidget(m_totalPill);
         m_third->addStretch(1);
     }
