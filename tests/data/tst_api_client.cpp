@@ -251,7 +251,14 @@ void TestApiClient::notImplementedIsNotRetried()
     QCOMPARE(transportErrorOf(r).status(), std::optional<int>(501));
     r = test::await(client.get("/b"));
     QVERIFY(r.ok());
-    QCOMPARE(server.requestCount(), 2);
+    // Each path went out once. The whole log is printed on a failure: one loaded run saw a third
+    // request here whose path was not recorded.
+    QStringList seen;
+    for (const auto &request : server.requests())
+        seen << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.routePath;
+    QVERIFY2(server.requests("GET", "/a").size() == 1 && server.requests("GET", "/b").size() == 1,
+             qPrintable(seen.join(QStringLiteral(", "))));
+    QVERIFY2(server.requestCount() == 2, qPrintable(seen.join(QStringLiteral(", "))));
 }
 
 void TestApiClient::refusedConnectionIsRetriedTwice()
