@@ -3,6 +3,7 @@
 // (rules, what it sends, the group's fee, the net note, the student's yearly standing), the
 // invoice run, the cancellation with its reason and the receipt PDF.
 #include "features/payments/invoice_run_dialog.h"
+#include "core/format/formatters.h"
 #include "features/payments/payment_form_dialog.h"
 #include "features/payments/payments_controller.h"
 #include "features/payments/payments_providers.h"

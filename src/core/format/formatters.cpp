@@ -1,5 +1,7 @@
 #include "core/format/formatters.h"
 
+#include "core/utils/json_helpers.h"
+
 #include <array>
 #include <cmath>
 
@@ -158,6 +160,18 @@ QString formatMoney(double amount)
 QString formatMoneyAzn(double amount)
 {
     return formatMoney(amount) + QStringLiteral(" AZN");
+}
+
+QString amountText(const QString &typed)
+{
+    QString t = typed.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t;
+}
+
+std::optional<double> parseAmount(const QString &text)
+{
+    return parseDecimalNumber(amountText(text));
 }
 
 QString formatFixed(double amount, int decimals)

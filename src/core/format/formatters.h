@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace dersova {
 
@@ -38,6 +39,10 @@ double wireMoney(double amount);
 QString formatMoney(double amount);
 // formatMoney followed by " AZN": 1234.5 -> "1,234.50 AZN", -12 -> "-12.00 AZN".
 QString formatMoneyAzn(double amount);
+// An amount as typed ("12", "12.5", "12,5"): trimmed, a decimal comma read as a point.
+QString amountText(const QString &typed);
+// That amount as a number; none when it is no number.
+std::optional<double> parseAmount(const QString &text);
 // The amount with a fixed count of decimals (rounded to nearest), never "-0".
 QString formatFixed(double amount, int decimals);
 // formatFixed followed by " AZN": formatAzn(1500, 0) -> "1500 AZN".

@@ -161,4 +161,10 @@ ListPage<QJsonObject> page(const QJsonValue &body, MissingData missing)
     return out;
 }
 
+std::optional<double> metaNumber(const QJsonValue &body, const QString &key)
+{
+    const QJsonValue meta = body.toObject().value(QStringLiteral("meta"));
+    return meta.isObject() ? number(meta.toObject(), key) : std::nullopt;
+}
+
 } // namespace dersova::wire

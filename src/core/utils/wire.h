@@ -49,5 +49,21 @@ enum class MissingData { malformed, empty };
 // A paged answer: "data" (a list of objects) and "meta" ("total", "current_page", "last_page",
 // read leniently with the defaults 0, 1 and 1). "data" of another shape is always malformed.
 ListPage<QJsonObject> page(const QJsonValue &body, MissingData missing = MissingData::malformed);
+// The rows of a paged answer read by `read`, with its count and page numbers kept.
+template<typename T, typename Read>
+ListPage<T> mapPage(const ListPage<QJsonObject> &rows, Read read)
+{
+    ListPage<T> out;
+    out.items.reserve(rows.items.size());
+    for (const QJsonObject &row : rows.items)
+        out.items.append(read(row));
+    out.total = rows.total;
+    out.currentPage = rows.currentPage;
+    out.lastPage = rows.lastPage;
+    return out;
+}
+// A number of the answer's "meta" object (the list's sums); none when there is no "meta" object
+// or no such number in it.
+std::optional<double> metaNumber(const QJsonValue &body, const QString &key);
 
 } // namespace dersova::wire

@@ -3,7 +3,6 @@
 #include "core/format/formatters.h"
 #include "features/finance/finance_controller.h"
 #include "features/finance/finance_providers.h"
-#include "features/payments/payment_form_dialog.h"
 #include "ui/forms/date_picker.h"
 #include "ui/forms/dialog_fit.h"
 #include "ui/forms/form_parts.h"

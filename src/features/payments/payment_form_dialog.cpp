@@ -32,14 +32,6 @@ namespace {
 
 const QDate kFirstPaymentDay(2024, 1, 1);
 
-// An amount as typed, with a decimal comma read as a point.
-QString amountText(const QString &typed)
-{
-    QString t = typed.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return t;
-}
-
 std::optional<QString> discountError(const QString &discountText, const QString &amountText)
 {
     if (discountText.trimmed().isEmpty())
@@ -56,11 +48,6 @@ std::optional<QString> discountError(const QString &discountText, const QString 
 }
 
 } // namespace
-
-std::optional<double> parseAmount(const QString &text)
-{
-    return parseDecimalNumber(amountText(text));
-}
 
 PaymentFormDialog::PaymentFormDialog(AppContainer &container, QWidget *parent)
     : RecordFormDialog(parent), m_container(container), m_openedAt(QDateTime::currentDateTime())

@@ -35,9 +35,6 @@ class PickerField;
 class SegmentedControl;
 class StudentBalancePanel;
 
-// An amount as typed ("12", "12.5", "12,5"); none when it is no number.
-std::optional<double> parseAmount(const QString &text);
-
 class PaymentFormDialog : public RecordFormDialog {
     Q_OBJECT
 public:

@@ -1,7 +1,6 @@
 #include "features/salaries/salary_edit_dialog.h"
 
 #include "core/format/formatters.h"
-#include "features/payments/payment_form_dialog.h"
 #include "features/salaries/salaries_controller.h"
 #include "ui/forms/form_parts.h"
 #include "ui/icons/icons.h"

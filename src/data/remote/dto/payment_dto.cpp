@@ -158,17 +158,8 @@ PaymentListItem listItemFromJson(const QJsonObject &json)
 
 PaymentsPage pageFromJson(const QJsonValue &body)
 {
-    const ListPage<QJsonObject> rows = wire::page(body);
-    PaymentsPage page;
-    page.items.reserve(rows.items.size());
-    for (const QJsonObject &row : rows.items)
-        page.items.append(listItemFromJson(row));
-    page.total = rows.total;
-    page.currentPage = rows.currentPage;
-    page.lastPage = rows.lastPage;
-    const QJsonValue meta = body.toObject().value(QStringLiteral("meta"));
-    if (meta.isObject())
-        page.sum = wire::number(meta.toObject(), QStringLiteral("sum_amount")).value_or(0.0);
+    PaymentsPage page = wire::mapPage<PaymentListItem>(wire::page(body), listItemFromJson);
+    page.sum = wire::metaNumber(body, QStringLiteral("sum_amount")).value_or(0.0);
     return page;
 }
 

@@ -51,19 +51,9 @@ SalaryListItem listItemFromJson(const QJsonObject &json)
 
 SalariesPage pageFromJson(const QJsonValue &body)
 {
-    const ListPage<QJsonObject> rows = wire::page(body);
-    SalariesPage page;
-    page.items.reserve(rows.items.size());
-    for (const QJsonObject &row : rows.items)
-        page.items.append(listItemFromJson(row));
-    page.total = rows.total;
-    page.currentPage = rows.currentPage;
-    page.lastPage = rows.lastPage;
-    const QJsonValue meta = body.toObject().value(QStringLiteral("meta"));
-    if (meta.isObject()) {
-        page.sum = wire::number(meta.toObject(), QStringLiteral("sum_total")).value_or(0.0);
-        page.sumPaid = wire::number(meta.toObject(), QStringLiteral("sum_paid")).value_or(0.0);
-    }
+    SalariesPage page = wire::mapPage<SalaryListItem>(wire::page(body), listItemFromJson);
+    page.sum = wire::metaNumber(body, QStringLiteral("sum_total")).value_or(0.0);
+    page.sumPaid = wire::metaNumber(body, QStringLiteral("sum_paid")).value_or(0.0);
     return page;
 }
 
